@@ -1,0 +1,47 @@
+// Stand-in for the Kelvra runtime: the services the library takes from it,
+// done with the system's own calls.
+#define KVVM60_BUILD
+#include "host/kvvm60.h"
+#include <cstring>
+
+namespace {
+BOOL gFailOpen = FALSE;
+DWORD gOpenCalls = 0;
+DWORD gFontCalls = 0;
+}
+
+KVVM_API HFILE WINAPI HostVmOpenFile(LPCSTR name, OFSTRUCT* of, UINT mode)
+{
+    ++gOpenCalls;
+    if (gFailOpen) {
+        if (of) of->nErrCode = ERROR_FILE_NOT_FOUND;
+        return HFILE_ERROR;
+    }
+    OFSTRUCT local;
+    return OpenFile(name, of ? of : &local, mode);
+}
+
+KVVM_API HFONT WINAPI HostVmCreateFontIndirect(const LOGFONTA* lf)
+{
+    ++gFontCalls;
+    return lf ? CreateFontIndirectA(lf) : nullptr;
+}
+
+// The runtime's conversion hands the single-byte text back unchanged.
+KVVM_API DWORD WINAPI HostVmConvertTextSize(LPCSTR text, DWORD len, DWORD, DWORD)
+{
+    return text ? len : 0;
+}
+
+KVVM_API DWORD WINAPI HostVmConvertText(LPCSTR text, DWORD len, LPSTR dest, DWORD destSize, DWORD, DWORD)
+{
+    if (!text || !dest || destSize == 0) return 0;
+    DWORD n = len < destSize ? len : destSize - 1;
+    memcpy(dest, text, n);
+    dest[n] = '\0';
+    return n;
+}
+
+KVVM_API void WINAPI HostVmTestFailOpen(BOOL fail) { gFailOpen = fail; }
+KVVM_API DWORD WINAPI HostVmTestOpenCalls(void) { return gOpenCalls; }
+KVVM_API DWORD WINAPI HostVmTestFontCalls(void) { return gFontCalls; }

@@ -1,0 +1,25 @@
+// Services of the Kelvra runtime (KVVM60.dll) that the library imports by
+// ordinal. One declaration per operation; the ordinals live in KVVM60.def.
+#pragma once
+#include <windows.h>
+
+#ifdef KVVM60_BUILD
+#define KVVM_API extern "C" __declspec(dllexport)
+#else
+#define KVVM_API extern "C"
+#endif
+
+// File opener used in place of OpenFile: same modes and OFSTRUCT, -1 on failure.
+KVVM_API HFILE WINAPI HostVmOpenFile(LPCSTR name, OFSTRUCT* of, UINT mode);
+// Font maker used in place of CreateFontIndirect; the caller deletes the font.
+KVVM_API HFONT WINAPI HostVmCreateFontIndirect(const LOGFONTA* lf);
+// Length of pasted text after conversion.
+KVVM_API DWORD WINAPI HostVmConvertTextSize(LPCSTR text, DWORD len, DWORD a, DWORD b);
+// Converts pasted text into dest (destSize bytes at most); answers the bytes written.
+KVVM_API DWORD WINAPI HostVmConvertText(LPCSTR text, DWORD len, LPSTR dest, DWORD destSize, DWORD a, DWORD b);
+
+// Switches for tests of the stand-in: make the file opener fail (non-zero) or
+// work again (0), and count the calls made to the opener and the font maker.
+KVVM_API void WINAPI HostVmTestFailOpen(BOOL fail);
+KVVM_API DWORD WINAPI HostVmTestOpenCalls(void);
+KVVM_API DWORD WINAPI HostVmTestFontCalls(void);

@@ -1,0 +1,221 @@
+// kvrtc60.dll as the host sees it: loading, its classes, its entry points,
+// its imports from the runtime, and the test prefix's printer.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <cstring>
+#include <set>
+#include <string>
+#include "tests/common/recorder.h"
+
+namespace {
+
+struct ClassCase {
+    const char* name;
+    UINT style;
+    int wndExtra;
+    bool arrowCursor;
+    int brush;      // stock object, -1 for none
+    bool built;     // the class's window procedure is part of this build
+};
+
+// The library's own eight classes.
+const ClassCase kClasses[] = {
+    {"KVRTC60", 0x4008, 8, true, LTGRAY_BRUSH, false},
+    {"RUVEV", 0x4000, 4, false, -1, false},
+    {"KV60IconBar", 0x4008, 4, true, LTGRAY_BRUSH, false},
+    {"KV60ToolsRuler", 0x4008, 4, true, LTGRAY_BRUSH, false},
+    {"KV60ToolsStatus", 0x4000, 4, true, LTGRAY_BRUSH, false},
+    {"KV60ToolsPane", 0x400B, 4, false, WHITE_BRUSH, false},
+    {"KV60ToolsButton", 0x4000, 4, true, LTGRAY_BRUSH, false},
+    {"KV60ToolsTab", 0x4000, 4, true, LTGRAY_BRUSH, false},
+};
+
+class Library : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        dll = LoadLibraryA("kvrtc60.dll");
+        ASSERT_NE(dll, nullptr) << GetLastError();
+    }
+    void TearDown() override
+    {
+        if (dll) FreeLibrary(dll);
+    }
+    HMODULE dll = nullptr;
+};
+
+TEST_F(Library, RegistersItsClassesWithTheirAttributes)
+{
+    for (const ClassCase& c : kClasses) {
+        SCOPED_TRACE(c.name);
+        WNDCLASSA wc = {};
+        BOOL found = GetClassInfoA(dll, c.name, &wc);
+        ASSERT_EQ(found != FALSE, c.built);
+        if (!found) continue;
+        EXPECT_EQ(wc.style, c.style);
+        EXPECT_EQ(wc.cbWndExtra, c.wndExtra);
+        EXPECT_EQ(wc.cbClsExtra, 0);
+        EXPECT_EQ(wc.hIcon, nullptr);
+        EXPECT_EQ(wc.lpszMenuName, nullptr);
+        EXPECT_EQ(wc.hCursor, c.arrowCursor ? LoadCursorA(nullptr, IDC_ARROW) : nullptr);
+        EXPECT_EQ(wc.hbrBackground, c.brush >= 0 ? (HBRUSH)GetStockObject(c.brush) : nullptr);
+        // Global classes are found from any module.
+        EXPECT_TRUE(GetClassInfoA(GetModuleHandleA(nullptr), c.name, &wc));
+    }
+}
+
+TEST_F(Library, UnloadRemovesEveryClass)
+{
+    FreeLibrary(dll);
+    dll = nullptr;
+    for (const ClassCase& c : kClasses) {
+        WNDCLASSA wc;
+        EXPECT_FALSE(GetClassInfoA(GetModuleHandleA(nullptr), c.name, &wc)) << c.name;
+    }
+    for (const char* name : {"KV60VeveRazuDizi", "KV60Preview", "KV60PreviewMonitor", "KV60ProtectEdit"}) {
+        WNDCLASSA wc;
+        EXPECT_FALSE(GetClassInfoA(GetModuleHandleA(nullptr), name, &wc)) << name;
+    }
+}
+
+TEST_F(Library, ReloadRegistersAgain)
+{
+    FreeLibrary(dll);
+    dll = LoadLibraryA("kvrtc60.dll");
+    ASSERT_NE(dll, nullptr);
+    for (const ClassCase& c : kClasses) {
+        WNDCLASSA wc;
+        EXPECT_EQ(GetClassInfoA(dll, c.name, &wc) != FALSE, c.built) << c.name;
+    }
+}
+
+TEST_F(Library, SplitterCursorsLoadFromItsResources)
+{
+    for (const char* name : {"SPLITH_CURSOR", "SPLITV_CURSOR", "SPLITX_CURSOR"}) {
+        HCURSOR c = LoadCursorA(dll, name);
+        EXPECT_NE(c, nullptr) << name;
+        ICONINFO info = {};
+        ASSERT_TRUE(GetIconInfo(c, &info)) << name;
+        EXPECT_FALSE(info.fIcon);
+        EXPECT_EQ(info.xHotspot, 15u);
+        EXPECT_EQ(info.yHotspot, 15u);
+        if (info.hbmMask) DeleteObject(info.hbmMask);
+        if (info.hbmColor) DeleteObject(info.hbmColor);
+    }
+}
+
+TEST_F(Library, EntryPoints)
+{
+    auto version = ProcAs<DWORD(WINAPI*)()>(dll, "LexaroVersion");
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version(), 0x400DFu);
+
+    auto info = ProcAs<DWORD(WINAPI*)()>(dll, "LexaroInfo");
+    auto style = ProcAs<DWORD(WINAPI*)(DWORD, DWORD, DWORD, DWORD)>(dll, "LexaroStyle");
+    auto dlgfn = ProcAs<DWORD(WINAPI*)(DWORD, DWORD, DWORD, DWORD)>(dll, "LexaroDlgFn");
+    auto flags = ProcAs<DWORD(WINAPI*)(DWORD, DWORD, DWORD)>(dll, "LexaroFlags");
+    auto paginate = ProcAs<void(WINAPI*)(DWORD, DWORD, DWORD, DWORD)>(dll, "PaginateFunc");
+    auto wep = ProcAs<void(WINAPI*)(int)>(dll, "WEP");
+    ASSERT_TRUE(info && style && dlgfn && flags && paginate && wep);
+    EXPECT_EQ(info(), 0u);
+    EXPECT_EQ(style(1, 2, 3, 4), 0u);
+    EXPECT_EQ(dlgfn(1, 2, 3, 4), 0u);
+    EXPECT_EQ(flags(1, 2, 3), 0u);
+    // Callee-cleaned: a wrong argument size would unbalance the stack here.
+    paginate(1, 2, 3, 4);
+    wep(0);
+    EXPECT_EQ(version(), 0x400DFu);
+    // No decorated names are exported.
+    EXPECT_EQ(GetProcAddress(dll, "LexaroVersion@0"), nullptr);
+    EXPECT_EQ(GetProcAddress(dll, "_LexaroVersion@0"), nullptr);
+}
+
+// Walks the loaded library's import descriptors for KVVM60.dll.
+std::set<WORD> OrdinalsImportedFrom(HMODULE module, const char* dllName, bool* anyByName)
+{
+    std::set<WORD> out;
+    *anyByName = false;
+    auto base = (const BYTE*)module;
+    auto dos = (const IMAGE_DOS_HEADER*)base;
+    auto nt = (const IMAGE_NT_HEADERS32*)(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (auto imp = (const IMAGE_IMPORT_DESCRIPTOR*)(base + dir.VirtualAddress); imp->Name; ++imp) {
+        if (_stricmp((const char*)(base + imp->Name), dllName) != 0) continue;
+        auto thunk = (const IMAGE_THUNK_DATA32*)(base + imp->OriginalFirstThunk);
+        for (; thunk->u1.Ordinal; ++thunk) {
+            if (IMAGE_SNAP_BY_ORDINAL32(thunk->u1.Ordinal))
+                out.insert((WORD)IMAGE_ORDINAL32(thunk->u1.Ordinal));
+            else
+                *anyByName = true;
+        }
+    }
+    return out;
+}
+
+TEST_F(Library, ImportsTheRuntimeByOrdinal)
+{
+    bool byName = false;
+    std::set<WORD> ords = OrdinalsImportedFrom(dll, "KVVM60.dll", &byName);
+    EXPECT_FALSE(byName);
+    for (WORD o : {5770, 5791, 5335, 5336}) EXPECT_TRUE(ords.count(o)) << o;
+}
+
+TEST(HostStandIn, FileOpenerAndItsFailureSwitch)
+{
+    HMODULE vm = LoadLibraryA("KVVM60.dll");
+    ASSERT_NE(vm, nullptr);
+    auto open = ProcAs<HFILE(WINAPI*)(LPCSTR, OFSTRUCT*, UINT)>(vm, MAKEINTRESOURCEA(5770));
+    auto fail = ProcAs<void(WINAPI*)(BOOL)>(vm, MAKEINTRESOURCEA(7000));
+    ASSERT_TRUE(open && fail);
+    EXPECT_EQ(GetProcAddress(vm, "HostVmOpenFile"), nullptr);   // ordinal only
+
+    char dir[MAX_PATH], path[MAX_PATH];
+    GetTempPathA(sizeof dir, dir);
+    GetTempFileNameA(dir, "KV", 0, path);
+    OFSTRUCT of = {};
+    HFILE f = open(path, &of, OF_CREATE | OF_READWRITE);
+    ASSERT_NE(f, HFILE_ERROR);
+    EXPECT_EQ(_lwrite(f, "abc", 3), 3u);
+    _lclose(f);
+
+    fail(TRUE);
+    EXPECT_EQ(open(path, &of, OF_READ), HFILE_ERROR);
+    fail(FALSE);
+    f = open(path, &of, OF_READ);
+    ASSERT_NE(f, HFILE_ERROR);
+    char buf[4] = {};
+    EXPECT_EQ(_lread(f, buf, 3), 3u);
+    EXPECT_STREQ(buf, "abc");
+    _lclose(f);
+    EXPECT_GE(open(path, &of, OF_DELETE), 0);
+    EXPECT_EQ(GetFileAttributesA(path), INVALID_FILE_ATTRIBUTES);
+    FreeLibrary(vm);
+}
+
+TEST(TestPrinter, IsTheDefaultPrinterAt300Dpi)
+{
+    char device[256] = {};
+    GetProfileStringA("windows", "device", "", device, sizeof device);
+    std::string dev(device);
+    ASSERT_EQ(dev.rfind("KV Test Printer,", 0), 0u) << dev;
+    std::string driver = dev.substr(dev.find(',') + 1);
+    std::string port = driver.substr(driver.find(',') + 1);
+    driver = driver.substr(0, driver.find(','));
+    EXPECT_EQ(driver, "wineps.drv");
+    EXPECT_EQ(port, "LPT1:");
+
+    HDC ic = CreateICA(driver.c_str(), "KV Test Printer", port.c_str(), nullptr);
+    ASSERT_NE(ic, nullptr);
+    EXPECT_EQ(GetDeviceCaps(ic, LOGPIXELSX), 300);
+    EXPECT_EQ(GetDeviceCaps(ic, LOGPIXELSY), 300);
+    POINT size = {}, offset = {};
+    EXPECT_GT(Escape(ic, GETPHYSPAGESIZE, 0, nullptr, &size), 0);
+    EXPECT_EQ(size.x, 2479);
+    EXPECT_EQ(size.y, 3508);
+    EXPECT_GT(Escape(ic, GETPRINTINGOFFSET, 0, nullptr, &offset), 0);
+    EXPECT_EQ(offset.x, 75);
+    EXPECT_EQ(offset.y, 75);
+    DeleteDC(ic);
+}
+
+}  // namespace
