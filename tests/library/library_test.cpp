@@ -89,6 +89,21 @@ TEST_F(Library, ReloadRegistersAgain)
     }
 }
 
+DWORD WINAPI IdleThread(LPVOID) { return 0; }
+
+TEST_F(Library, ThreadAttachAndDetachLeaveTheClasses)
+{
+    HANDLE t = CreateThread(nullptr, 0, IdleThread, nullptr, 0, nullptr);
+    ASSERT_NE(t, nullptr);
+    WaitForSingleObject(t, INFINITE);
+    CloseHandle(t);
+    for (const ClassCase& c : kClasses) {
+        WNDCLASSA wc;
+        EXPECT_EQ(GetClassInfoA(dll, c.name, &wc) != FALSE, c.built) << c.name;
+    }
+    EXPECT_NE(LoadCursorA(dll, "SPLITV_CURSOR"), nullptr);
+}
+
 TEST_F(Library, SplitterCursorsLoadFromItsResources)
 {
     for (const char* name : {"SPLITH_CURSOR", "SPLITV_CURSOR", "SPLITX_CURSOR"}) {
