@@ -27,6 +27,16 @@ KVVM_API HFONT WINAPI HostVmCreateFontIndirect(const LOGFONTA* lf)
     return lf ? CreateFontIndirectA(lf) : nullptr;
 }
 
+KVVM_API HFONT WINAPI HostVmCreateFont(int height, int width, int escapement, int orientation, int weight,
+                                       DWORD italic, DWORD underline, DWORD strikeOut, DWORD charSet,
+                                       DWORD outPrecision, DWORD clipPrecision, DWORD quality,
+                                       DWORD pitchAndFamily, LPCSTR face)
+{
+    ++gFontCalls;
+    return CreateFontA(height, width, escapement, orientation, weight, italic, underline, strikeOut, charSet,
+                       outPrecision, clipPrecision, quality, pitchAndFamily, face);
+}
+
 // The runtime's conversion hands the single-byte text back unchanged.
 KVVM_API DWORD WINAPI HostVmConvertTextSize(LPCSTR text, DWORD len, DWORD, DWORD)
 {

@@ -13,6 +13,11 @@
 KVVM_API HFILE WINAPI HostVmOpenFile(LPCSTR name, OFSTRUCT* of, UINT mode);
 // Font maker used in place of CreateFontIndirect; the caller deletes the font.
 KVVM_API HFONT WINAPI HostVmCreateFontIndirect(const LOGFONTA* lf);
+// Font maker used in place of CreateFontA (same arguments); the caller deletes the font.
+KVVM_API HFONT WINAPI HostVmCreateFont(int height, int width, int escapement, int orientation, int weight,
+                                       DWORD italic, DWORD underline, DWORD strikeOut, DWORD charSet,
+                                       DWORD outPrecision, DWORD clipPrecision, DWORD quality,
+                                       DWORD pitchAndFamily, LPCSTR face);
 // Length of pasted text after conversion.
 KVVM_API DWORD WINAPI HostVmConvertTextSize(LPCSTR text, DWORD len, DWORD a, DWORD b);
 // Converts pasted text into dest (destSize bytes at most); answers the bytes written.
