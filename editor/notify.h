@@ -5,6 +5,9 @@
 #include "editor/lx_notify_codes.h"
 
 struct EditInstance;
+struct TextStore;
+struct PagedHeap;
+struct TextLine;
 
 // Sends WM_COMMAND (control id | code << 16, editor window) to the parent of
 // `window`, after storing the code's payload words in `inst` (may be null).
@@ -16,6 +19,50 @@ struct EditInstance;
 //   46: a=position, b=extra, c=amount;  50: a=text (const char*), b=length;
 //   57: a=run kind, b=handle, c=text length, d=item type;
 //   59, 84: a=handle, b=text length, c=extra;  70, 88: a=page count.
+// The parent may destroy the editor while it handles the notification: a
+// caller that goes on using `inst` afterwards checks EditorStillAlive first.
 LRESULT NotifyParent(HWND window, UINT code, EditInstance* inst,
                      uint32_t a = 0, uint32_t b = 0, uint32_t c = 0,
                      uint32_t d = 0, uint32_t e = 0, uint32_t f = 0);
+
+// Window word 0 of the editor: its instance handle, or 0.
+HGLOBAL EditorInstanceHandle(HWND window);
+// True while the window exists and word 0 still names `handle`.
+bool EditorStillAlive(HWND window, HGLOBAL handle);
+
+// Sends the notifications held while redraw was off.
+void FlushNotifications(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap);
+// Sends the ruler data of `line`'s paragraph with notification 44.
+void NotifyRulerData(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap,
+                     TextLine* line);
+
+// A progress display, alive from ProgressBegin to ProgressEnd.
+struct ProgressState {
+    HDC dc;             // status window context
+    HGDIOBJ prevFont;   // the font the context had before
+    int16_t x;          // where the percentage starts
+    int16_t savedLeft;  // the progress field's own left edge
+    char text[32];
+    char label[80];
+};
+
+// Progress labels in the string table.
+enum : UINT {
+    IDS_PROGRESS_LOAD = 20,
+    IDS_PROGRESS_SAVE = 21,
+    IDS_PROGRESS_FORMAT = 22,
+    IDS_PROGRESS_PAGINATE = 25,
+    IDS_PROGRESS_PRINTER = 29,
+    IDS_PROGRESS_COPY = 32,
+    IDS_PROGRESS_INSERT = 33,
+};
+
+void ProgressBegin(HWND window, EditInstance* inst, ProgressState* ps, UINT stringId);
+void ProgressUpdate(HWND window, EditInstance* inst, ProgressState* ps, UINT percent);
+void ProgressEnd(HWND window, EditInstance* inst, ProgressState* ps);
+void UpdateStatusFields(HWND window, EditInstance* inst);
+
+// Hooks run at the end of view updates and after each painted line: empty.
+void NoOpHook(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap);
+void NoOpHook2(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap,
+               void* line, int32_t y);
