@@ -62,10 +62,17 @@ public:
     int RemoveAndDelete(HMETAFILE handle);
 };
 
+// Handles of reserved objects.
+class ObjectArray : public GlobalArray {
+public:
+    ObjectArray();
+    ~ObjectArray();
+};
+
 // Byte helpers.
 void* HugeMemMove(void* destination, const void* source, uint32_t count);
-void* HugeMemSet(void* destination, int byte, uint32_t count);
-const void* MemFindByte(const void* address, int byte, uint32_t count);
+void* HugeMemSet(void* destination, int value, uint32_t count);
+const void* MemFindByte(const void* address, int value, uint32_t count);
 uint32_t StrLength(const char* text);
 int MemCompare(const void* a, const void* b, uint32_t count);
 void MemSwap(void* a, void* b, uint16_t count);
