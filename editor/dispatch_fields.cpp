@@ -1,0 +1,51 @@
+// Handlers of the input-field table rows.
+#include "editor/edit_instance.h"
+#include "editor/message_table.h"
+#include "editor/notify.h"
+#include "store/field_table.h"
+
+LRESULT LxOnSetFieldData(const LxDispatchArgs& a) {
+    return FieldSetData(a.window, a.store, a.inst, a.inst->heap, (uint16_t)a.wParam, (const char*)a.lParam, -1);
+}
+
+// Ids below the first field id name no field (entry 0 is the table's
+// all-zero sentinel), so they are refused.
+LRESULT LxOnSetFieldName(const LxDispatchArgs& a) {
+    if (a.wParam < kFirstFieldId || a.wParam > 0xFFFF) return 0;
+    return FieldSetName(a.store, a.inst, a.inst->heap, (const char*)a.lParam, -1, (uint16_t)a.wParam);
+}
+
+LRESULT LxOnGetFieldId(const LxDispatchArgs& a) {
+    return FieldIdByIndex(a.store, a.inst, nullptr, (uint32_t)a.wParam);
+}
+
+LRESULT LxOnGetFieldCount(const LxDispatchArgs& a) {
+    uint32_t n = FieldEntryCount(a.store, a.inst);
+    return n ? n - 1 : 0;
+}
+
+LRESULT LxOnSetFieldTable(const LxDispatchArgs& a) {
+    a.store->fieldTable = (HGLOBAL)a.lParam;
+    a.inst->fieldTableBytes = (uint32_t)a.wParam;
+    return 0;
+}
+
+LRESULT LxOnGrowFieldTable(const LxDispatchArgs& a) {
+    EditInstance* inst = a.inst;
+    inst->fieldTableBytes += (uint32_t)a.wParam;
+    HWND header = inst->headerPane, footer = inst->footerPane;
+    HGLOBAL self = EditorInstanceHandle(a.window);
+    if (header && IsWindow(header)) SendMessageA(header, LX_GROWFIELDTABLE, a.wParam, 0);
+    if (!EditorStillAlive(a.window, self)) return 0;
+    if (footer && IsWindow(footer)) SendMessageA(footer, LX_GROWFIELDTABLE, a.wParam, 0);
+    return 0;
+}
+
+LRESULT LxOnLockFieldText(const LxDispatchArgs& a) {
+    return (LRESULT)FieldTextLock(a.store, a.inst, a.inst->heap, (uint16_t)a.wParam, (int)a.lParam);
+}
+
+LRESULT LxOnUnlockFieldText(const LxDispatchArgs& a) {
+    FieldTextUnlock(a.store, a.inst, a.inst->heap);
+    return 0;
+}

@@ -1,0 +1,703 @@
+// The font table and its font records.
+//
+// Fonts are always made through the host's font maker after a check of free
+// system resources. Widths are measured once per half and kept in the record:
+// the printer half on the printer's information context (or the screen when
+// there is no printer), the screen half on the editor's screen DC.
+#include "store/font_table.h"
+#include <cstring>
+#include <cstdlib>
+#include "editor/edit_instance.h"
+#include "editor/notify.h"
+#include "print/printer_table.h"
+#include "store/conversions.h"
+#include "store/host_services.h"
+
+#ifdef KV_TEST_BUILD
+static uint16_t gTestFreeResources = 0xFFFF;
+void FontTestSetFreeResources(uint16_t percent) { gTestFreeResources = percent; }
+#endif
+
+namespace {
+
+int DeviceDpiY(HDC dc) {
+    int d = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 0;
+    return d > 0 ? d : kvconv::ScreenLogPixels(true);
+}
+
+void PackMetrics(const TEXTMETRICA& tm, PackedTextMetric* out) {
+    out->tmHeight = tm.tmHeight;
+    out->tmAscent = tm.tmAscent;
+    out->tmDescent = tm.tmDescent;
+    out->tmInternalLeading = tm.tmInternalLeading;
+    out->tmExternalLeading = tm.tmExternalLeading;
+    out->tmAveCharWidth = tm.tmAveCharWidth;
+    out->tmMaxCharWidth = tm.tmMaxCharWidth;
+    out->tmWeight = tm.tmWeight;
+    out->tmOverhang = tm.tmOverhang;
+    out->tmDigitizedAspectX = tm.tmDigitizedAspectX;
+    out->tmDigitizedAspectY = tm.tmDigitizedAspectY;
+    out->tmFirstChar = (uint8_t)tm.tmFirstChar;
+    out->tmLastChar = (uint8_t)tm.tmLastChar;
+    out->tmDefaultChar = (uint8_t)tm.tmDefaultChar;
+    out->tmBreakChar = (uint8_t)tm.tmBreakChar;
+    out->tmItalic = tm.tmItalic;
+    out->tmUnderlined = tm.tmUnderlined;
+    out->tmStruckOut = tm.tmStruckOut;
+    out->tmPitchAndFamily = tm.tmPitchAndFamily;
+    out->tmCharSet = tm.tmCharSet;
+}
+
+// The screen's pitch and family byte follows what the printer delivered:
+// the family bits of the printer font, variable pitch when its low bit is set.
+uint8_t ScreenPitchFromPrinter(uint8_t printerPitch) {
+    return (uint8_t)((printerPitch & 0xF0) | ((printerPitch & 1) ? 2 : 1));
+}
+
+void ApplyStyle(LOGFONTA* lf, uint8_t style) {
+    lf->lfWeight = (style & 0x01) ? 700 : 400;
+    lf->lfItalic = (style & 0x04) ? 1 : 0;
+    lf->lfUnderline = (style & 0x02) ? 1 : 0;
+    lf->lfStrikeOut = (style & 0x08) ? 1 : 0;
+}
+
+int32_t Negative(int32_t h) { return h > 0 ? -h : h; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Plain functions.
+
+void MeasureFontWidths(HDC dc, FontRecord* record, int half) {
+    FontHalf& fh = record->half[half];
+    TEXTMETRICA tm;
+    memset(&tm, 0, sizeof tm);
+    GetTextMetricsA(dc, &tm);
+    PackMetrics(tm, &fh.tm);
+    if (half == kFontScreen && strncmp(fh.lf.lfFaceName, "Courier", 7) == 0 &&
+        std::abs((int)fh.lf.lfHeight) == 16) {
+        fh.tm.tmAscent = 14;
+        fh.tm.tmDescent = 5;
+    }
+    for (int c = 0; c < 256; ++c) {
+        char ch = (char)c;
+        SIZE sz = {0, 0};
+        GetTextExtentPoint32A(dc, &ch, 1, &sz);
+        fh.widths[c] = (uint16_t)(sz.cx - fh.tm.tmOverhang);
+    }
+}
+
+int16_t HeightToPointSize(HDC dc, int32_t height) {
+    int32_t s = kvconv::PixelHeightToSize(height, dc ? GetDeviceCaps(dc, LOGPIXELSY) : 0);
+    return (int16_t)(s > 0x7FFF ? 0x7FFF : s);
+}
+
+extern "C" int CALLBACK EnumFuncFontsX(const LOGFONTA*, const TEXTMETRICA*, DWORD fontType, LPARAM data) {
+    if (data) *(uint32_t*)data = fontType & DEVICE_FONTTYPE;
+    return 0;
+}
+
+int IsDeviceFont(HDC dc, const char* face) {
+    uint32_t flag = 0;
+    if (!dc || !face) return 0;
+    EnumFontFamiliesA(dc, face, (FONTENUMPROCA)EnumFuncFontsX, (LPARAM)&flag);
+    return (int)flag;
+}
+
+// ---------------------------------------------------------------------------
+// Device contexts.
+
+HDC FontTable::ScreenDC() {
+    if (inst && inst->outputDC) return inst->outputDC;
+    return GetDC(owner);
+}
+
+void FontTable::ReleaseScreenDC(HDC dc) {
+    if (!dc) return;
+    if (inst && inst->outputDC == dc) return;
+    ReleaseDC(owner, dc);
+}
+
+HDC FontTable::PrinterIC() {
+    if (!inst || inst->printerIndex == PRINTER_NOINDEX || !gPrinterTable) return nullptr;
+    return GetPrinterIC(inst->printerIndex);
+}
+
+// ---------------------------------------------------------------------------
+// The entry block.
+
+FontTableEntry* FontTable::LockEntries() {
+    if (!entries) return locked = nullptr;
+    locked = (FontTableEntry*)GlobalLock(entries);
+    return locked;
+}
+
+void FontTable::UnlockEntries() {
+    if (entries && locked) GlobalUnlock(entries);
+    if (entries && (GlobalFlags(entries) & GMEM_LOCKCOUNT) == 0) locked = nullptr;
+}
+
+FontTableEntry* FontTable::Entry(uint16_t index) {
+    if (!locked || count <= 0 || index >= (uint16_t)count) return nullptr;
+    return &locked[index];
+}
+
+FontRecord* FontTable::LockRecord(uint16_t index) {
+    if (!LockEntries()) return nullptr;
+    FontRecord* r = Entry(index) ? FontRecordLock(index) : nullptr;
+    UnlockEntries();
+    return r;
+}
+
+void FontTable::UnlockRecord(uint16_t index) {
+    if (!LockEntries()) return;
+    if (FontTableEntry* e = Entry(index)) BlockUnlock(heap, e->record);
+    UnlockEntries();
+}
+
+// ---------------------------------------------------------------------------
+// Member operations.
+
+void FontTable::FontTableInit(HWND ownerWindow, TextStore* ts, EditInstance* instance, PagedHeap* ph,
+                              int16_t initialCount) {
+    owner = ownerWindow;
+    store = ts;
+    inst = instance;
+    heap = ph;
+    locked = nullptr;
+    entries = nullptr;
+    measureOnLock = 1;
+    count = 0;
+    if (initialCount > 0) {
+        entries = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(FontTableEntry) * (SIZE_T)initialCount);
+        count = entries ? initialCount : 0;
+    }
+}
+
+void FontTable::FontTableFree() {
+    if (entries) {
+        if (FontTableEntry* e = (FontTableEntry*)GlobalLock(entries)) {
+            for (int i = 0; i < count; ++i)
+                if (e[i].face) DeleteAtom(e[i].face);
+            GlobalUnlock(entries);
+        }
+        GlobalFree(entries);
+    }
+    entries = nullptr;
+    locked = nullptr;
+    count = 0;
+}
+
+uint16_t FontTable::FontTableFindAtom(uint16_t atom, int16_t size, uint8_t style) {
+    if (atom == 0 || count <= 0) return kFontNotFound;
+    FontTableEntry* e = LockEntries();
+    if (!e) return kFontNotFound;
+    uint16_t found = kFontNotFound;
+    for (int i = 0; i < count; ++i) {
+        if (e[i].face == atom && e[i].size == size && e[i].style == style) {
+            found = (uint16_t)i;
+            break;
+        }
+    }
+    UnlockEntries();
+    return found;
+}
+
+uint16_t FontTable::FontTableFindName(const char* face, int16_t size, uint8_t style) {
+    if (!face) return kFontNotFound;
+    ATOM atom = FindAtomA(face);
+    if (!atom) return kFontNotFound;
+    return FontTableFindAtom(atom, size, style);
+}
+
+uint16_t FontTable::FontTableAddAtom(uint16_t atom, int16_t size, uint8_t style) {
+    if (count < 0 || count >= 0x7FFF) return kFontFailed;
+    SIZE_T bytes = sizeof(FontTableEntry) * (SIZE_T)(count + 1);
+    HGLOBAL grown = entries ? GlobalReAlloc(entries, bytes, GMEM_MOVEABLE)
+                            : GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
+    if (!grown) return kFontFailed;
+    entries = grown;
+    BlockHandle record = BlockAlloc(heap, sizeof(FontRecord));
+    if (!record) return kFontFailed;  // the block keeps its spare room; count unchanged
+    if (void* r = BlockLock(heap, record)) {
+        memset(r, 0, sizeof(FontRecord));
+        BlockUnlock(heap, record);
+    } else {
+        BlockFree(heap, record);
+        return kFontFailed;
+    }
+    FontTableEntry* e = LockEntries();
+    if (!e) {
+        BlockFree(heap, record);
+        return kFontFailed;
+    }
+    FontTableEntry& n = e[count];
+    n.size = size;
+    n.face = atom;
+    n.style = style;
+    n.pad = 0;
+    n.record = record;
+    UnlockEntries();
+    return (uint16_t)count++;
+}
+
+uint16_t FontTable::FontTableAddName(const char* face, int16_t size, uint8_t style) {
+    if (!face) return kFontFailed;
+    ATOM atom = AddAtomA(face);
+    if (!atom) return kFontFailed;
+    uint16_t index = FontTableAddAtom(atom, size, style);
+    if (index == kFontFailed) DeleteAtom(atom);
+    return index;
+}
+
+HFONT FontTable::CreateFontChecked(const LOGFONTA* lf) {
+    uint16_t p = 0xFFFF;
+#ifdef KV_TEST_BUILD
+    if (gTestFreeResources != 0xFFFF) {
+        p = gTestFreeResources;
+    } else
+#endif
+    {
+        DWORD v = GetVersion();
+        unsigned major = LOBYTE(LOWORD(v)), minor = HIBYTE(LOWORD(v));
+        // Every system from 3.10 on reports its memory load; the 16-bit heap
+        // query is only for older ones.
+        if (major > 3 || (major == 3 && minor >= 10)) {
+            MEMORYSTATUS ms;
+            memset(&ms, 0, sizeof ms);
+            ms.dwLength = 32;
+            GlobalMemoryStatus(&ms);
+            p = (uint16_t)(100 - (ms.dwMemoryLoad > 100 ? 100 : ms.dwMemoryLoad));
+        } else if (HMODULE kernel = GetModuleHandleA("KERNEL")) {
+            typedef DWORD(WINAPI * HeapSpaces)(HMODULE);
+            auto query = (HeapSpaces)(void*)GetProcAddress(kernel, "GETHEAPSPACES");
+            if (query) {
+                DWORD r = query(GetModuleHandleA("GDI"));
+                DWORD freeSpace = LOWORD(r), total = HIWORD(r);
+                if (total) p = (uint16_t)(freeSpace * 100 / total);
+            }
+        }
+    }
+    if (inst) {
+        if (p >= 25) {
+            inst->lowestResources = 0xFFFF;
+        } else if (p < inst->lowestResources) {
+            inst->lowestResources = p;
+            NotifyParent(owner, LXN_LOWRESOURCES, inst, p);
+        }
+    }
+    return HostCreateFont(*lf);
+}
+
+uint32_t FontTable::FontEntryCompare(uint16_t a, uint16_t b) {
+    if (a == b) return 0;
+    FontTableEntry* e = LockEntries();
+    uint32_t r = kFontFaceDiffers | kFontSizeDiffers | kFontStyleDiffers;
+    if (e) {
+        FontTableEntry* ea = Entry(a);
+        FontTableEntry* eb = Entry(b);
+        if (ea && eb) {
+            r = 0;
+            if (ea->face != eb->face) r |= kFontFaceDiffers;
+            if (ea->size != eb->size) r |= kFontSizeDiffers;
+            if (ea->style != eb->style) r |= kFontStyleDiffers;
+        }
+        UnlockEntries();
+    }
+    return r;
+}
+
+int FontTable::FontEntryGetMetrics(uint16_t index, int half, CharFormat* out) {
+    if (!out || half < 0 || half > 1) return 0;
+    if (!LockEntries()) return 0;
+    FontTableEntry* e = Entry(index);
+    if (!e) {
+        UnlockEntries();
+        return 0;
+    }
+    FontRecord* r = FontRecordLock(index);
+    if (!r) {
+        UnlockEntries();
+        return 0;
+    }
+    out->lf = r->half[half].lf;
+    out->lf.lfWidth = 0;
+    out->size = (uint16_t)e->size;
+    BlockUnlock(heap, e->record);
+    UnlockEntries();
+    return 1;
+}
+
+FontRecord* FontTable::FontRecordLock(uint16_t index) {
+    FontTableEntry* e = Entry(index);
+    if (!e) return nullptr;
+    auto r = (FontRecord*)BlockLock(heap, e->record);
+    if (!r || !measureOnLock) return r;
+    int16_t size = e->size;
+
+    if (!r->half[kFontPrinter].measured) {
+        if (HDC ic = PrinterIC()) {
+            LOGFONTA lf = r->half[kFontPrinter].lf;
+            lf.lfHeight = kvconv::SizeToLogFontHeight(DeviceDpiY(ic), size);
+            HFONT f = CreateFontChecked(&lf);
+            HGDIOBJ old = SelectObject(ic, f);
+            TEXTMETRICA tm;
+            memset(&tm, 0, sizeof tm);
+            GetTextMetricsA(ic, &tm);
+            lf.lfHeight = -(tm.tmHeight - tm.tmInternalLeading);
+            SelectObject(ic, old);
+            if (f) DeleteObject(f);
+            f = CreateFontChecked(&lf);
+            old = SelectObject(ic, f);
+            r->half[kFontPrinter].lf = lf;
+            MeasureFontWidths(ic, r, kFontPrinter);
+            GetTextFaceA(ic, LF_FACESIZE, r->half[kFontScreen].lf.lfFaceName);
+            SelectObject(ic, old);
+            if (f) DeleteObject(f);
+        } else {
+            HDC dc = ScreenDC();
+            LOGFONTA lf = r->half[kFontPrinter].lf;
+            lf.lfHeight = kvconv::SizeToLogFontHeight(DeviceDpiY(dc), size);
+            HFONT f = CreateFontChecked(&lf);
+            HGDIOBJ old = SelectObject(dc, f);
+            r->half[kFontPrinter].lf = lf;
+            MeasureFontWidths(dc, r, kFontPrinter);
+            GetTextFaceA(dc, LF_FACESIZE, r->half[kFontScreen].lf.lfFaceName);
+            SelectObject(dc, old);
+            if (f) DeleteObject(f);
+            ReleaseScreenDC(dc);
+        }
+        r->half[kFontPrinter].measured = 1;
+    }
+
+    if (!r->half[kFontScreen].measured) {
+        HDC dc = ScreenDC();
+        HFONT pf = CreateFontChecked(&r->half[kFontPrinter].lf);
+        if (!r->screenUnadjusted) {
+            if (pf)
+                r->half[kFontScreen].lf.lfPitchAndFamily =
+                    ScreenPitchFromPrinter(r->half[kFontPrinter].tm.tmPitchAndFamily);
+            r->half[kFontScreen].lf.lfHeight = kvconv::SizeToLogFontHeight(DeviceDpiY(dc), size);
+        }
+        if (pf) DeleteObject(pf);
+        HFONT sf = CreateFontChecked(&r->half[kFontScreen].lf);
+        HGDIOBJ old = SelectObject(dc, sf);
+        MeasureFontWidths(dc, r, kFontScreen);
+        SelectObject(dc, old);
+        if (sf) DeleteObject(sf);
+        ReleaseScreenDC(dc);
+        r->half[kFontScreen].measured = 1;
+    }
+    return r;
+}
+
+uint16_t FontTable::FontTableLookup(CharFormat* format, uint8_t style, int device) {
+    measureOnLock = 0;
+    uint16_t index = kFontFailed;
+    HCURSOR previous = nullptr;
+    bool waiting = false;
+    if (format) {
+        CharFormat request = *format;
+        request.lf.lfFaceName[LF_FACESIZE - 1] = '\0';
+        int32_t size = request.size;
+        if (size == 0) {
+            if (device == kFontDeviceScreen) {
+                HDC dc = ScreenDC();
+                size = HeightToPointSize(dc, request.lf.lfHeight);
+                ReleaseScreenDC(dc);
+            } else if (device == kFontDevicePrinter) {
+                // Without a printer the printer's pixels are the screen's.
+                HDC ic = PrinterIC();
+                if (ic) {
+                    size = HeightToPointSize(ic, request.lf.lfHeight);
+                } else {
+                    HDC dc = ScreenDC();
+                    size = HeightToPointSize(dc, request.lf.lfHeight);
+                    ReleaseScreenDC(dc);
+                }
+            } else {
+                size = std::abs((int)request.lf.lfHeight);
+            }
+        }
+        if (size > 0x7FFF) size = 0x7FFF;
+        request.size = (uint16_t)size;
+        if (request.lf.lfFaceName[0] == '\0' && inst && LockEntries()) {
+            if (FontTableEntry* cur = Entry(inst->insFont))
+                GetAtomNameA(cur->face, request.lf.lfFaceName, LF_FACESIZE);
+            UnlockEntries();
+            memcpy(format->lf.lfFaceName, request.lf.lfFaceName, LF_FACESIZE);
+        }
+        index = FontTableFindName(request.lf.lfFaceName, (int16_t)size, style);
+        if (index == kFontNotFound) {
+            index = FontTableAddName(request.lf.lfFaceName, (int16_t)size, style);
+            if (index != kFontFailed) {
+                previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+                waiting = true;
+                if (LockEntries()) {
+                    FontTableEntry* e = Entry(index);
+                    auto r = e ? (FontRecord*)BlockLock(heap, e->record) : nullptr;
+                    if (r) {
+                        FontRecordFill(r, &request, device);
+                        BlockUnlock(heap, e->record);
+                    }
+                    UnlockEntries();
+                }
+            }
+        }
+    } else if (inst && LockEntries()) {
+        FontTableEntry* cur = Entry(inst->insFont);
+        uint16_t atom = cur ? cur->face : 0;
+        int16_t size = cur ? cur->size : 0;
+        uint16_t curIndex = inst->insFont;
+        UnlockEntries();
+        if (cur) {
+            index = FontTableFindAtom(atom, size, style);
+            if (index == kFontNotFound) {
+                index = FontTableAddAtom(atom, size, style);
+                if (index != kFontFailed) {
+                    // The new entry shares the face atom of the current one:
+                    // take one more reference, as every entry deletes its own.
+                    char name[LF_FACESIZE] = {0};
+                    if (GetAtomNameA(atom, name, LF_FACESIZE)) AddAtomA(name);
+                    previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+                    waiting = true;
+                    if (LockEntries()) {
+                        FontTableEntry* src = Entry(curIndex);
+                        FontTableEntry* dst = Entry(index);
+                        auto rs = src ? (const FontRecord*)BlockLock(heap, src->record) : nullptr;
+                        auto rd = dst ? (FontRecord*)BlockLock(heap, dst->record) : nullptr;
+                        if (rs && rd) FontRecordFillPrinter(rs, rd, style);
+                        if (rd) BlockUnlock(heap, dst->record);
+                        if (rs) BlockUnlock(heap, src->record);
+                        UnlockEntries();
+                    }
+                }
+            }
+        }
+    }
+    if (waiting) SetCursor(previous);
+    measureOnLock = 1;
+    return index;
+}
+
+void FontTable::FontRecordFill(FontRecord* record, const CharFormat* format, int device) {
+    LOGFONTA adjusted = format->lf;
+    LOGFONTA requested = format->lf;
+    adjusted.lfFaceName[LF_FACESIZE - 1] = '\0';
+    requested.lfFaceName[LF_FACESIZE - 1] = '\0';
+    HDC sdc = ScreenDC();
+    int sdpi = DeviceDpiY(sdc);
+    int32_t screenHeight;
+    if (HDC ic = PrinterIC()) {
+        int pdpi = DeviceDpiY(ic);
+        int32_t h = format->lf.lfHeight;
+        int32_t v = h;
+        if (device == kFontDeviceScreen)
+            adjusted.lfHeight = kvconv::RescaleHeight(h, sdpi, pdpi);
+        else if (device == kFontDevicePrinter)
+            adjusted.lfHeight = Negative(h);
+        else
+            adjusted.lfHeight = kvconv::SizeToLogFontHeight(pdpi, h);
+        record->half[kFontPrinter].lf = adjusted;
+        HFONT f = CreateFontChecked(&adjusted);
+        HGDIOBJ old = SelectObject(ic, f);
+
+        if (requested.lfCharSet == DEFAULT_CHARSET && requested.lfQuality == DRAFT_QUALITY &&
+            requested.lfOutPrecision == OUT_TT_PRECIS) {
+            char face[LF_FACESIZE] = {0};
+            GetTextFaceA(ic, LF_FACESIZE, face);
+            if (lstrcmpA(face, requested.lfFaceName) != 0) {
+                LOGFONTA stroke = adjusted;
+                stroke.lfOutPrecision = OUT_STROKE_PRECIS;
+                HFONT f2 = CreateFontChecked(&stroke);
+                SelectObject(ic, f2);
+                GetTextFaceA(ic, LF_FACESIZE, face);
+                if (lstrcmpA(face, requested.lfFaceName) == 0) {
+                    if (f) DeleteObject(f);
+                    f = f2;
+                    adjusted.lfOutPrecision = OUT_STROKE_PRECIS;
+                    requested.lfOutPrecision = OUT_STROKE_PRECIS;
+                    record->half[kFontPrinter].lf = adjusted;
+                } else {
+                    SelectObject(ic, f);
+                    if (f2) DeleteObject(f2);
+                }
+            }
+        }
+
+        TEXTMETRICA tm;
+        memset(&tm, 0, sizeof tm);
+        GetTextMetricsA(ic, &tm);
+        int32_t delivered = tm.tmHeight - tm.tmInternalLeading;
+        if (delivered != std::abs((int)adjusted.lfHeight)) {
+            adjusted.lfHeight = -delivered;
+            if (device == kFontDeviceScreen) v = kvconv::RescaleHeight(adjusted.lfHeight, pdpi, sdpi);
+            else if (device != kFontDevicePrinter) v = HeightToPointSize(ic, adjusted.lfHeight);
+            record->half[kFontPrinter].lf = adjusted;
+            SelectObject(ic, old);
+            if (f) DeleteObject(f);
+            f = CreateFontChecked(&adjusted);
+            SelectObject(ic, f);
+        }
+        MeasureFontWidths(ic, record, kFontPrinter);
+        GetTextFaceA(ic, LF_FACESIZE, adjusted.lfFaceName);
+        SelectObject(ic, old);
+        if (f) DeleteObject(f);
+
+        if (device == kFontDevicePrinter) screenHeight = kvconv::RescaleHeight(v, pdpi, sdpi);
+        else if (device == kFontDeviceScreen) screenHeight = Negative(v);
+        else screenHeight = kvconv::SizeToLogFontHeight(sdpi, v);
+    } else {
+        int32_t s = (device == kFontDeviceScreen || device == kFontDevicePrinter)
+                        ? (int32_t)format->size
+                        : std::abs((int)format->lf.lfHeight);
+        adjusted.lfHeight = kvconv::SizeToLogFontHeight(sdpi, s);
+        screenHeight = adjusted.lfHeight;
+        record->half[kFontPrinter].lf = adjusted;
+        HFONT f = CreateFontChecked(&adjusted);
+        HGDIOBJ old = SelectObject(sdc, f);
+        MeasureFontWidths(sdc, record, kFontPrinter);
+        GetTextFaceA(sdc, LF_FACESIZE, adjusted.lfFaceName);
+        SelectObject(sdc, old);
+        if (f) DeleteObject(f);
+    }
+
+    if (inst && (inst->flagsA & FlagA_UnadjustedFonts)) {
+        LOGFONTA screen = requested;
+        screen.lfHeight = Negative(screenHeight);
+        record->half[kFontScreen].lf = screen;
+        record->screenUnadjusted = device == kFontDeviceScreen ? 1 : 0;
+    } else {
+        LOGFONTA screen = adjusted;
+        screen.lfHeight = Negative(screenHeight);
+        screen.lfPitchAndFamily = ScreenPitchFromPrinter(record->half[kFontPrinter].tm.tmPitchAndFamily);
+        record->half[kFontScreen].lf = screen;
+        record->screenUnadjusted = 0;
+    }
+
+    HFONT sf = CreateFontChecked(&record->half[kFontScreen].lf);
+    HGDIOBJ first = SelectObject(sdc, GetStockObject(SYSTEM_FONT));
+    SelectObject(sdc, sf);
+    MeasureFontWidths(sdc, record, kFontScreen);
+    SelectObject(sdc, first);
+    if (sf) DeleteObject(sf);
+    ReleaseScreenDC(sdc);
+}
+
+void FontTable::FontRecordFillPrinter(const FontRecord* source, FontRecord* record, uint8_t style) {
+    LOGFONTA plf = source->half[kFontPrinter].lf;
+    ApplyStyle(&plf, style);
+    plf.lfHeight = Negative(plf.lfHeight);
+    record->half[kFontPrinter].lf = plf;
+    HDC sdc = ScreenDC();
+    HDC ic = PrinterIC();
+    HDC pdc = ic ? ic : sdc;
+    HFONT f = CreateFontChecked(&plf);
+    HGDIOBJ old = SelectObject(pdc, f);
+    MeasureFontWidths(pdc, record, kFontPrinter);
+    SelectObject(pdc, old);
+    if (f) DeleteObject(f);
+
+    LOGFONTA slf = source->half[kFontScreen].lf;
+    ApplyStyle(&slf, style);
+    slf.lfHeight = Negative(slf.lfHeight);
+    record->half[kFontScreen].lf = slf;
+    record->screenUnadjusted = source->screenUnadjusted;
+    HFONT sf = CreateFontChecked(&slf);
+    HGDIOBJ first = SelectObject(sdc, GetStockObject(SYSTEM_FONT));
+    SelectObject(sdc, sf);
+    MeasureFontWidths(sdc, record, kFontScreen);
+    SelectObject(sdc, first);
+    if (sf) DeleteObject(sf);
+    ReleaseScreenDC(sdc);
+}
+
+int FontTable::FontTableRebuild() {
+    if (count <= 0) return 0;
+    FontTableEntry* e = LockEntries();
+    if (!e) return 0;
+    measureOnLock = 0;
+    HDC sdc = ScreenDC();
+    HDC ic = PrinterIC();
+    int sdpi = DeviceDpiY(sdc);
+    HGDIOBJ first = SelectObject(sdc, GetStockObject(SYSTEM_FONT));
+    for (int i = 0; i < count; ++i) {
+        auto r = (FontRecord*)BlockLock(heap, e[i].record);
+        if (!r) continue;
+        LOGFONTA lf = r->half[kFontPrinter].lf;
+        HDC pdc = ic ? ic : sdc;
+        lf.lfHeight = kvconv::SizeToLogFontHeight(DeviceDpiY(pdc), e[i].size);
+        HFONT f = CreateFontChecked(&lf);
+        HGDIOBJ old = SelectObject(pdc, f);
+        if (ic) {
+            TEXTMETRICA tm;
+            memset(&tm, 0, sizeof tm);
+            GetTextMetricsA(ic, &tm);
+            lf.lfHeight = -(tm.tmHeight - tm.tmInternalLeading);
+            SelectObject(ic, old);
+            if (f) DeleteObject(f);
+            f = CreateFontChecked(&lf);
+            SelectObject(ic, f);
+        }
+        r->half[kFontPrinter].lf = lf;
+        MeasureFontWidths(pdc, r, kFontPrinter);
+        GetTextFaceA(pdc, LF_FACESIZE, r->half[kFontScreen].lf.lfFaceName);
+        SelectObject(pdc, ic ? old : first);
+        if (f) DeleteObject(f);
+        if (!r->screenUnadjusted) {
+            r->half[kFontScreen].lf.lfPitchAndFamily =
+                ScreenPitchFromPrinter(r->half[kFontPrinter].tm.tmPitchAndFamily);
+            r->half[kFontScreen].lf.lfHeight = kvconv::SizeToLogFontHeight(sdpi, e[i].size);
+            HFONT sf = CreateFontChecked(&r->half[kFontScreen].lf);
+            SelectObject(sdc, sf);
+            MeasureFontWidths(sdc, r, kFontScreen);
+            SelectObject(sdc, first);
+            if (sf) DeleteObject(sf);
+        }
+        BlockUnlock(heap, e[i].record);
+    }
+    SelectObject(sdc, first);
+    ReleaseScreenDC(sdc);
+    UnlockEntries();
+    measureOnLock = 1;
+    return 1;
+}
+
+int FontTable::FontTableRestoreAtoms() {
+    if (count <= 0) return 0;
+    FontTableEntry* e = LockEntries();
+    if (!e) return 0;
+    for (int i = 0; i < count; ++i) {
+        auto r = (FontRecord*)BlockLock(heap, e[i].record);
+        if (!r) continue;
+        char name[LF_FACESIZE];
+        memcpy(name, r->half[kFontPrinter].lf.lfFaceName, LF_FACESIZE);
+        name[LF_FACESIZE - 1] = '\0';
+        e[i].face = AddAtomA(name);
+        BlockUnlock(heap, e[i].record);
+    }
+    UnlockEntries();
+    return 1;
+}
+
+int FontTable::FontTableRemeasure() {
+    if (count <= 0) return 0;
+    FontTableEntry* e = LockEntries();
+    if (!e) return 0;
+    measureOnLock = 0;
+    HDC sdc = ScreenDC();
+    for (int i = 0; i < count; ++i) {
+        auto r = (FontRecord*)BlockLock(heap, e[i].record);
+        if (!r) continue;
+        HFONT f = CreateFontChecked(&r->half[kFontScreen].lf);
+        HGDIOBJ old = SelectObject(sdc, f);
+        MeasureFontWidths(sdc, r, kFontScreen);
+        SelectObject(sdc, old);
+        if (f) DeleteObject(f);
+        BlockUnlock(heap, e[i].record);
+    }
+    ReleaseScreenDC(sdc);
+    UnlockEntries();
+    measureOnLock = 1;
+    return 1;
+}
