@@ -231,6 +231,10 @@ struct EditInstance {
     uint16_t splitterPos;
     uint16_t lowestResources;     // lowest free-resources percent reported, 0xFFFF none
     uint16_t rulerDataSent;       // the caret paragraph's ruler data were sent
+    uint8_t tabGlyphWidth;        // sizes of the shared glyph bitmaps
+    uint8_t tabGlyphHeight;
+    uint8_t breakGlyphWidth;
+    uint8_t breakGlyphHeight;
 
     // 3. Flag words.
     uint16_t flagsA, flagsB, flagsC, flagsD, flagsE;

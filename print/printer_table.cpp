@@ -1,12 +1,10 @@
 // The process-wide printer table and the engine's access to an editor's entry.
 #include "print/printer_table.h"
 #include "editor/editor_list.h"
+#include "editor/message_table.h"
 #include <stdlib.h>
 #include <string.h>
 
-#ifndef LX_PRINTERCHANGED
-#define LX_PRINTERCHANGED 0x598
-#endif
 
 PrinterTable* gPrinterTable = nullptr;
 int gRunningPrintJobs = 0;
