@@ -2,6 +2,7 @@
 // editor's classes, the splitter cursors and the scroll-bar width.
 #include "control/library.h"
 #include "editor/editor_classes.h"
+#include "tools/tool_controls.h"
 
 HINSTANCE ghLibInstance = nullptr;
 HCURSOR ghSplitHCursor = nullptr;
@@ -13,11 +14,11 @@ const ZizClassRow gZizClasses[8] = {
     {"KVRTC60", nullptr, 0x4008, 8, IDC_ARROW, LTGRAY_BRUSH},
     {"RUVEV", nullptr, 0x4000, 4, nullptr, -1},
     {"KV60IconBar", nullptr, 0x4008, 4, IDC_ARROW, LTGRAY_BRUSH},
-    {"KV60ToolsRuler", nullptr, 0x4008, 4, IDC_ARROW, LTGRAY_BRUSH},
-    {"KV60ToolsStatus", nullptr, 0x4000, 4, IDC_ARROW, LTGRAY_BRUSH},
-    {"KV60ToolsPane", nullptr, 0x400B, 4, nullptr, WHITE_BRUSH},
-    {"KV60ToolsButton", nullptr, 0x4000, 4, IDC_ARROW, LTGRAY_BRUSH},
-    {"KV60ToolsTab", nullptr, 0x4000, 4, IDC_ARROW, LTGRAY_BRUSH},
+    {"KV60ToolsRuler", RulerWndFn, 0x4008, 4, IDC_ARROW, LTGRAY_BRUSH},
+    {"KV60ToolsStatus", StatusWndFn, 0x4000, 4, IDC_ARROW, LTGRAY_BRUSH},
+    {"KV60ToolsPane", PaneWndFn, 0x400B, 4, nullptr, WHITE_BRUSH},
+    {"KV60ToolsButton", Button3WndFn, 0x4000, 4, IDC_ARROW, LTGRAY_BRUSH},
+    {"KV60ToolsTab", TabWndFn, 0x4000, 4, IDC_ARROW, LTGRAY_BRUSH},
 };
 
 int ZIZ_RegisterClasses(HINSTANCE instance)

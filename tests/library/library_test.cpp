@@ -23,11 +23,11 @@ const ClassCase kClasses[] = {
     {"KVRTC60", 0x4008, 8, true, LTGRAY_BRUSH, false},
     {"RUVEV", 0x4000, 4, false, -1, false},
     {"KV60IconBar", 0x4008, 4, true, LTGRAY_BRUSH, false},
-    {"KV60ToolsRuler", 0x4008, 4, true, LTGRAY_BRUSH, false},
-    {"KV60ToolsStatus", 0x4000, 4, true, LTGRAY_BRUSH, false},
-    {"KV60ToolsPane", 0x400B, 4, false, WHITE_BRUSH, false},
-    {"KV60ToolsButton", 0x4000, 4, true, LTGRAY_BRUSH, false},
-    {"KV60ToolsTab", 0x4000, 4, true, LTGRAY_BRUSH, false},
+    {"KV60ToolsRuler", 0x4008, 4, true, LTGRAY_BRUSH, true},
+    {"KV60ToolsStatus", 0x4000, 4, true, LTGRAY_BRUSH, true},
+    {"KV60ToolsPane", 0x400B, 4, false, WHITE_BRUSH, true},
+    {"KV60ToolsButton", 0x4000, 4, true, LTGRAY_BRUSH, true},
+    {"KV60ToolsTab", 0x4000, 4, true, LTGRAY_BRUSH, true},
 };
 
 class Library : public testing::Test {
