@@ -274,7 +274,12 @@ HWND MakeStatusWindow(HWND parent) {
         registered = true;
     }
     (void)parent;
-    HWND w = CreateWindowExA(0, "KVTestStatus", "", WS_POPUP | WS_VISIBLE, 0, 300, 600, 30, nullptr,
+    // A visible top-level window (pixels are kept only on screen), in a
+    // corner and transparent to the mouse so that tests of other programs
+    // running meanwhile never hit it.
+    int x = GetSystemMetrics(SM_CXSCREEN) - 600, y = GetSystemMetrics(SM_CYSCREEN) - 30;
+    HWND w = CreateWindowExA(WS_EX_TRANSPARENT | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, "KVTestStatus", "",
+                             WS_POPUP | WS_VISIBLE | WS_DISABLED, x, y, 600, 30, nullptr,
                              nullptr, GetModuleHandleA(nullptr), nullptr);
     // Start from a white window.
     HDC dc = GetDC(w);
