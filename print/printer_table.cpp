@@ -9,6 +9,11 @@
 PrinterTable* gPrinterTable = nullptr;
 int gRunningPrintJobs = 0;
 
+#ifdef KV_TEST_BUILD
+static bool gFailGrow = false;
+void PrinterTableTestFailGrow(bool on) { gFailGrow = on; }
+#endif
+
 PrinterTable::~PrinterTable() {
     // The entries block goes; contexts and DEVMODE copies still held are not
     // touched (every editor released its entry before the classes went).
@@ -44,6 +49,9 @@ int32_t PrinterTable::Attach(uint32_t key, uint16_t* index) {
     }
     if (free < 0) {
         if (count_ == 0xFFFE) return -1;
+#ifdef KV_TEST_BUILD
+        if (gFailGrow) return -1;
+#endif
         SIZE_T bytes = (SIZE_T)(count_ + 1) * sizeof(PrinterTableEntry);
         HGLOBAL grown = entries_ ? GlobalReAlloc(entries_, bytes, GMEM_MOVEABLE | GMEM_ZEROINIT)
                                  : GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);

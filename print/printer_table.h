@@ -90,3 +90,9 @@ HDC GetPrinterIC(uint16_t index);
 HDC ReleasePrinterDC(uint16_t index);
 UINT IsSystemDefaultPrinter(uint16_t index);
 void BroadcastPrinterChange(HWND window);
+
+#ifdef KV_TEST_BUILD
+// Fault injection: while on, the table cannot grow (Attach answers -1 when
+// it would need a new entry), as when memory runs out.
+void PrinterTableTestFailGrow(bool on);
+#endif

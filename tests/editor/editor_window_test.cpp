@@ -6,6 +6,7 @@
 #include "editor/editor_exports.h"
 #include "editor/editor_list.h"
 #include <algorithm>
+#include <string.h>
 #include "editor/notify.h"
 #include "print/printer_table.h"
 
@@ -198,6 +199,39 @@ TEST(EditorWindow, ParentDestroyingEditorDuringCreation) {
     EXPECT_EQ(gEditorCount, 0);
     EXPECT_EQ(EditorListCount(), 0);
     EXPECT_FALSE(gPalette332);
+}
+
+// The printer table cannot grow: the editor exists without a usable
+// document, the parent hears code 7, and it reads as "no printer".
+TEST(EditorWindow, PrinterTableThatCannotGrowFailsTheCreation) {
+    ParentRecorder parent;
+    // Every entry in use, so that a new module needs a new one.
+    std::vector<HWND> holders;
+    const char* modules[] = {"kernel32.dll", "user32.dll", "gdi32.dll", "ntdll.dll"};
+    for (const char* m : modules) holders.push_back(MakeEditor(parent.hwnd(), 0, GetModuleHandleA(m)));
+    holders.push_back(MakeEditor(parent.hwnd()));
+    parent.clear();
+    PrinterTableTestFailGrow(true);
+    HWND editor = MakeEditor(parent.hwnd(), 0, GetModuleHandleA("advapi32.dll"));
+    PrinterTableTestFailGrow(false);
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(parent.codes(), std::vector<UINT>{LXN_DOCINITFAILED});
+    {
+        InstanceView inst(editor);
+        EXPECT_EQ(inst->printerIndex, PRINTER_NOINDEX);
+        EXPECT_FALSE(inst->flagsB & FlagB_DocReady);
+        PrinterInfo info;
+        memset(&info, 0x77, sizeof info);
+        gPrinterTable->GetInfo(inst->printerIndex, &info);
+        EXPECT_EQ(info.dpiX, 0);
+        EXPECT_EQ(info.scaleX, 0u);
+    }
+    uint16_t count = gPrinterTable->Count();
+    // Destruction releases nothing the editor lacks.
+    DestroyWindow(editor);
+    EXPECT_EQ(gPrinterTable->Count(), count);
+    for (HWND h : holders) DestroyWindow(h);
+    EXPECT_EQ(gEditorCount, 0);
 }
 
 TEST(EditorWindow, VersionExport) {
