@@ -1,0 +1,100 @@
+// Painting the view one line at a time: the margin left of the text, each
+// item of the line's run chain, the paragraph mark, the page-break line and
+// the inversion of the selected part; and the repaint of a run of lines
+// after an edit, directly on the window's DC.
+//
+// Everything is drawn in screen pixels from the screen halves of the font
+// records, at the positions the layout code gives; nothing is measured on
+// the device.
+#pragma once
+#include <windows.h>
+#include <stddef.h>
+#include <stdint.h>
+#include "store/text_store.h"
+
+struct EditInstance;
+struct EditSelection;
+struct PrinterInfo;
+struct FontRecord;
+
+#pragma pack(push, 1)
+// The object record of a line drawing.
+struct LineDrawingObject {
+    uint8_t style;
+    uint8_t color;
+    uint16_t font;
+    uint16_t width;   // screen pixels
+    uint16_t above;   // height above the base line
+    uint16_t below;   // height below it
+    uint16_t spare;
+    uint32_t firstSegment;  // BlockHandle of a LineSegment, 0: none
+};
+// One segment of a line drawing, in printer pixels relative to the object's
+// top-left corner.
+struct LineSegment {
+    uint32_t next;   // BlockHandle, 0 ends the chain
+    uint8_t hidden;  // drawn only when 0
+    uint8_t spare;
+    int16_t x1, y1, x2, y2;
+    uint8_t extra[8];
+};
+#pragma pack(pop)
+static_assert(sizeof(LineDrawingObject) == 16, "LineDrawingObject layout");
+static_assert(offsetof(LineDrawingObject, firstSegment) == 12, "LineDrawingObject layout");
+static_assert(sizeof(LineSegment) == 22, "LineSegment is 22 bytes");
+static_assert(offsetof(LineSegment, x1) == 6, "LineSegment layout");
+
+// Modes of PaintLines.
+enum : int16_t {
+    PAINT_DOWN_FILL = -5,   // as -2
+    PAINT_SPLIT_SCROLL = -4,
+    PAINT_SPLIT_FITS = -3,
+    PAINT_DOWN = -2,        // downward, the rest of the view filled after the last line
+    PAINT_ONE = -1,         // the given line only
+};
+
+// clip null: the editor's view.  Any mode outside -5 to -1 paints nothing.
+void PaintLines(HWND window, const RECT* clip, TextStore* ts, EditInstance* inst, PagedHeap* heap,
+                EditSelection* sel, const PrinterInfo* printer, uint16_t lineBlock, uint16_t lineOffset, int32_t y,
+                int32_t startX, uint32_t lineNumber, int32_t reserved, int16_t mode);
+void PaintLine(HWND window, HDC dc, const RECT* paint, TextStore* ts, EditInstance* inst, PagedHeap* heap,
+               EditSelection* sel, const PrinterInfo* printer, uint16_t lineBlock, uint16_t lineOffset,
+               const TextLine* line, int32_t y, int32_t startX, uint32_t lineNumber, int32_t reserved,
+               HBRUSH brush, COLORREF backColor);
+
+// What an item painter is given.
+struct PaintItemArgs {
+    HWND window;
+    HDC dc;
+    const RECT* paint;
+    TextStore* ts;
+    EditInstance* inst;
+    PagedHeap* heap;
+    const PrinterInfo* printer;
+    int32_t x;              // window x of the item
+    int32_t printerX;       // document printer x of the item
+    int32_t baseX;          // the line's alignment base (tabs are measured from it)
+    int32_t basePrinterX;
+    const uint8_t* text;    // the line's text
+    uint16_t start;         // the item's first character
+    uint16_t count;         // characters of the item to draw
+    const RulerList* ruler;
+    const StyleRun* run;
+    BlockRef runRef;
+    const TextLine* line;
+    int32_t lineY;          // top of the line band
+    const FontRecord* font;
+    void* object;           // the item's object record, locked, or null
+    HBRUSH brush;
+    COLORREF backColor;
+    int last;               // no run follows
+};
+
+// Draws the item and gives its screen and printer widths.
+void PaintItem(const PaintItemArgs* a, int32_t* width, int32_t* printerWidth);
+void PaintTextRun(const PaintItemArgs* a, int32_t* width, int32_t* printerWidth);
+void PaintTab(const PaintItemArgs* a, int32_t* width, int32_t* printerWidth);
+void PaintLineDrawing(const PaintItemArgs* a, int32_t* width, int32_t* printerWidth);
+void PaintPicture(const PaintItemArgs* a, int32_t* width, int32_t* printerWidth);
+void PaintReservedObject(const PaintItemArgs* a, int32_t* width, int32_t* printerWidth);
+void PaintInputField(const PaintItemArgs* a, int32_t* width, int32_t* printerWidth);
