@@ -117,11 +117,13 @@ TEST(EditorWindow, EditorsOfOneModuleShareTheTableEntry) {
     DestroyWindow(other);
     EXPECT_EQ(Entry(c).key, 0u);
 
-    // Releasing one of two references keeps the entry, its DC and IC.
-    HDC ic = GetPrinterIC(a);
+    // Releasing one of two references keeps the entry and its printer.
     DestroyWindow(first);
     EXPECT_EQ(Entry(a).refs, 1);
-    EXPECT_EQ(gPrinterTable->GetIC(a), ic);
+    EXPECT_TRUE(GetPrinterIC(a));
+    PrinterInfo info;
+    gPrinterTable->GetInfo(a, &info);
+    EXPECT_EQ(info.dpiX, 300);
     EXPECT_TRUE(gTabGlyphBitmap);
     EXPECT_EQ(gEditorCount, 1);
     DestroyWindow(second);

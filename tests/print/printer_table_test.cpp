@@ -109,16 +109,25 @@ TEST(PrinterTable, AttachReleaseAndReuse) {
     PrinterInfo zero;
     memset(&zero, 0, sizeof zero);
     EXPECT_EQ(memcmp(&info, &zero, sizeof info), 0);
-    // A DEVMODE copy goes with the last reference.
+    // DC, IC and the DEVMODE copy stay while references remain and go with
+    // the last one.
     info.devMode = GlobalAlloc(GMEM_MOVEABLE, 64);
     table.SetInfo(a, &info);
+    HDC dc = CreateCompatibleDC(nullptr), ic = CreateCompatibleDC(nullptr);
+    table.SetDC(a, dc);
+    table.SetIC(a, ic);
     EXPECT_EQ(table.Release(a), 0u);
     PrinterInfo kept;
     table.GetInfo(a, &kept);
     EXPECT_EQ(kept.devMode, info.devMode);
+    EXPECT_EQ(table.GetDC(a), dc);
+    EXPECT_EQ(table.GetIC(a), ic);
     EXPECT_EQ(table.Release(a), 1u);
     table.GetInfo(a, &kept);
     EXPECT_FALSE(kept.devMode);
+    EXPECT_FALSE(table.GetDC(a));
+    EXPECT_FALSE(table.GetIC(a));
+    EXPECT_EQ(GetObjectType(dc), 0u);   // deleted
     // Both free: the highest free index is taken first.
     EXPECT_EQ(table.Release(b), 1u);
     uint16_t d = 0;
