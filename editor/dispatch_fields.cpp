@@ -49,3 +49,35 @@ LRESULT LxOnUnlockFieldText(const LxDispatchArgs& a) {
     FieldTextUnlock(a.store, a.inst, a.inst->heap);
     return 0;
 }
+
+// Inserts a field at the caret in the current style, colour and font, then
+// moves the caret over the inserted anchor (0x7E5 to the window itself).
+static LRESULT InsertField(const LxDispatchArgs& a, uint16_t id, uint16_t flags, const char* name) {
+    EditInstance* inst = a.inst;
+    HGLOBAL self = EditorInstanceHandle(a.window);
+    LRESULT r = InsertFieldAtCaret(a.window, a.store, inst, inst->heap, a.selection, nullptr, name, id,
+                                   inst->insStyle, inst->insColor, flags, inst->insFont, 1);
+    if (self && EditorStillAlive(a.window, self)) SendMessageA(a.window, LX_MOVECARETBY, 1, 0);
+    return r;
+}
+
+LRESULT LxOnInsertField(const LxDispatchArgs& a) {
+    uint16_t id = (uint16_t)(a.wParam & 0xFF);
+    uint16_t flags = (uint16_t)((a.wParam >> 8) & 0xFF);
+    return InsertField(a, id, flags, (const char*)a.lParam);
+}
+
+#pragma pack(push, 1)
+struct InsertFieldBlock {
+    uint16_t id;
+    uint16_t flags;
+    uint32_t name;
+};
+#pragma pack(pop)
+static_assert(sizeof(InsertFieldBlock) == 8, "LX_INSERTFIELDEX block is 8 bytes");
+
+LRESULT LxOnInsertFieldEx(const LxDispatchArgs& a) {
+    auto block = (const InsertFieldBlock*)a.lParam;
+    if (!block) return 0;
+    return InsertField(a, block->id, block->flags, (const char*)(uintptr_t)block->name);
+}

@@ -10,7 +10,9 @@
 #include "editor/message_table.h"
 #include "editor/notify.h"
 #include "store/line_metrics.h"
+#include "store/line_nav.h"
 #include "store/record_pool.h"
+#include "store/style_runs.h"
 
 namespace {
 
@@ -227,4 +229,130 @@ void FieldTextUnlock(TextStore* ts, EditInstance* inst, PagedHeap* heap) {
     BlockUnlock(heap, ts->lockedFieldText);
     ts->lockedFieldText = 0;
     inst->flagsB |= FlagB_DocReady;
+}
+
+// ---------------------------------------------------------------------------
+// Inserting a field at the caret.
+
+int InsertFieldAtCaret(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                       PrinterInfo* printer, const char* name, uint16_t id, uint8_t style, uint8_t color,
+                       uint16_t flags, uint16_t font, int notify) {
+    // 1.
+    if (!ts || !inst || id < kFirstFieldId) return 0;
+    HGLOBAL self = EditorInstanceHandle(window);
+    // 2. A selection: insertions that replace it need the selection's
+    // deletion, which this editor cannot do here; refuse rather than lose it.
+    if (inst->flagsB & FlagB_Selection) {
+        if (inst->flagsE & FlagE_TypingReplaces) return 0;
+        inst->flagsB &= (uint16_t)~(FlagB_Selection | FlagB_BlockUndo);
+        InvalidateRect(window, nullptr, FALSE);
+    }
+    // 3.
+    FirstModificationStep(window, inst);
+    if (self && !EditorStillAlive(window, self)) return 0;
+    uint16_t wrap = inst->flagsA & FlagA_WordWrap;
+    inst->flagsA &= (uint16_t)~FlagA_WordWrap;
+    inst->insColor = color;
+    inst->insStyle = style;
+    inst->insFont = font;
+    inst->caretItemKind = id;
+    auto fail = [&]() {
+        inst->flagsA |= wrap;
+        PoolCacheRelease(ts, heap);
+        return 0;
+    };
+    // 4.
+    if (!FieldSetName(ts, inst, heap, name, -1, id)) return fail();
+    flags |= FieldShowsData;
+    // 5. The caret line's text: blanks up to a caret beyond the text (before
+    // the paragraph mark on the last line, which stays last), and room for
+    // the anchor byte.
+    uint16_t lb = inst->caretLine.block, lo = inst->caretLine.offset;
+    bool lastLine = IsLastLine(lb, lo);
+    TextLine* line = LineCacheGet(ts, heap, inst, lb, lo);
+    if (!line || !line->text) return fail();
+    uint16_t used = line->UsedLen;
+    uint16_t limit = (uint16_t)(lastLine && used ? used - 1 : used);
+    uint16_t column = inst->caretColumn;
+    uint16_t pad = column > limit ? (uint16_t)(column - limit) : 0;
+    if ((uint32_t)used + pad + 1 >= 16384) return fail();
+    BlockHandle grown = BlockReAllocRetry(window, ts, heap, line->text, (uint32_t)used + pad + 1);
+    line = LineCacheGet(ts, heap, inst, lb, lo);
+    if (!grown || !line) return fail();
+    line->text = grown;
+    if (pad) {
+        auto text = (uint8_t*)BlockLock(heap, grown);
+        if (!text) return fail();
+        if (lastLine && used) text[limit + pad] = text[limit];
+        memset(text + limit, ' ', pad);
+        BlockUnlock(heap, grown);
+        line->UsedLen = (uint16_t)(used + pad);
+        if (!DeleteStyleRun(window, ts, inst, heap, line, limit, (int16_t)pad, 0)) return fail();
+        line = LineCacheGet(ts, heap, inst, lb, lo);
+        if (!line) return fail();
+    }
+    // 6. A run of the field's id at the caret.
+    int32_t before = line->ascent + line->descent;
+    if (!PrepareCaretInsert(window, ts, inst, heap, line, 1)) return fail();
+    line = LineCacheGet(ts, heap, inst, lb, lo);
+    if (!line) return fail();
+    if (line->ascent + line->descent != before) {
+        inst->caretHeight = (uint16_t)(line->ascent + line->descent);
+        inst->flagsB |= FlagB_CaretWanted;
+    }
+    // 7. The anchor byte.
+    {
+        auto text = (uint8_t*)BlockLock(heap, line->text);
+        if (!text) return fail();
+        memmove(text + column + 1, text + column, (size_t)(line->UsedLen - column));
+        text[column] = AnchorField;
+        BlockUnlock(heap, line->text);
+        line->UsedLen = (uint16_t)(line->UsedLen + 1);
+    }
+    // 8. The field object.
+    uint32_t nameLen = name ? (uint32_t)strnlen(name, kMaxFieldText) : 0;
+    BlockHandle object = BlockAlloc(heap, (uint32_t)sizeof(FieldObject) + nameLen);
+    if (!object) return fail();
+    if (auto fo = (FieldObject*)BlockLock(heap, object)) {
+        fo->style = style;
+        fo->color = color;
+        fo->font = (int16_t)font;
+        fo->width = 1;
+        fo->textLen = (uint16_t)nameLen;
+        fo->flags = flags;
+        fo->lineCount = 1;
+        fo->number = 0;
+        if (nameLen) memcpy(FieldOwnText(fo), name, nameLen);
+        BlockUnlock(heap, object);
+    }
+    uint16_t runStart = 0, rb = 0, ro = 0;
+    FindStyleRun(ts, heap, line, column, &runStart, &rb, &ro);
+    StyleRun* run = ro ? RunCacheGet(ts, heap, inst, rb, ro) : nullptr;
+    if (!run || run->type != id) {
+        BlockFree(heap, object);
+        return fail();
+    }
+    run->object = object;
+    // 9. Heights, caret x, ruler data and the insertion format.
+    line = LineCacheGet(ts, heap, inst, lb, lo);
+    if (!line) return fail();
+    AddDocHeight(inst, CalcLineHeight(ts, inst, heap, line, 1));
+    line = LineCacheGet(ts, heap, inst, lb, lo);
+    if (!line) return fail();
+    inst->caretHeight = (uint16_t)(line->ascent + line->descent);
+    inst->caretX = CalcCaretX(ts, inst, heap, printer, lb, lo, line, column);
+    inst->rulerDataSent = 0;
+    line = LineCacheGet(ts, heap, inst, lb, lo);
+    SyncCaretFormat(window, ts, inst, heap, sel, printer, line, lb, lo, 1, 0);
+    if (self && !EditorStillAlive(window, self)) return 0;
+    inst->flagsA |= wrap;
+    PoolCacheRelease(ts, heap);
+    // 10.
+    if (notify) {
+        NotifyParent(window, LXN_FIELDINSERTED, inst);
+        if (self && !EditorStillAlive(window, self)) return 1;
+    }
+    // 11. The line is laid out again at the next layout pass.
+    InvalidateRect(window, nullptr, FALSE);
+    return 1;
 }
