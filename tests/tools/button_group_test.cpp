@@ -115,7 +115,10 @@ TEST(ButtonLayout, NothingToLayOutDividesNothing)
     }
 }
 
-TEST_F(ButtonGroup, MouseClickReportsAndPaintsTheButtonDown)
+// Real mouse input goes to whatever window lies under the shared pointer: alone.
+using ButtonGroupExclusive = ButtonGroup;
+
+TEST_F(ButtonGroupExclusive, MouseClickReportsAndPaintsTheButtonDown)
 {
     Make(BTNS_RADIO, {{kDown, "Uno"}, {kUp, "Dos"}, {kUp, "Tres"}});
     const RECT& r1 = kFit3[1];

@@ -28,7 +28,10 @@ TEST_F(SplitterPane, NothingBeforeADrag)
     EXPECT_TRUE(parent.notes.empty());
 }
 
-TEST_F(SplitterPane, MouseDragReportsThePositionReached)
+// Real mouse input goes to whatever window lies under the shared pointer: alone.
+using SplitterPaneExclusive = SplitterPane;
+
+TEST_F(SplitterPaneExclusive, MouseDragReportsThePositionReached)
 {
     MouseAt(pane, 50, 2, 0);
     MouseAt(pane, 50, 2, MOUSEEVENTF_LEFTDOWN);
