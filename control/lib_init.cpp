@@ -2,6 +2,7 @@
 // editor's classes, the splitter cursors and the scroll-bar width.
 #include "control/library.h"
 #include "editor/editor_classes.h"
+#include "files/rtf_filter.h"
 #include "tools/tool_controls.h"
 
 HINSTANCE ghLibInstance = nullptr;
@@ -12,7 +13,7 @@ short gnScrollWidthLess1 = 0;
 
 const ZizClassRow gZizClasses[8] = {
     {"KVRTC60", nullptr, 0x4008, 8, IDC_ARROW, LTGRAY_BRUSH},
-    {"RUVEV", nullptr, 0x4000, 4, nullptr, -1},
+    {"RUVEV", RTFWndFn, 0x4000, 4, nullptr, -1},
     {"KV60IconBar", nullptr, 0x4008, 4, IDC_ARROW, LTGRAY_BRUSH},
     {"KV60ToolsRuler", RulerWndFn, 0x4008, 4, IDC_ARROW, LTGRAY_BRUSH},
     {"KV60ToolsStatus", StatusWndFn, 0x4000, 4, IDC_ARROW, LTGRAY_BRUSH},

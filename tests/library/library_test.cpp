@@ -21,7 +21,7 @@ struct ClassCase {
 // The library's own eight classes.
 const ClassCase kClasses[] = {
     {"KVRTC60", 0x4008, 8, true, LTGRAY_BRUSH, false},
-    {"RUVEV", 0x4000, 4, false, -1, false},
+    {"RUVEV", 0x4000, 4, false, -1, true},
     {"KV60IconBar", 0x4008, 4, true, LTGRAY_BRUSH, false},
     {"KV60ToolsRuler", 0x4008, 4, true, LTGRAY_BRUSH, true},
     {"KV60ToolsStatus", 0x4000, 4, true, LTGRAY_BRUSH, true},

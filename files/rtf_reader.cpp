@@ -1,0 +1,1251 @@
+// RTF reader: cuts the text into tokens, follows groups and destinations,
+// keeps the character format and raises one notification per construct.
+#include "files/rtf_reader.h"
+#include "files/rtf_keywords.h"
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+uint8_t gKeywordLength[RTF_KEYWORD_COUNT];
+
+bool IsHex(int c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+bool IsLetter(uint8_t c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+int32_t Abs32(int32_t v)
+{
+    return v < 0 ? (v == INT32_MIN ? INT32_MAX : -v) : v;
+}
+
+uint32_t Low16(int32_t v) { return (uint16_t)v; }
+uint32_t Low16Signed(int32_t v) { return (uint32_t)(int32_t)(int16_t)v; }
+
+// Moves every pointer the reader keeps into the token buffer when the buffer
+// moved, so that a record handed on later never points into freed memory.
+void RebaseTokenPointers(RtfInstance* inst, uint8_t* oldBase, uint8_t* newBase, int32_t oldCap)
+{
+    auto fix = [&](char*& p) {
+        if (p && (uint8_t*)p >= oldBase && (uint8_t*)p < oldBase + oldCap)
+            p = (char*)(newBase + ((uint8_t*)p - oldBase));
+    };
+    fix(inst->run.text);
+    fix(inst->text.text);
+    fix(inst->font.name);
+    fix(inst->style.name);
+}
+
+// Makes room for `need` bytes in the token buffer. Grows by 1,024 bytes, or
+// by half the capacity once it is large, so that a huge token costs no more
+// than a few copies; never beyond RTF_TOKEN_LIMIT.
+bool TokenRoom(RtfInstance* inst, int32_t need)
+{
+    if (need <= inst->capacity) return true;
+    if (need > RTF_TOKEN_LIMIT || !inst->buffer) return false;
+    int32_t step = inst->capacity > 65536 ? inst->capacity / 2 : 1024;
+    int32_t cap = inst->capacity + step;
+    if (cap < need) cap = need;
+    if (cap > RTF_TOKEN_LIMIT) cap = RTF_TOKEN_LIMIT;
+    uint8_t* old = inst->tokenText;
+    GlobalUnlock(inst->buffer);
+    HGLOBAL grown = GlobalReAlloc(inst->buffer, cap, GMEM_MOVEABLE);
+    if (grown) inst->buffer = grown;
+    inst->tokenText = (uint8_t*)GlobalLock(inst->buffer);
+    if (!inst->tokenText) {
+        // Cannot happen for a block that was lockable before; stop reading.
+        inst->stop = 1;
+        return false;
+    }
+    if (grown) {
+        RebaseTokenPointers(inst, old, inst->tokenText, inst->capacity);
+        inst->capacity = cap;
+    } else {
+        RebaseTokenPointers(inst, old, inst->tokenText, inst->capacity);
+    }
+    return grown != nullptr;
+}
+
+// Text that a later notification still carries (the run's text at a group's
+// end, a style entry's name) is copied out of the token buffer before the
+// next token overwrites it.
+void CarryText(RtfInstance* inst, char** text, int32_t length, char** carry, int32_t* capacity)
+{
+    uint8_t* p = (uint8_t*)*text;
+    if (!p || !inst->tokenText || p < inst->tokenText || p >= inst->tokenText + inst->capacity) return;
+    if (length <= 0) {
+        *text = nullptr;
+        return;
+    }
+    if (length > *capacity) {
+        int32_t cap = length + 256;
+        char* grown = (char*)realloc(*carry, cap);
+        if (!grown) {
+            *text = nullptr;
+            return;
+        }
+        *carry = grown;
+        *capacity = cap;
+    }
+    memcpy(*carry, p, length);
+    *text = *carry;
+}
+
+// Next byte of the input, -1 at its end. A file is closed at its end.
+int GetByte(RtfInstance* inst)
+{
+    if (inst->reread) {
+        inst->reread = 0;
+        return inst->rereadChar;
+    }
+    if (inst->endOfInput) return -1;
+    if (inst->memoryImport) {
+        uint8_t c = (uint8_t)inst->memText[inst->memPos];
+        if (!c) {
+            inst->endOfInput = 1;
+            return -1;
+        }
+        ++inst->memPos;
+        return c;
+    }
+    uint8_t c;
+    if (!RtfStreamRead(&inst->stream, &c, 1)) {
+        inst->endOfInput = 1;
+        RtfStreamClose(&inst->stream);
+        return -1;
+    }
+    ++inst->consumed;
+    return c;
+}
+
+void Unget(RtfInstance* inst, int c)
+{
+    inst->reread = 1;
+    inst->rereadChar = (uint8_t)c;
+}
+
+// The tokenizer shared by the file and the memory reader: the two differ only
+// in where the bytes come from.
+void ScanToken(RtfInstance* inst, RtfToken* token)
+{
+    token->zero = 0;
+    CarryText(inst, &inst->run.text, inst->run.length, &inst->carryRun, &inst->carryRunCapacity);
+    if (!inst->run.text) inst->run.length = 0;
+    CarryText(inst, &inst->style.name, inst->style.nameLength, &inst->carryStyle, &inst->carryStyleCapacity);
+    if (!inst->style.name) inst->style.nameLength = 0;
+    if (inst->endOfInput && !inst->reread) {
+        token->code = RTF_TOKEN_END;
+        token->last = -1;
+        if (inst->tokenText && inst->capacity > 0) inst->tokenText[0] = 0;
+        return;
+    }
+    int32_t n = 0;
+    int32_t wordChars = 0;
+    bool textPart = false;
+    auto put = [&](uint8_t c) {
+        if (!textPart && wordChars >= RTF_WORD_LIMIT) return;   // over-long word: cut
+        if (!TokenRoom(inst, n + 2)) return;                      // token limit: cut
+        inst->tokenText[n++] = c;
+        if (!textPart) ++wordChars;
+    };
+
+    int c;
+    if (inst->firstToken) {
+        inst->firstToken = 0;
+        do c = GetByte(inst);
+        while (c == '\r' || c == '\n');
+        if (c < 0) {
+            token->code = RTF_TOKEN_END;
+            token->last = -1;
+            inst->tokenText[0] = 0;
+            return;
+        }
+    } else {
+        c = inst->lastChar;
+    }
+    if (c == '\t') {
+        for (const char* p = "\\tab"; *p; ++p) put((uint8_t)*p);
+        textPart = true;
+        put(' ');
+    } else if (c == '\\') {
+        put('\\');
+        if (inst->pending) {
+            inst->pending = 0;
+            put(inst->pendingChar);
+            if (inst->pendingChar == ' ') textPart = true;
+        }
+    } else {
+        put((uint8_t)c);
+        if (c == ' ') textPart = true;
+    }
+
+    uint8_t endChar = ' ';
+    for (;;) {
+        if (inst->stop) break;
+        c = GetByte(inst);
+        if (c < 0) break;
+        if (c == '\\') {
+            int d = GetByte(inst);
+            if (d < 0) break;
+            if (d == '\'') {
+                // Two hexadecimal digits give one byte. An escape cut short
+                // gives the value of the digit it has (none: nothing), and the
+                // character that cut it is read as usual.
+                int h1 = GetByte(inst);
+                if (h1 < 0) break;
+                if (!IsHex(h1)) {
+                    Unget(inst, h1);
+                    continue;
+                }
+                int h2 = GetByte(inst);
+                textPart = true;
+                if (h2 < 0) {
+                    put((uint8_t)RtfHexDigitValue((char)h1));
+                    break;
+                }
+                if (!IsHex(h2)) {
+                    put((uint8_t)RtfHexDigitValue((char)h1));
+                    Unget(inst, h2);
+                    continue;
+                }
+                put((uint8_t)(RtfHexDigitValue((char)h1) * 16 + RtfHexDigitValue((char)h2)));
+                continue;
+            }
+            if (d == '\\' || d == '{' || d == '}') {
+                put((uint8_t)d);
+                continue;
+            }
+            if (d == '~') {
+                put(' ');
+                continue;
+            }
+            endChar = '\\';
+            inst->pending = 1;
+            inst->pendingChar = (uint8_t)d;
+            break;
+        }
+        if (c == '{' || c == '}' || c == '\t' || (c == ';' && !textPart)) {
+            endChar = (uint8_t)c;
+            break;
+        }
+        if (c == ' ') {
+            textPart = true;
+            put(' ');
+            continue;
+        }
+        if (c == '\r' || c == '\n') {
+            if (textPart || c == '\n') continue;
+            int d = GetByte(inst);
+            if (d == '\n') {
+                textPart = true;
+                put(' ');
+                continue;
+            }
+            if (d == '\r' || d < 0) continue;
+            Unget(inst, d);
+            continue;
+        }
+        put((uint8_t)c);
+    }
+    inst->lastChar = endChar;
+    inst->tokenText[n] = endChar;   // room for it was kept by put()
+    if (n == 0) inst->tokenText[0] = 0;
+    RtfClassifyToken((const char*)inst->tokenText, inst, n - 1, token);
+}
+
+// Reports the run's text with RTFN_TEXT: in a text destination, or in any
+// destination when `always`.
+bool IsTextDestination(int32_t dest)
+{
+    return dest == 0 || dest == RTFKW_FIELD || dest == RTFKW_PNTEXT || dest == RTFKW_HEADER ||
+           dest == RTFKW_FOOTER;
+}
+
+void ReportText(HWND hwnd, RtfInstance* inst, bool always)
+{
+    if (inst->run.text && inst->run.length > 0 && (always || IsTextDestination(inst->dest)))
+        RtfNotifyParent(hwnd, RTFN_TEXT, inst, (uint32_t)(uintptr_t)&inst->run);
+}
+
+void SaveDestination(RtfInstance* inst)
+{
+    inst->savedDest[1] = inst->savedDest[0];
+    inst->destLevel[2] = inst->destLevel[1];
+    inst->savedDest[0] = inst->dest;
+    inst->destLevel[1] = inst->destLevel[0];
+}
+
+void RestoreDestination(RtfInstance* inst)
+{
+    inst->dest = inst->savedDest[0];
+    inst->destLevel[0] = inst->destLevel[1];
+    inst->savedDest[0] = inst->savedDest[1];
+    inst->destLevel[1] = inst->destLevel[2];
+    inst->savedDest[1] = 0;
+    inst->destLevel[2] = 0;
+}
+
+// A destination word: the destination's group is the one that holds the
+// word, so it ends when the level returns to the level outside that group.
+void OpenDestination(RtfInstance* inst, int32_t word)
+{
+    inst->dest = word;
+    inst->destLevel[0] = inst->level - 1;
+}
+
+void ClearPicture(RtfInstance* inst)
+{
+    memset(&inst->pict, 0, sizeof inst->pict);
+    memset(&inst->bitmap, 0, sizeof inst->bitmap);
+    inst->pictCount = 0;
+}
+
+// Closing a picture group: a bitmap or a metafile picture is handed on.
+void FinishPicture(HWND hwnd, RtfInstance* inst)
+{
+    const uint8_t* bytes = nullptr;
+    if (inst->pictData && inst->pictCount > 0) bytes = (const uint8_t*)GlobalLock(inst->pictData);
+    int32_t count = bytes ? inst->pictCount : 0;
+    if (inst->pictKind == 1) {
+        BITMAP bm = inst->bitmap;
+        bm.bmBits = nullptr;
+        HBITMAP h = (bm.bmWidth > 0 && bm.bmHeight > 0) ? CreateBitmapIndirect(&bm) : nullptr;
+        if (h) {
+            if (count > 0) SetBitmapBits(h, (DWORD)count, bytes);
+            inst->pict.pictWidth = inst->pict.width;
+            inst->pict.pictHeight = inst->pict.height;
+            inst->pict.bitmap = h;
+            RtfNotifyParent(hwnd, RTFN_PICTEND, inst, (uint32_t)(uintptr_t)&inst->pict);
+            DeleteObject(h);
+            inst->pict.bitmap = nullptr;
+        }
+    } else if (inst->pictKind == 2 && count > 0) {
+        const uint8_t* body = bytes;
+        int32_t n = count;
+        uint32_t key = 0;
+        if (count >= 4) memcpy(&key, bytes, 4);
+        if (count >= 22 && key == 0x9AC6CDD7u) {
+            memcpy(inst->pict.placeable, bytes, 22);
+            body += 22;
+            n -= 22;
+        } else {
+            memset(inst->pict.placeable, 0, sizeof inst->pict.placeable);
+        }
+        // A metafile of no bytes cannot be handed on (its block cannot be locked).
+        HGLOBAL block = n > 0 ? GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, n) : nullptr;
+        inst->metaBits = block ? (uint8_t*)GlobalLock(block) : nullptr;
+        if (inst->metaBits) {
+            memcpy(inst->metaBits, body, n);
+            uint16_t ext[2] = {0, 0};
+            if (RtfFindMetaRecord(inst->metaBits, n, 0x20C, ext)) {
+                inst->pict.pictHeight = (int16_t)ext[0];
+                inst->pict.pictWidth = (int16_t)ext[1];
+            }
+            GlobalUnlock(block);
+            inst->metaBits = nullptr;
+            inst->pict.bits = block;
+            RtfNotifyParent(hwnd, RTFN_PICTREADY, inst, (uint32_t)(uintptr_t)&inst->pict);
+            inst->pict.bits = nullptr;   // the block is the parent's now
+        } else if (block) {
+            GlobalFree(block);
+        }
+    }
+    if (bytes) GlobalUnlock(inst->pictData);
+    inst->pictCount = 0;
+}
+
+void CloseBrace(HWND hwnd, RtfInstance* inst)
+{
+    const char* text = (const char*)inst->tokenText;
+    int32_t last = inst->token.last;
+    --inst->level;
+    inst->run.attrs &= ~inst->groupAttrs;
+    if (inst->styleOpen) {
+        RtfNotifyParent(hwnd, RTFN_STYLEENTRY, inst, (uint32_t)(uintptr_t)&inst->style);
+        inst->styleOpen = 0;
+    }
+    if (inst->stop) return;
+    // "\*" marks the group that holds it: leaving that group ends the skip.
+    if (inst->ignoreDest && inst->level <= inst->ignoreLevel) {
+        inst->ignoreDest = 0;
+        inst->run.attrs &= ~RTF_ATTR_HIDDEN;
+        RtfNotifyParent(hwnd, RTFN_IGNOREDESTEND, inst, 0);
+    }
+    if (inst->dest != 0 && inst->level == inst->destLevel[0]) {
+        int32_t d = inst->dest;
+        uint32_t runParam = (uint32_t)(uintptr_t)&inst->run;
+        switch (d) {
+        case RTFKW_COLORTBL: RtfNotifyParent(hwnd, RTFN_COLORTABLEEND, inst, 0); break;
+        case RTFKW_FIELD:
+            inst->fieldEdit = 0;
+            RtfNotifyParent(hwnd, RTFN_FIELDEND, inst, 0);
+            break;
+        case RTFKW_FONTTBL: RtfNotifyParent(hwnd, RTFN_FONTTABLEEND, inst, 0); break;
+        case RTFKW_FOOTER: RtfNotifyParent(hwnd, RTFN_FOOTEREND, inst, runParam); break;
+        case RTFKW_FOOTERF: RtfNotifyParent(hwnd, RTFN_FOOTERFEND, inst, runParam); break;
+        case RTFKW_FOOTERL: RtfNotifyParent(hwnd, RTFN_FOOTERLEND, inst, runParam); break;
+        case RTFKW_FOOTERR: RtfNotifyParent(hwnd, RTFN_FOOTERREND, inst, runParam); break;
+        case RTFKW_HEADER: RtfNotifyParent(hwnd, RTFN_HEADEREND, inst, runParam); break;
+        case RTFKW_HEADERF: RtfNotifyParent(hwnd, RTFN_HEADERFEND, inst, runParam); break;
+        case RTFKW_HEADERL: RtfNotifyParent(hwnd, RTFN_HEADERLEND, inst, runParam); break;
+        case RTFKW_HEADERR: RtfNotifyParent(hwnd, RTFN_HEADERREND, inst, runParam); break;
+        case RTFKW_INFO: RtfNotifyParent(hwnd, RTFN_INFOEND, inst, 0); break;
+        case RTFKW_PICT: FinishPicture(hwnd, inst); break;
+        case RTFKW_PNTEXT: RtfNotifyParent(hwnd, RTFN_PNTEXTEND, inst, 0); break;
+        case RTFKW_STYLESHEET: RtfNotifyParent(hwnd, RTFN_STYLESHEETEND, inst, 0); break;
+        default: break;
+        }
+        if (d == RTFKW_FIELD || d == RTFKW_PICT || d == RTFKW_PNTEXT) {
+            RestoreDestination(inst);
+        } else {
+            inst->dest = 0;
+            inst->destLevel[0] = 0;
+        }
+        if (d == RTFKW_PICT) inst->pictKind = 0;
+        if (inst->stop) return;
+    }
+    if (inst->dateKind && inst->level == inst->dateLevel) {
+        static const UINT kDateCodes[] = {RTFN_CREATIM, RTFN_REVTIM, RTFN_PRINTIM};
+        RtfNotifyParent(hwnd, kDateCodes[inst->dateKind - 1], inst, (uint32_t)(uintptr_t)&inst->date);
+        memset(&inst->date, 0, sizeof inst->date);
+        inst->dateKind = 0;
+        if (inst->stop) return;
+    }
+    if (inst->fieldPart && inst->level == inst->fieldPartLevel) {
+        UINT code = inst->fieldPart == 1 ? RTFN_FLDINSTEND : RTFN_FLDRSLTEND;
+        inst->fieldPart = 0;
+        RtfNotifyParent(hwnd, code, inst, (uint32_t)(uintptr_t)&inst->run);
+        if (inst->stop) return;
+    }
+    if (inst->formatCount > 0) inst->run = inst->formats[--inst->formatCount];
+    // Characters behind the brace (a single space excepted) are text.
+    if (last >= 1 && !(last == 1 && text[1] == ' ')) {
+        inst->run.text = (char*)text + 1;
+        inst->run.length = last;
+        ReportText(hwnd, inst, true);
+    }
+}
+
+void OpenBrace(RtfInstance* inst)
+{
+    ++inst->level;
+    inst->semicolons = 0;
+    if (inst->dest == RTFKW_STYLESHEET) {
+        inst->styleOpen = 1;
+        inst->style.attrs = 0;
+        inst->style.alignment = 0;
+        inst->style.font = 0;
+        inst->style.size = 0;
+        inst->style.leftIndent = 0;
+        inst->style.rightIndent = 0;
+        inst->style.basedOn = -1;
+        inst->style.next = -1;
+    }
+    inst->groupAttrs = 0;
+    if (inst->formatCount < 3) {
+        // A saved format keeps no text: the token it pointed into is gone
+        // by the time the format comes back.
+        RtfCharRun saved = inst->run;
+        saved.text = nullptr;
+        saved.length = 0;
+        inst->formats[inst->formatCount++] = saved;
+    }
+}
+
+uint32_t AttrOfWord(int32_t w)
+{
+    switch (w) {
+    case RTFKW_B: return RTF_ATTR_BOLD;
+    case RTFKW_I: return RTF_ATTR_ITALIC;
+    case RTFKW_STRIKE: return RTF_ATTR_STRIKE;
+    case RTFKW_SCAPS: return RTF_ATTR_SCAPS;
+    case RTFKW_CAPS: return RTF_ATTR_CAPS;
+    case RTFKW_V: return RTF_ATTR_HIDDEN;
+    case RTFKW_UL: return RTF_ATTR_UNDERLINE;
+    default: return 0;
+    }
+}
+
+// The actions of the words while the current destination is the style
+// sheet; false when the word has none there.
+bool StyleAction(RtfInstance* inst, int32_t w, int32_t n, const char* text)
+{
+    RtfStyleRecord& s = inst->style;
+    uint32_t attr = AttrOfWord(w);
+    switch (w) {
+    case RTFKW_QL: s.alignment = 1; break;
+    case RTFKW_QR: s.alignment = 2; break;
+    case RTFKW_QC: s.alignment = 3; break;
+    case RTFKW_QJ: s.alignment = 4; break;
+    case RTFKW_LI:
+    case RTFKW_FI: s.leftIndent = n; break;
+    case RTFKW_RI: s.rightIndent = Abs32(n); break;
+    case RTFKW_FS: s.size = n; break;
+    case RTFKW_LANG: s.language = n; break;
+    case RTFKW_S: s.number = n; break;
+    case RTFKW_SBASEDON: s.basedOn = n; break;
+    case RTFKW_SNEXT: s.next = n; break;
+    default:
+        if (!attr) return false;
+        s.attrs |= attr;
+        break;
+    }
+    RtfCharRun tmp = {};
+    RtfWordText(text, &tmp, inst);
+    s.name = tmp.text;
+    s.nameLength = tmp.length;
+    return true;
+}
+
+void WordAction(HWND hwnd, RtfInstance* inst)
+{
+    const char* text = (const char*)inst->tokenText;
+    int32_t last = inst->token.last;
+    int32_t w = inst->token.code;
+    int32_t n = (w >= 0) ? RtfWordParam(text, last) : -1;
+    RtfCharRun& run = inst->run;
+    auto runText = [&]() { RtfWordText(text, &run, inst); };
+    auto raise = [&](UINT code, uint32_t value) { RtfNotifyParent(hwnd, code, inst, value); };
+
+    if (inst->dest == RTFKW_STYLESHEET && w >= 0 && StyleAction(inst, w, n, text)) return;
+
+    if (uint32_t attr = AttrOfWord(w)) {
+        int len = gKeywordLength[w];
+        bool off = (1 + len <= last) && text[1 + len] == '0';
+        if (off) run.attrs &= ~attr;
+        else run.attrs |= attr;
+        if (inst->level > 1) {
+            if (off) inst->groupAttrs &= ~attr;
+            else inst->groupAttrs |= attr;
+        }
+        runText();
+        ReportText(hwnd, inst, false);
+        return;
+    }
+
+    switch (w) {
+    case RTFKW_PLAIN:
+        run.attrs = 0;
+        run.size = 24;
+        run.color = 0;
+        run.up = run.dn = 0;
+        runText();
+        ReportText(hwnd, inst, false);
+        break;
+    case RTFKW_F:
+        if (inst->dest == RTFKW_FONTTBL) inst->font.number = n;
+        else run.font = n;
+        runText();
+        ReportText(hwnd, inst, false);
+        break;
+    case RTFKW_FS:
+    case RTFKW_CF:
+        (w == RTFKW_FS ? run.size : run.color) = n;
+        runText();
+        ReportText(hwnd, inst, false);
+        break;
+    case RTFKW_UP:
+    case RTFKW_DN:
+        if (w == RTFKW_UP) {
+            run.up = n;
+            if (n != 0) run.dn = 0;
+        } else {
+            run.dn = n;
+            if (n != 0) run.up = 0;
+        }
+        runText();
+        ReportText(hwnd, inst, false);
+        break;
+    case RTFKW_SUPER:
+    case RTFKW_SUB: {
+        int32_t shift = run.size / 3;
+        if (w == RTFKW_SUPER) {
+            run.up = shift;
+            if (shift) run.dn = 0;
+        } else {
+            run.dn = shift;
+            if (shift) run.up = 0;
+        }
+        runText();
+        ReportText(hwnd, inst, false);
+        break;
+    }
+    case RTFKW_DEFF:
+        inst->defaultFont = n;
+        run.font = n;
+        raise(RTFN_DEFF, Low16(n));
+        break;
+    case RTFKW_RTF:
+        inst->formatCount = 0;
+        inst->defaultFont = 0;
+        break;
+    case RTFKW_FONTTBL: OpenDestination(inst, w); raise(RTFN_FONTTABLE, 0); break;
+    case RTFKW_COLORTBL: OpenDestination(inst, w); raise(RTFN_COLORTABLE, 0); break;
+    case RTFKW_STYLESHEET: OpenDestination(inst, w); raise(RTFN_STYLESHEET, 0); break;
+    case RTFKW_INFO: OpenDestination(inst, w); raise(RTFN_INFO, 0); break;
+    case RTFKW_HEADER:
+    case RTFKW_HEADERL:
+    case RTFKW_HEADERR:
+    case RTFKW_HEADERF:
+    case RTFKW_FOOTER:
+    case RTFKW_FOOTERL:
+    case RTFKW_FOOTERR:
+    case RTFKW_FOOTERF: {
+        UINT code = 0;
+        switch (w) {
+        case RTFKW_HEADER: code = RTFN_HEADER; break;
+        case RTFKW_HEADERL: code = RTFN_HEADERL; break;
+        case RTFKW_HEADERR: code = RTFN_HEADERR; break;
+        case RTFKW_HEADERF: code = RTFN_HEADERF; break;
+        case RTFKW_FOOTER: code = RTFN_FOOTER; break;
+        case RTFKW_FOOTERL: code = RTFN_FOOTERL; break;
+        case RTFKW_FOOTERR: code = RTFN_FOOTERR; break;
+        default: code = RTFN_FOOTERF; break;
+        }
+        OpenDestination(inst, w);
+        raise(code, 0);
+        runText();
+        break;
+    }
+    case RTFKW_FIELD:
+    case RTFKW_PNTEXT:
+        SaveDestination(inst);
+        OpenDestination(inst, w);
+        if (w == RTFKW_FIELD) inst->fieldEdit = 0;
+        raise(w == RTFKW_FIELD ? RTFN_FIELD : RTFN_PNTEXT, 0);
+        break;
+    case RTFKW_PICT:
+        SaveDestination(inst);
+        OpenDestination(inst, w);
+        ClearPicture(inst);
+        inst->pictKind = 0;
+        raise(RTFN_PICT, 0);
+        break;
+    case RTFKW_FLDINST:
+    case RTFKW_FLDRSLT:
+        inst->fieldPart = (w == RTFKW_FLDINST) ? 1 : 2;
+        inst->fieldPartLevel = inst->level - 1;
+        raise(w == RTFKW_FLDINST ? RTFN_FLDINST : RTFN_FLDRSLT, 0);
+        runText();
+        ReportText(hwnd, inst, true);
+        break;
+    case RTFKW_CREATIM:
+    case RTFKW_REVTIM:
+    case RTFKW_PRINTIM:
+        inst->dateKind = (w == RTFKW_CREATIM) ? 1 : (w == RTFKW_REVTIM) ? 2 : 3;
+        inst->dateLevel = inst->level - 1;
+        break;
+    case RTFKW_YR: inst->date.year = n; break;
+    case RTFKW_MO: inst->date.month = n; break;
+    case RTFKW_DY: inst->date.day = n; break;
+    case RTFKW_HR: inst->date.hour = n; break;
+    case RTFKW_MIN: inst->date.minute = n; break;
+    case RTFKW_SEC: inst->date.second = n; break;
+    case RTFKW_RED: inst->red = n; break;
+    case RTFKW_GREEN: inst->green = n; break;
+    case RTFKW_BLUE:
+        inst->blue = n;
+        inst->color.number = inst->semicolons;
+        inst->color.color = RGB((BYTE)inst->red, (BYTE)inst->green, (BYTE)inst->blue);
+        raise(RTFN_COLORENTRY, (uint32_t)(uintptr_t)&inst->color);
+        break;
+    case RTFKW_FNIL:
+    case RTFKW_FROMAN:
+    case RTFKW_FSWISS:
+    case RTFKW_FMODERN:
+    case RTFKW_FSCRIPT:
+    case RTFKW_FDECOR:
+    case RTFKW_FTECH:
+    case RTFKW_FCHARSET:
+    case RTFKW_FPRQ: {
+        switch (w) {
+        case RTFKW_FNIL: inst->font.family = 7; break;
+        case RTFKW_FROMAN: inst->font.family = 3; break;
+        case RTFKW_FSWISS: inst->font.family = 1; break;
+        case RTFKW_FMODERN: inst->font.family = 2; break;
+        case RTFKW_FSCRIPT: inst->font.family = 4; break;
+        case RTFKW_FDECOR: inst->font.family = 5; break;
+        case RTFKW_FTECH: inst->font.family = 6; break;
+        default: break;
+        }
+        RtfCharRun tmp = {};
+        RtfWordText(text, &tmp, inst);
+        if (tmp.text) {
+            inst->font.name = tmp.text;
+            inst->font.nameLength = tmp.length;
+            raise(RTFN_FONTENTRY, (uint32_t)(uintptr_t)&inst->font);
+        }
+        break;
+    }
+    case RTFKW_TITLE:
+    case RTFKW_SUBJECT:
+    case RTFKW_OPERATOR:
+    case RTFKW_AUTHOR:
+    case RTFKW_KEYWORDS:
+    case RTFKW_DOCCOMM: {
+        RtfCharRun tmp = {};
+        RtfWordText(text, &tmp, inst);
+        inst->text.text = tmp.text;
+        inst->text.length = tmp.length;
+        UINT code = w == RTFKW_TITLE      ? RTFN_TITLE
+                    : w == RTFKW_SUBJECT  ? RTFN_SUBJECT
+                    : w == RTFKW_OPERATOR ? RTFN_OPERATOR
+                    : w == RTFKW_AUTHOR   ? RTFN_AUTHOR
+                    : w == RTFKW_KEYWORDS ? RTFN_KEYWORDS
+                                          : RTFN_DOCCOMM;
+        raise(code, (uint32_t)(uintptr_t)&inst->text);
+        break;
+    }
+    case RTFKW_VERN: raise(RTFN_VERN, (uint32_t)RtfWordParamSigned(text, last)); break;
+    case RTFKW_VERSION: raise(RTFN_VERSION, (uint32_t)RtfWordParamSigned(text, last)); break;
+    case RTFKW_PAPERW: raise(RTFN_PAPERW, Low16(n)); break;
+    case RTFKW_PAPERH: raise(RTFN_PAPERH, Low16(n)); break;
+    case RTFKW_MARGL: raise(RTFN_MARGL, Low16Signed(n)); break;
+    case RTFKW_MARGR: raise(RTFN_MARGR, Low16Signed(n)); break;
+    case RTFKW_MARGT: raise(RTFN_MARGT, Low16Signed(n)); break;
+    case RTFKW_MARGB: raise(RTFN_MARGB, Low16Signed(n)); break;
+    case RTFKW_PGNSTART: raise(RTFN_PGNSTART, Low16(n)); break;
+    case RTFKW_FOOTERY: raise(RTFN_FOOTERY, Low16(n)); break;
+    case RTFKW_HEADERY: raise(RTFN_HEADERY, Low16(n)); break;
+    case RTFKW_DEFTAB: raise(RTFN_DEFTAB, Low16(n)); break;
+    case RTFKW_LANDSCAPE: raise(RTFN_LANDSCAPE, 0); break;
+    case RTFKW_LI:
+    case RTFKW_FI:
+    case RTFKW_RI:
+    case RTFKW_LANG:
+        if (w == RTFKW_LI) raise(RTFN_LI, Low16Signed(n));
+        else if (w == RTFKW_FI) raise(RTFN_FI, Low16Signed(n));
+        else if (w == RTFKW_RI) raise(RTFN_RI, Low16Signed(Abs32(n)));
+        else raise(RTFN_LANG, Low16(n));
+        runText();
+        ReportText(hwnd, inst, true);
+        break;
+    case RTFKW_SL:
+        raise(RTFN_SL, Low16Signed(n));
+        runText();
+        ReportText(hwnd, inst, false);
+        break;
+    case RTFKW_TX:
+    case RTFKW_ABSW:
+        raise(w == RTFKW_TX ? RTFN_TX : RTFN_ABSW, Low16Signed(n));
+        runText();
+        ReportText(hwnd, inst, false);
+        break;
+    case RTFKW_CELLX: raise(RTFN_CELLX, Low16Signed(n)); break;
+    case RTFKW_TRGAPH: raise(RTFN_TRGAPH, Low16Signed(n)); break;
+    case RTFKW_TRLEFT: raise(RTFN_TRLEFT, Low16Signed(n)); break;
+    case RTFKW_FLDWIDTH: raise(RTFN_FLDWIDTH, Low16Signed(n)); break;
+    case RTFKW_PARD:
+        run.attrs &= ~RTF_ATTR_HIDDEN;
+        raise(RTFN_SL, 0);
+        if (inst->stop) break;
+        raise(RTFN_QL, 0);
+        if (inst->stop) break;
+        raise(RTFN_PARD, 0);
+        runText();
+        ReportText(hwnd, inst, false);
+        break;
+    case RTFKW_QL:
+    case RTFKW_QR:
+    case RTFKW_QC:
+    case RTFKW_QJ:
+        raise(w == RTFKW_QL ? RTFN_QL : w == RTFKW_QR ? RTFN_QR : w == RTFKW_QC ? RTFN_QC : RTFN_QJ, 0);
+        runText();
+        ReportText(hwnd, inst, true);
+        break;
+    case RTFKW_PAR:
+    case RTFKW_TAB: {
+        bool textDest = IsTextDestination(inst->dest);
+        if (textDest && !(run.text && run.length > 0)) {
+            run.text = nullptr;
+            run.length = 0;
+            raise(RTFN_TEXT, (uint32_t)(uintptr_t)&run);
+            if (inst->stop) break;
+        }
+        raise(w == RTFKW_PAR ? RTFN_PAR : RTFN_TAB, 0);
+        if (inst->stop) break;
+        runText();
+        if (w == RTFKW_PAR) {
+            if (textDest) raise(RTFN_TEXT, (uint32_t)(uintptr_t)&run);
+        } else {
+            ReportText(hwnd, inst, false);
+        }
+        break;
+    }
+    case RTFKW_LINE: raise(RTFN_LINE, 0); runText(); ReportText(hwnd, inst, true); break;
+    case RTFKW_PAGE: raise(RTFN_PAGE, 0); runText(); ReportText(hwnd, inst, true); break;
+    case RTFKW_PAGEBB: raise(RTFN_PAGEBB, 0); runText(); ReportText(hwnd, inst, true); break;
+    case RTFKW_CELL: raise(RTFN_CELL, 0); runText(); ReportText(hwnd, inst, false); break;
+    case RTFKW_INTBL: raise(RTFN_INTBL, 0); runText(); ReportText(hwnd, inst, false); break;
+    case RTFKW_ROW: raise(RTFN_ROW, 0); break;
+    case RTFKW_TROWD: raise(RTFN_TROWD, 0); break;
+    case RTFKW_TQR: raise(RTFN_TQR, 0); break;
+    case RTFKW_TQC: raise(RTFN_TQC, 0); break;
+    case RTFKW_TQDEC: raise(RTFN_TQDEC, 0); break;
+    case RTFKW_FLDDIRTY: raise(RTFN_FLDDIRTY, 0); break;
+    case RTFKW_FLDMULI: raise(RTFN_FLDMULI, 0); break;
+    case RTFKW_STAR:
+        if (!inst->ignoreDest) inst->ignoreLevel = inst->level - 1;
+        inst->ignoreDest = 1;
+        raise(RTFN_IGNOREDEST, 0);
+        break;
+    case RTFKW_HYPHEN:
+        // The optional hyphen is dropped; what follows it is text.
+        if (last >= 2) {
+            run.text = (char*)text + 2;
+            run.length = last - 1;
+        } else {
+            run.text = nullptr;
+            run.length = 0;
+        }
+        ReportText(hwnd, inst, false);
+        break;
+    case RTFKW_FLDEDIT: inst->fieldEdit = 1; break;
+    case RTFKW_WBITMAP:
+        inst->pictKind = 1;
+        ClearPicture(inst);
+        inst->bitmap.bmType = n;
+        break;
+    case RTFKW_WMETAFILE: inst->pictKind = 2; break;
+    case RTFKW_PICW: inst->bitmap.bmWidth = n; inst->pict.width = n; break;
+    case RTFKW_PICH: inst->bitmap.bmHeight = n; inst->pict.height = n; break;
+    case RTFKW_WBMWIDTHBYTES: inst->bitmap.bmWidthBytes = n; break;
+    case RTFKW_WBMPLANES: inst->bitmap.bmPlanes = (WORD)n; break;
+    case RTFKW_WBMBITSPIXEL: inst->bitmap.bmBitsPixel = (WORD)n; break;
+    case RTFKW_PICWGOAL:
+    case RTFKW_PICW_GOAL:
+    case RTFKW_PICHGOAL:
+    case RTFKW_PICH_GOAL:
+    case RTFKW_PICCROPL:
+    case RTFKW_PICCROPT:
+    case RTFKW_PICCROPR:
+    case RTFKW_PICCROPB:
+    case RTFKW_PICSCALEX:
+    case RTFKW_PICSCALEY:
+        switch (w) {
+        case RTFKW_PICWGOAL:
+        case RTFKW_PICW_GOAL: inst->pict.goalWidth = n; break;
+        case RTFKW_PICHGOAL:
+        case RTFKW_PICH_GOAL: inst->pict.goalHeight = n; break;
+        case RTFKW_PICCROPL: inst->pict.cropLeft = n; break;
+        case RTFKW_PICCROPT: inst->pict.cropTop = n; break;
+        case RTFKW_PICCROPR: inst->pict.cropRight = n; break;
+        case RTFKW_PICCROPB: inst->pict.cropBottom = n; break;
+        case RTFKW_PICSCALEX: inst->pict.scaleX = n; break;
+        default: inst->pict.scaleY = n; break;
+        }
+        runText();
+        if (inst->dest == RTFKW_PICT) RtfHexToBytes(inst);
+        break;
+    case RTFKW_BKMKSTART:
+    case RTFKW_BKMKEND:
+    case RTFKW_BREAK:
+        break;
+    case RTFKW_S: inst->style.number = n; break;
+    case RTFKW_SBASEDON:
+    case RTFKW_SNEXT: {
+        (w == RTFKW_SBASEDON ? inst->style.basedOn : inst->style.next) = n;
+        RtfCharRun tmp = {};
+        RtfWordText(text, &tmp, inst);
+        inst->style.name = tmp.text;
+        inst->style.nameLength = tmp.length;
+        break;
+    }
+    default:
+        // "comment", "facingp", "gutter", "nextfile", "ogutter" and unknown words.
+        runText();
+        if (inst->dest == RTFKW_PICT) RtfHexToBytes(inst);
+        else ReportText(hwnd, inst, false);
+        break;
+    }
+}
+
+bool TokenOk(RtfInstance* inst) { return !inst->stop; }
+
+void ReadLoop(HWND hwnd, RtfInstance* inst, bool fromFile, int32_t* lastCode, bool* docClosed)
+{
+    for (;;) {
+        if (fromFile) RtfNextTokenFile(inst, &inst->token);
+        else RtfNextTokenMemory(inst, &inst->token);
+        if (!TokenOk(inst)) break;
+        int32_t code = inst->token.code;
+        *lastCode = code;
+        if (code == RTF_TOKEN_OPEN) {
+            RtfTranslateToken(hwnd, inst);
+            if (!TokenOk(inst)) break;
+            int ended = fromFile ? RtfReadGroupFile(hwnd, inst) : RtfReadGroupMemory(hwnd, inst);
+            if (!TokenOk(inst)) break;
+            if (!ended) {
+                *lastCode = RTF_TOKEN_END;
+                break;
+            }
+            RtfTranslateToken(hwnd, inst);
+            *lastCode = RTF_TOKEN_OPEN;   // an inner group closed, not the document
+        } else if (RtfIsContentToken(inst, &inst->token)) {
+            RtfTranslateToken(hwnd, inst);
+        } else {
+            if (code == RTF_TOKEN_CLOSE) *docClosed = true;
+            break;
+        }
+        if (!TokenOk(inst)) break;
+        if (fromFile && inst->endOfInput) break;
+    }
+}
+
+int ReadGroup(HWND hwnd, RtfInstance* inst, bool fromFile)
+{
+    // Nested groups are followed with a depth count, not by recursion, so a
+    // document of many open braces cannot exhaust the stack.
+    int32_t depth = 0;
+    for (;;) {
+        if (fromFile) RtfNextTokenFile(inst, &inst->token);
+        else RtfNextTokenMemory(inst, &inst->token);
+        if (!TokenOk(inst)) return 0;
+        int32_t code = inst->token.code;
+        if (code == RTF_TOKEN_END) return 0;
+        if (code == RTF_TOKEN_CLOSE) {
+            if (depth == 0) return 1;
+            RtfTranslateToken(hwnd, inst);
+            --depth;
+            continue;
+        }
+        RtfTranslateToken(hwnd, inst);
+        if (code == RTF_TOKEN_OPEN) ++depth;
+    }
+}
+
+bool AllocTokenBuffer(RtfInstance* inst)
+{
+    inst->buffer = GlobalAlloc(GMEM_MOVEABLE, 1024);
+    inst->tokenText = inst->buffer ? (uint8_t*)GlobalLock(inst->buffer) : nullptr;
+    if (!inst->tokenText) {
+        if (inst->buffer) GlobalFree(inst->buffer);
+        inst->buffer = nullptr;
+        return false;
+    }
+    inst->capacity = 1024;
+    return true;
+}
+
+bool ReadHeader(RtfInstance* inst, bool fromFile)
+{
+    auto next = [&]() {
+        if (fromFile) RtfNextTokenFile(inst, &inst->token);
+        else RtfNextTokenMemory(inst, &inst->token);
+    };
+    next();
+    if (inst->token.code != RTF_TOKEN_OPEN) return false;
+    next();
+    return inst->token.code == RTFKW_RTF;
+}
+
+}  // namespace
+
+void FreeReaderBuffers(RtfInstance* inst)
+{
+    if (inst->buffer) {
+        if (inst->tokenText) GlobalUnlock(inst->buffer);
+        GlobalFree(inst->buffer);
+    }
+    inst->buffer = nullptr;
+    inst->tokenText = nullptr;
+    inst->capacity = 0;
+    if (inst->pictData) GlobalFree(inst->pictData);
+    inst->pictData = nullptr;
+    inst->pictDataCapacity = 0;
+    inst->pictCount = 0;
+    inst->run.text = nullptr;
+    inst->run.length = 0;
+    inst->style.name = nullptr;
+    inst->style.nameLength = 0;
+    free(inst->carryRun);
+    free(inst->carryStyle);
+    inst->carryRun = inst->carryStyle = nullptr;
+    inst->carryRunCapacity = inst->carryStyleCapacity = 0;
+}
+
+void RtfCacheKeywordLengths()
+{
+    for (int i = 0; i < RTF_KEYWORD_COUNT; ++i) gKeywordLength[i] = (uint8_t)strlen(gRtfKeywordTable[i]);
+}
+
+int RtfReadFile(HWND hwnd, LPCSTR name, RtfInstance* inst)
+{
+    inst->run.font = 0;
+    inst->run.size = 24;
+    inst->firstToken = 1;
+    inst->pending = 0;
+    inst->memoryImport = 0;
+    OFSTRUCT of = {};
+    of.cBytes = sizeof of;
+    if (RtfStreamOpen(&inst->stream, 4096, name, &of, OF_READ | OF_SHARE_DENY_NONE) == HFILE_ERROR) return 0;
+    LONG size = RtfStreamSeek(&inst->stream, 0, FILE_END);
+    RtfStreamSeek(&inst->stream, 0, FILE_BEGIN);
+    if (size <= 0) {
+        RtfStreamClose(&inst->stream);
+        return 1;
+    }
+    inst->fileSize = size;
+    inst->progressStep = size / 20 > 0 ? size / 20 : 1;
+    inst->consumed = 0;
+    inst->percent = 0;
+    if (!AllocTokenBuffer(inst)) {
+        RtfStreamClose(&inst->stream);
+        return 1;
+    }
+    inst->run.font = -1;
+    if (!ReadHeader(inst, true)) {
+        RtfStreamClose(&inst->stream);
+        FreeReaderBuffers(inst);
+        return 1;
+    }
+    int32_t lastCode = RTF_TOKEN_END;
+    bool docClosed = false;
+    ReadLoop(hwnd, inst, true, &lastCode, &docClosed);
+    RtfStreamClose(&inst->stream);
+    FreeReaderBuffers(inst);
+    if (docClosed) return 3;
+    if (lastCode == RTF_TOKEN_END || lastCode == RTF_TOKEN_OPEN || inst->stop) return 2;
+    return 1;
+}
+
+void RtfReadMemory(HWND hwnd, const char* text, RtfInstance* inst)
+{
+    inst->memoryImport = 1;
+    inst->memText = text ? text : "";
+    inst->memPos = 0;
+    inst->firstToken = 1;
+    inst->pending = 0;
+    inst->run.font = -1;
+    inst->run.size = 0;
+    if (!AllocTokenBuffer(inst)) return;
+    if (ReadHeader(inst, false)) {
+        int32_t lastCode = RTF_TOKEN_END;
+        bool docClosed = false;
+        ReadLoop(hwnd, inst, false, &lastCode, &docClosed);
+    }
+    FreeReaderBuffers(inst);
+    inst->memText = nullptr;
+}
+
+int RtfReadGroupFile(HWND hwnd, RtfInstance* inst) { return ReadGroup(hwnd, inst, true); }
+int RtfReadGroupMemory(HWND hwnd, RtfInstance* inst) { return ReadGroup(hwnd, inst, false); }
+
+void RtfNextTokenFile(RtfInstance* inst, RtfToken* token) { ScanToken(inst, token); }
+void RtfNextTokenMemory(RtfInstance* inst, RtfToken* token) { ScanToken(inst, token); }
+
+void RtfClassifyToken(const char* text, RtfInstance*, int32_t last, RtfToken* token)
+{
+    token->last = last;
+    token->zero = 0;
+    if (last < 0) {
+        token->code = RTF_TOKEN_TEXT;
+        return;
+    }
+    switch (text[0]) {
+    case ';': token->code = RTF_TOKEN_SEMICOLON; break;
+    case '{': token->code = RTF_TOKEN_OPEN; break;
+    case '}': token->code = RTF_TOKEN_CLOSE; break;
+    case '\\': token->code = RtfFindKeyword(0, RTF_KEYWORD_COUNT - 1, text, last); break;
+    default: token->code = RTF_TOKEN_TEXT; break;
+    }
+}
+
+int RtfFindKeyword(int low, int high, const char* text, int32_t last)
+{
+    if (last >= 1 && text[1] == '-') return RTFKW_HYPHEN;
+    while (low <= high) {
+        int mid = (low + high) / 2;
+        int c = RtfCompareKeyword(text, last, gRtfKeywordTable[mid], gKeywordLength[mid]);
+        if (c == 0) return mid;
+        if (c == 1) low = mid + 1;
+        else high = mid - 1;
+    }
+    return RTF_TOKEN_UNKNOWN;
+}
+
+int RtfCompareKeyword(const char* text, int32_t last, const char* word, int length)
+{
+    for (int i = 0; i < length; ++i) {
+        int32_t pos = 1 + i;
+        if (pos > last) return 2;
+        uint8_t t = (uint8_t)text[pos], k = (uint8_t)word[i];
+        if (k < t) return 1;
+        if (k > t) return 2;
+    }
+    int32_t pos = 1 + length;
+    if (pos > last) return 0;   // the word ends with its token
+    uint8_t next = (uint8_t)text[pos];
+    if (next == ' ' || next == '{' || next == '\\' || next == '-' || next == '}' || next == ';' ||
+        (next >= '0' && next <= '9'))
+        return 0;
+    return 1;
+}
+
+void RtfTranslateToken(HWND hwnd, RtfInstance* inst)
+{
+    if (!inst->memoryImport) {
+        while (inst->consumed > inst->progressStep && !inst->stop) {
+            inst->consumed -= inst->progressStep;
+            inst->percent += 5;
+            RtfNotifyParent(hwnd, RTFN_PROGRESS, inst, Low16(inst->percent));
+        }
+        if (inst->stop) return;
+    }
+    switch (inst->token.code) {
+    case RTF_TOKEN_OPEN: OpenBrace(inst); break;
+    case RTF_TOKEN_SEMICOLON: ++inst->semicolons; break;
+    case RTF_TOKEN_CLOSE: CloseBrace(hwnd, inst); break;
+    case RTF_TOKEN_TEXT:
+        inst->run.text = (char*)inst->tokenText;
+        inst->run.length = inst->token.last + 1;
+        break;
+    case RTF_TOKEN_END: break;
+    default: WordAction(hwnd, inst); break;
+    }
+}
+
+bool RtfIsContentToken(RtfInstance*, const RtfToken* token)
+{
+    return token->code != RTF_TOKEN_END && token->code != RTF_TOKEN_OPEN && token->code != RTF_TOKEN_CLOSE;
+}
+
+int32_t RtfWordParam(const char* text, int32_t last)
+{
+    int32_t pos = 1;
+    while (pos <= last && IsLetter((uint8_t)text[pos])) ++pos;
+    if (pos > last) return -1;
+    bool negative = false;
+    if (text[pos] == '-') {
+        negative = true;
+        ++pos;
+    }
+    if (pos > last || text[pos] < '0' || text[pos] > '9') return -1;
+    int64_t value = 0;
+    while (pos <= last && text[pos] >= '0' && text[pos] <= '9') {
+        value = value * 10 + (text[pos] - '0');
+        if (value > 2147483648LL) return -1;   // past 32 bits: malformed
+        ++pos;
+    }
+    if (negative) value = -value;
+    if (value > INT32_MAX) return -1;
+    return (int32_t)value;
+}
+
+int32_t RtfWordParamSigned(const char* text, int32_t last) { return RtfWordParam(text, last); }
+
+void RtfWordText(const char* text, RtfCharRun* run, RtfInstance* inst)
+{
+    // The text of a word begins after the first space that comes before any
+    // backslash, brace or semicolon, and ends with the token.
+    run->text = nullptr;
+    run->length = 0;
+    int32_t last = inst->token.last;
+    for (int32_t pos = 1; pos <= last; ++pos) {
+        char c = text[pos];
+        if (c == ' ') {
+            if (pos < last) {
+                run->text = (char*)text + pos + 1;
+                run->length = last - pos;
+            }
+            return;
+        }
+        if (c == '\\' || c == '{' || c == '}' || c == ';') return;
+    }
+}
+
+int RtfHexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return 0;
+}
+
+void RtfHexToBytes(RtfInstance* inst)
+{
+    // The data text is decoded at once into the picture's own block: the
+    // token buffer it lies in is reused by the next token.
+    inst->pictCount = 0;
+    const char* p = inst->run.text;
+    int32_t len = inst->run.length;
+    if (!p || len <= 0) return;
+    int32_t need = len / 2 + 1;
+    if (need > inst->pictDataCapacity) {
+        HGLOBAL block = inst->pictData ? GlobalReAlloc(inst->pictData, need, GMEM_MOVEABLE)
+                                       : GlobalAlloc(GMEM_MOVEABLE, need);
+        if (!block) return;
+        inst->pictData = block;
+        inst->pictDataCapacity = need;
+    }
+    auto* out = (uint8_t*)GlobalLock(inst->pictData);
+    if (!out) return;
+    int32_t count = 0;
+    int32_t i = 0;
+    for (;;) {
+        while (i < len && p[i] == ' ') ++i;
+        if (i >= len || !IsHex((uint8_t)p[i])) break;
+        int32_t j = i + 1;
+        while (j < len && p[j] == ' ') ++j;
+        if (j >= len) break;   // half a byte at the end
+        if (count >= inst->pictDataCapacity) break;
+        out[count++] = (uint8_t)(RtfHexDigitValue(p[i]) * 16 + RtfHexDigitValue(p[j]));
+        i = j + 1;
+    }
+    GlobalUnlock(inst->pictData);
+    inst->pictCount = count;
+}
+
+int RtfFindMetaRecord(const uint8_t* bits, int32_t count, uint16_t function, uint16_t* out)
+{
+    // Every size comes from the document: the walk stays inside the bytes
+    // given and stops on a record too small to move on.
+    if (!bits || count < 18) return 0;
+    uint16_t headerWords;
+    uint32_t sizeWords;
+    memcpy(&headerWords, bits + 2, 2);
+    memcpy(&sizeWords, bits + 6, 4);
+    int64_t end = (int64_t)sizeWords * 2;
+    if (end > count) end = count;
+    int64_t pos = (int64_t)headerWords * 2;
+    while (pos + 6 <= end) {
+        uint32_t recWords;
+        uint16_t fn;
+        memcpy(&recWords, bits + pos, 4);
+        memcpy(&fn, bits + pos + 4, 2);
+        if (recWords < 3) return 0;
+        if (fn == function) {
+            int64_t params = (int64_t)recWords - 3;
+            for (int k = 0; k < 2; ++k) {
+                out[k] = 0;
+                if (k < params && pos + 6 + 2 * k + 2 <= end) memcpy(&out[k], bits + pos + 6 + 2 * k, 2);
+            }
+            return 1;
+        }
+        pos += (int64_t)recWords * 2;
+    }
+    return 0;
+}
+
+void RtfUpcaseText(RtfInstance* inst)
+{
+    char* p = inst->run.text;
+    for (int32_t i = 0; p && i < inst->run.length; ++i) {
+        uint8_t c = (uint8_t)p[i];
+        if ((c >= 'a' && c <= 'z') || c == 0xE4 || c == 0xF6 || c == 0xFC) p[i] = (char)(c - 0x20);
+    }
+}
+
+void RtfDowncaseText(RtfInstance* inst)
+{
+    char* p = inst->run.text;
+    for (int32_t i = 0; p && i < inst->run.length; ++i) {
+        uint8_t c = (uint8_t)p[i];
+        if ((c >= 'A' && c <= 'Z') || c == 0xC4 || c == 0xD6 || c == 0xDC) p[i] = (char)(c + 0x20);
+    }
+}
