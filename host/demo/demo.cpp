@@ -1,13 +1,71 @@
-// Demo host: loads kvrtc60.dll as the Kelvra runtime does and reports what
-// the library offers.
+// Demo host: loads kvrtc60.dll as the Kelvra runtime does, puts an editor on a
+// window, opens the sample document in it, types into it, saves it as plain
+// text and saves what the editor paints as a PNG picture.
 #include <windows.h>
+#include <gdiplus.h>
 #include <cstdio>
+#include <cstring>
+#include "editor/message_table.h"
 
 static const char* const kClasses[] = {
     "KVRTC60", "RUVEV", "KV60IconBar", "KV60ToolsRuler", "KV60ToolsStatus", "KV60ToolsPane",
     "KV60ToolsButton", "KV60ToolsTab", "KV60VeveRazuDizi", "KV60Preview", "KV60PreviewMonitor",
     "KV60ProtectEdit",
 };
+
+static const int kEditorId = 3232;
+
+// The host window hears the editor's notifications; the demo prints them.
+static LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_COMMAND && LOWORD(wp) == kEditorId && HIWORD(wp) != 0)
+        printf("  notification %u\n", HIWORD(wp));
+    return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+static void Pump()
+{
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
+    }
+}
+
+// Copies the window's client area into a DIB section and writes it as PNG.
+static bool SavePng(HWND hwnd, const wchar_t* file)
+{
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = rc.right;
+    bi.bmiHeader.biHeight = -rc.bottom;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC wdc = GetDC(hwnd);
+    HBITMAP bmp = CreateDIBSection(wdc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC mdc = CreateCompatibleDC(wdc);
+    HGDIOBJ old = SelectObject(mdc, bmp);
+    BitBlt(mdc, 0, 0, rc.right, rc.bottom, wdc, 0, 0, SRCCOPY);
+    SelectObject(mdc, old);
+    DeleteDC(mdc);
+    ReleaseDC(hwnd, wdc);
+
+    Gdiplus::GdiplusStartupInput input;
+    ULONG_PTR token = 0;
+    Gdiplus::GdiplusStartup(&token, &input, nullptr);
+    bool ok = false;
+    {
+        Gdiplus::Bitmap picture(bmp, nullptr);
+        CLSID png = {0x557CF406, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
+        ok = picture.Save(file, &png, nullptr) == Gdiplus::Ok;
+    }
+    Gdiplus::GdiplusShutdown(token);
+    DeleteObject(bmp);
+    return ok;
+}
 
 int main(int argc, char** argv)
 {
@@ -17,7 +75,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "kvrtc60.dll cannot be loaded (error %lu)\n", GetLastError());
         return 1;
     }
-    auto version = (DWORD(WINAPI*)())GetProcAddress(dll, "LexaroVersion");
+    auto version = reinterpret_cast<DWORD(WINAPI*)()>(reinterpret_cast<void*>(GetProcAddress(dll, "LexaroVersion")));
     DWORD v = version ? version() : 0;
     printf("kvrtc60.dll loaded: engine version %lu.%lu (0x%lX)\n", v >> 16, (v >> 8) & 0xFF, v);
     int count = 0;
@@ -28,7 +86,47 @@ int main(int argc, char** argv)
         count += found;
     }
     printf("%d of 12 window classes registered\n", count);
-    if (sample) printf("sample document: %s\n", sample);
+
+    WNDCLASSA host = {};
+    host.lpfnWndProc = HostProc;
+    host.hInstance = GetModuleHandleA(nullptr);
+    host.lpszClassName = "KvDemoHost";
+    host.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
+    RegisterClassA(&host);
+    HWND top = CreateWindowExA(0, "KvDemoHost", "Kelvra demo", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                               0, 0, 820, 620, nullptr, nullptr, host.hInstance, nullptr);
+    ShowWindow(top, SW_SHOWNORMAL);
+    HWND editor = CreateWindowExA(0, "KV60VeveRazuDizi", "", 0x52000300 | WS_VSCROLL, 0, 0, 800, 580, top,
+                                  (HMENU)(INT_PTR)kEditorId, host.hInstance, nullptr);
+    if (!editor) {
+        printf("the editor window is not built yet\n");
+        DestroyWindow(top);
+        FreeLibrary(dll);
+        return 0;
+    }
+    printf("editor window created\n");
+    SendMessageA(editor, LX_SETWORDWRAP, 1, 0);
+
+    if (sample) {
+        LRESULT r = SendMessageA(editor, LX_LOADRTFFILE, 0, (LPARAM)sample);
+        printf("load %s: %s\n", sample, r ? "done" : "not done");
+    }
+    // Type a paragraph at the caret, as a user would.
+    const char typed[] = "Escrito en la demo: el editor ajusta este p\xe1rrafo al ancho de la p\xe1gina.\r";
+    for (const char* p = typed; *p; ++p) SendMessageA(editor, WM_CHAR, (BYTE)*p, 1);
+    char text[4096] = {};
+    LRESULT len = SendMessageA(editor, WM_GETTEXT, sizeof text, (LPARAM)text);
+    printf("editor text: %ld bytes\n", (long)len);
+
+    LRESULT saved = SendMessageA(editor, LX_SAVETEXTFILE, 0x1042, (LPARAM)"sample.txt");
+    printf("save as plain text (out/sample.txt): %s\n", saved ? "done" : "not done");
+
+    InvalidateRect(editor, nullptr, TRUE);
+    UpdateWindow(editor);
+    Pump();
+    printf("picture of the editor (out/editor.png): %s\n", SavePng(editor, L"editor.png") ? "saved" : "not saved");
+
+    DestroyWindow(top);
     FreeLibrary(dll);
     return 0;
 }
