@@ -349,6 +349,46 @@ TEST_F(ButtonGroup, BitmapsByPlacementShiftWhenDownAndSwapWhenDisabled)
     DeleteObject(blue);
 }
 
+TEST_F(ButtonGroup, TabMovesTheFocusThenLeavesForTheNextControl)
+{
+    Make(BTNS_CHECK | BTNS_FOCUSFRAME, {{kUp, "A"}, {0, "B"}, {kUp, "C"}}, 150, 60, WS_TABSTOP);
+    HWND next = CreateWindowExA(0, "BUTTON", "OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 200, 10, 60, 20, parent.hwnd(),
+                                (HMENU)1, GetModuleHandleA(nullptr), nullptr);
+    Click(0);
+    parent.clear();
+    const RECT& r0 = kFit3[0];
+    const RECT& r2 = kFit3[2];
+    // The focus frame: black, one pixel outside the focus button.
+    EXPECT_EQ(PixelAt(group, r0.left - 1, r0.top + 10), kBlackPx);
+    SendMessageA(group, WM_KEYDOWN, VK_TAB, 0);   // skips the disabled button 1
+    EXPECT_NE(PixelAt(group, r0.left - 1, r0.top + 10), kBlackPx);
+    EXPECT_EQ(PixelAt(group, r2.left - 1, r2.top + 10), kBlackPx);
+    SendMessageA(group, WM_KEYDOWN, VK_SPACE, 0);
+    EXPECT_EQ(Codes(), std::vector<UINT>{BTNN_CLICKED});
+    EXPECT_EQ(Sel(), 2);
+    SendMessageA(group, WM_KEYDOWN, VK_TAB, 0);   // from the last button: the next tab stop
+    EXPECT_EQ(GetFocus(), next);
+    EXPECT_NE(PixelAt(group, r2.left - 1, r2.top + 10), kBlackPx);
+    SetFocus(group);                              // back without Tab: the anchor
+    SendMessageA(group, WM_KEYDOWN, VK_SPACE, 0);
+    EXPECT_EQ(parent.notes.size(), 2u);
+    EXPECT_EQ(Sel(), 0);       // the button clicked last, not the one tabbed to
+    EXPECT_EQ(State(0), 0);    // toggled up again
+    DestroyWindow(next);
+}
+
+TEST_F(ButtonGroup, DeepBevelAddsASecondLine)
+{
+    Make(BTNS_CHECK | BTNS_DEEP, {{kUp, "A"}, {kUp, "B"}, {kUp, "C"}});
+    const RECT& r = kFit3[0];
+    EXPECT_EQ(PixelAt(group, r.left + 1, r.top + 10), kWhitePx);
+    EXPECT_EQ(PixelAt(group, r.left + 2, r.top + 10), kWhitePx);
+    EXPECT_EQ(PixelAt(group, r.right - 2, r.top + 10), RGB(0x80, 0x80, 0x80));
+    EXPECT_EQ(PixelAt(group, r.right - 3, r.top + 10), RGB(0x80, 0x80, 0x80));
+    Make(BTNS_CHECK, {{kUp, "A"}, {kUp, "B"}, {kUp, "C"}});
+    EXPECT_EQ(PixelAt(group, r.left + 2, r.top + 10), kLtGreyPx);
+}
+
 TEST_F(ButtonGroup, EmptyGroupWaitsForReset)
 {
     std::vector<BYTE> d = Desc(BTNS_FITTED | BTNS_RADIO, {{kUp, "A"}, {kUp, "B"}});

@@ -65,6 +65,20 @@ TEST_F(StatusBar, FieldsStandAtTheRightWithSunkenFrames)
     EXPECT_EQ(PixelAt(bar, kW / 2, 0), kWhitePx);   // white line along the top
 }
 
+TEST_F(StatusBar, NarrowBarKeepsTheTextAreaAndFieldsFollowIt)
+{
+    AddField(60, 1);
+    AddField(80, 2);
+    SendMessageA(bar, STATUSM_SETOPTION, 300, 0);   // 400 - 140 - 2 < 300: narrow
+    Repaint(bar);
+    COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
+    EXPECT_EQ(PixelAt(bar, 2, kH / 2), shadow);
+    EXPECT_EQ(PixelAt(bar, 300, kH / 2), kWhitePx);          // text area up to 301
+    EXPECT_EQ(PixelAt(bar, 302, kH / 2), shadow);            // the last field comes first
+    EXPECT_EQ(PixelAt(bar, 302 + 80 - 1, kH / 2), kWhitePx);
+    EXPECT_EQ(PixelAt(bar, 302 + 80, kH / 2), shadow);       // then field 0
+}
+
 TEST_F(StatusBar, FieldTextIsCentredAndCutAt19Characters)
 {
     AddField(300, 1);
