@@ -1,0 +1,191 @@
+// RTF reading speed: generated documents of 1 MB and 10 MB read through the
+// filter window from a file and from memory, and beside them Wine's
+// RichEdit 2.0 loading the 1 MB document with EM_STREAMIN.
+//   scripts/bench rtf_bench
+#include <windows.h>
+#include <psapi.h>
+#include <richedit.h>
+#include <cstdio>
+#include <string>
+#include "bench/rtf_gen.h"
+#include "control/library.h"
+#include "files/rtf_messages.h"
+#include "files/rtf_records.h"
+
+namespace {
+
+double Now()
+{
+    static LARGE_INTEGER freq = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return (double)t.QuadPart / (double)freq.QuadPart;
+}
+
+// The parent reads every notification's parameter, as the import driver does.
+struct Counts {
+    long notes = 0;
+    long texts = 0;
+    long long textBytes = 0;
+} gCounts;
+HWND gFilter = nullptr;
+
+LRESULT CALLBACK ParentProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_COMMAND && (HWND)lp == gFilter) {
+        ++gCounts.notes;
+        LRESULT p = SendMessageA(gFilter, RTFM_GETPARAM, 0, 0);
+        UINT code = HIWORD(wp);
+        if (code == RTFN_TEXT) {
+            ++gCounts.texts;
+            gCounts.textBytes += ((const RtfCharRun*)p)->length;
+        } else if (code == RTFN_PICTREADY) {
+            GlobalFree(((const RtfPictureRecord*)p)->bits);
+        }
+        return 0;
+    }
+    return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+std::string TempPath(const char* name)
+{
+    char dir[MAX_PATH];
+    GetTempPathA(sizeof dir, dir);
+    return std::string(dir) + name;
+}
+
+bool WriteAll(const std::string& path, const std::string& bytes)
+{
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return fclose(f) == 0 && ok;
+}
+
+double FilterRead(HWND parent, const std::string* path, const std::string* text)
+{
+    gFilter = CreateWindowExA(0, "RUVEV", "", WS_CHILD, 0, 0, 0, 0, parent, (HMENU)(INT_PTR)RTF_FILTER_ID,
+                              GetModuleHandleA(nullptr), nullptr);
+    gCounts = Counts{};
+    double t0 = Now();
+    if (path) SendMessageA(gFilter, RTFM_IMPORTFILE, 0, (LPARAM)path->c_str());
+    else SendMessageA(gFilter, RTFM_IMPORTMEM, 0, (LPARAM)text->c_str());
+    double t = Now() - t0;
+    DestroyWindow(gFilter);
+    gFilter = nullptr;
+    return t;
+}
+
+struct StreamSource {
+    const std::string* text;
+    size_t at;
+};
+
+DWORD CALLBACK StreamIn(DWORD_PTR cookie, LPBYTE buf, LONG cb, LONG* got)
+{
+    auto* src = (StreamSource*)cookie;
+    size_t n = src->text->size() - src->at;
+    if ((size_t)cb < n) n = (size_t)cb;
+    memcpy(buf, src->text->data() + src->at, n);
+    src->at += n;
+    *got = (LONG)n;
+    return 0;
+}
+
+double RichEditRead(HWND parent, const std::string& text, long* chars)
+{
+    HWND edit = CreateWindowExA(0, "RichEdit20A", "", WS_CHILD | ES_MULTILINE, 0, 0, 600, 400, parent, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
+    if (!edit) return -1;
+    SendMessageA(edit, EM_EXLIMITTEXT, 0, 0x7FFFFFFF);
+    StreamSource src{&text, 0};
+    EDITSTREAM es = {};
+    es.dwCookie = (DWORD_PTR)&src;
+    es.pfnCallback = StreamIn;
+    double t0 = Now();
+    SendMessageA(edit, EM_STREAMIN, SF_RTF, (LPARAM)&es);
+    double t = Now() - t0;
+    *chars = (long)SendMessageA(edit, WM_GETTEXTLENGTH, 0, 0);
+    DestroyWindow(edit);
+    return t;
+}
+
+void Figure(const char* name, double value, const char* unit) { printf("%s %.2f %s\n", name, value, unit); }
+
+}  // namespace
+
+int main()
+{
+    HINSTANCE self = GetModuleHandleA(nullptr);
+    ZIZ_LibInit(self);
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = ParentProc;
+    wc.hInstance = self;
+    wc.lpszClassName = "RtfBenchParent";
+    RegisterClassA(&wc);
+    HWND parent = CreateWindowExA(0, "RtfBenchParent", "", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, nullptr,
+                                  self, nullptr);
+
+    const size_t kSizes[] = {1u << 20, 10u << 20};
+    const char* kNames[] = {"1mb", "10mb"};
+    std::string oneMb;
+    for (int i = 0; i < 2; ++i) {
+        std::string doc = rtfgen::Generate(kSizes[i], 20261226u);
+        if (i == 0) oneMb = doc;
+        double mb = (double)doc.size() / (1024.0 * 1024.0);
+        std::string path = TempPath(i == 0 ? "kvbench1.rtf" : "kvbench10.rtf");
+        if (!WriteAll(path, doc)) {
+            fprintf(stderr, "cannot write %s\n", path.c_str());
+            return 1;
+        }
+        char name[64];
+        snprintf(name, sizeof name, "rtf_doc_size_%s", kNames[i]);
+        Figure(name, mb, "MB");
+        double best = 1e9;
+        for (int run = 0; run < 3; ++run) {
+            double t = FilterRead(parent, &path, nullptr);
+            if (t < best) best = t;
+        }
+        snprintf(name, sizeof name, "rtf_filter_file_%s", kNames[i]);
+        Figure(name, mb / best, "MB/s");
+        snprintf(name, sizeof name, "rtf_filter_file_%s_time", kNames[i]);
+        Figure(name, best * 1000.0, "ms");
+        snprintf(name, sizeof name, "rtf_filter_notifications_%s", kNames[i]);
+        Figure(name, (double)gCounts.notes, "count");
+        best = 1e9;
+        for (int run = 0; run < 3; ++run) {
+            double t = FilterRead(parent, nullptr, &doc);
+            if (t < best) best = t;
+        }
+        snprintf(name, sizeof name, "rtf_filter_memory_%s", kNames[i]);
+        Figure(name, mb / best, "MB/s");
+        DeleteFileA(path.c_str());
+    }
+
+    // The peer: Wine's RichEdit 2.0 on the 1 MB document only (it grows
+    // quadratically beyond: minutes for 10 MB).
+    if (LoadLibraryA("riched20.dll")) {
+        long chars = 0;
+        double t = RichEditRead(parent, oneMb, &chars);
+        if (t > 0) {
+            double mb = (double)oneMb.size() / (1024.0 * 1024.0);
+            Figure("richedit20_streamin_1mb", mb / t, "MB/s");
+            Figure("richedit20_streamin_1mb_time", t * 1000.0, "ms");
+            Figure("richedit20_chars_1mb", (double)chars, "count");
+        }
+    } else {
+        printf("richedit20_streamin_1mb unavailable -\n");
+    }
+
+    PROCESS_MEMORY_COUNTERS pmc = {};
+    pmc.cb = sizeof pmc;
+    if (GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc))
+        Figure("peak_working_set", (double)pmc.PeakWorkingSetSize / (1024.0 * 1024.0), "MB");
+    DestroyWindow(parent);
+    ZIZ_LibTerm();
+    return 0;
+}
