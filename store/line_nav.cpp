@@ -623,30 +623,39 @@ uint16_t OffsetFromX(TextStore* ts, EditInstance* inst, PagedHeap* heap, const P
         ro = last.nextOffset;
     }
 
+    // The last character of a text item: what stepping back takes off, and
+    // the width whose half decides the nearest boundary (half the whole
+    // run would put a click on the left of a character after it).
+    bool textItem = any && (last.type == RunText || last.type == RunText2) && lastCount > 0 && count > 0;
+    int32_t backWidth = lastWidth, backPrinter = lastPrinterWidth;
+    if (textItem) {
+        uint32_t at = count - 1;
+        backWidth = backPrinter = 0;
+        FontRecord* f = ts->fontTable ? ts->fontTable->LockRecord((uint16_t)last.font) : nullptr;
+        if (at >= l.UsedLen) {
+            if (f) {
+                backWidth = f->half[kFontScreen].widths[' '];
+                backPrinter = f->half[kFontPrinter].widths[' '];
+            }
+        } else {
+            uint8_t c = bytes[at];
+            if (!(c == ' ' && JustifiedLine(l) && JustifiedSpace(ts, inst, (uint16_t)at, &backWidth, &backPrinter)) &&
+                f) {
+                uint8_t m = MeasuredChar(inst, c);
+                backWidth = f->half[kFontScreen].widths[m];
+                backPrinter = f->half[kFontPrinter].widths[m];
+            }
+        }
+        if (f) ts->fontTable->UnlockRecord((uint16_t)last.font);
+    }
     bool stepBack = true;
-    if (!floor && x - t <= lastWidth / 2) stepBack = false;
+    if (!floor && x - t <= backWidth / 2) stepBack = false;
     if (stepBack && count > 0 && l.UsedLen > 0 && any && lastCount > 0 &&
         !(last.type == RunTab && lastStart > 0 && lastStart - 1 < l.UsedLen && bytes[lastStart - 1] == 2)) {
-        if (last.type == RunText || last.type == RunText2) {
+        if (textItem) {
             --count;
-            int32_t sw = 0, pw = 0;
-            FontRecord* f = ts->fontTable ? ts->fontTable->LockRecord((uint16_t)last.font) : nullptr;
-            if (count >= l.UsedLen) {
-                if (f) {
-                    sw = f->half[kFontScreen].widths[' '];
-                    pw = f->half[kFontPrinter].widths[' '];
-                }
-            } else {
-                uint8_t c = bytes[count];
-                if (!(c == ' ' && JustifiedLine(l) && JustifiedSpace(ts, inst, (uint16_t)count, &sw, &pw)) && f) {
-                    uint8_t m = MeasuredChar(inst, c);
-                    sw = f->half[kFontScreen].widths[m];
-                    pw = f->half[kFontPrinter].widths[m];
-                }
-            }
-            if (f) ts->fontTable->UnlockRecord((uint16_t)last.font);
-            x -= sw;
-            px -= pw;
+            x -= backWidth;
+            px -= backPrinter;
         } else {
             x -= lastWidth;
             px -= lastPrinterWidth;
