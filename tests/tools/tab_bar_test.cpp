@@ -194,6 +194,34 @@ TEST_F(TabBarExclusive, LeftIndentDragCarriesTheFirstLineIndent)
     EXPECT_EQ(Get(TABBARM_GETMARKER4).engineValue, 150u);
 }
 
+TEST_F(TabBarExclusive, StartBoundaryDragCarriesTheEndBoundary)
+{
+    Load({{300, 1000, TABK_START, 0}, {900, 3000, TABK_END, 0}});
+    int at = Px(1000) - (bw - 1);   // the start boundary's bitmap ends on its position
+    Drag(at + 1, at + 1 + Px(500), 5);
+    EXPECT_EQ(LastCode(), Code(TABK_START, TABBARN_MOVED));
+    // The end boundary moved as far: a stop is refused just left of its new place.
+    SendMessageA(bar, TABBARM_SETTAB, 0, Px(3000) + Px(500) - 2);
+    EXPECT_EQ(LastCode(), Code(TABK_LEFT, TABBARN_FAILED));
+    SendMessageA(bar, TABBARM_SETTAB, 0, Px(3000) - 2 + 30);
+    EXPECT_EQ(LastCode(), Code(TABK_LEFT, TABBARN_SET));
+}
+
+TEST_F(TabBarExclusive, IndentsSetByMessage)
+{
+    SendMessageA(bar, TABBARM_SETMARKER6, 0, Px(500));
+    SendMessageA(bar, TABBARM_SETMARKER7, 0, Px(3000));
+    EXPECT_EQ(Get(TABBARM_GETMARKER0).units, (DWORD)Units(Px(500)));
+    EXPECT_EQ(Get(TABBARM_GETMARKER1).units, (DWORD)Units(Px(3000)));
+    UpdateWindow(bar);
+    EXPECT_EQ(PixelAt(bar, Px(500), bh - 1), kBlackPx);
+    EXPECT_EQ(PixelAt(bar, Px(3000), bh - 1), kBlackPx);
+    SendMessageA(bar, TABBARM_CLEARMARKER7, 0, 0);
+    UpdateWindow(bar);
+    EXPECT_NE(PixelAt(bar, Px(3000), bh - 1), kBlackPx);
+    EXPECT_EQ(Get(TABBARM_GETMARKER1).units, 0u);
+}
+
 TEST_F(TabBarExclusive, NoTabStopLeftOfTheStartBoundary)
 {
     Load({{600, 2000, TABK_START, 0}});
