@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <string.h>
 #include <algorithm>
+#include <vector>
 #include "tests/editor/editor_fixture.h"
 #include "editor/lx_notify_codes.h"
 #include "print/printer_select.h"
@@ -215,6 +216,30 @@ TEST(PrinterSelect, DriverModuleWithoutEntryGivesNoDevMode) {
     EXPECT_FALSE(GetDriverDefaultDevMode("winspool", "KV Test Printer", "LPT1:"));
     EXPECT_FALSE(GetDriverDefaultDevMode("", "KV Test Printer", "LPT1:"));
     EXPECT_FALSE(GetDriverDefaultDevMode(nullptr, nullptr, nullptr));
+}
+
+// Editors that record LX_PRINTERCHANGED before their own procedure runs.
+std::vector<HWND> gPrinterChanged;
+LRESULT CALLBACK RecordPrinterChanged(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == 0x598) gPrinterChanged.push_back(w);
+    return LexaroWndFn(w, msg, wp, lp);
+}
+
+TEST(PrinterTable, BroadcastReachesTheEditorsOfTheSameModule) {
+    ParentRecorder parent;
+    HWND first = MakeEditor(parent.hwnd());
+    HWND second = MakeEditor(parent.hwnd());
+    HWND other = MakeEditor(parent.hwnd(), 0, GetModuleHandleA("kernel32.dll"));
+    ASSERT_TRUE(first && second && other);
+    for (HWND w : {first, second, other})
+        SetWindowLongPtrA(w, GWLP_WNDPROC, (LONG_PTR)&RecordPrinterChanged);
+    gPrinterChanged.clear();
+    BroadcastPrinterChange(second);
+    EXPECT_EQ(gPrinterChanged, (std::vector<HWND>{first, second}));
+    gPrinterChanged.clear();
+    BroadcastPrinterChange(other);
+    EXPECT_EQ(gPrinterChanged, std::vector<HWND>{other});
+    for (HWND w : {first, second, other}) DestroyWindow(w);
 }
 
 // Removes the profile's default printer for the life of the guard and puts it
