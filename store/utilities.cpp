@@ -5,6 +5,7 @@
 #include <cstring>
 #include "control/library.h"
 #include "editor/edit_instance.h"
+#include "editor/editor_classes.h"
 
 namespace {
 constexpr LCID kStampLocale = 1031;
@@ -210,15 +211,18 @@ HGLOBAL CopyGlobalBlock(HGLOBAL handle) {
 }
 
 namespace {
-void BitmapResourceSize(int id, uint8_t* width, uint8_t* height) {
+// The size of the shared glyph bitmap, or of the library's bitmap resource
+// when the shared one is not made yet.
+void BitmapResourceSize(HBITMAP shared, int id, uint8_t* width, uint8_t* height) {
     uint8_t w = 0, h = 0;
-    if (HBITMAP b = LoadBitmapA(ghLibInstance, MAKEINTRESOURCEA(id))) {
+    HBITMAP b = shared ? shared : LoadBitmapA(ghLibInstance, MAKEINTRESOURCEA(id));
+    if (b) {
         BITMAP bm;
         if (GetObjectA(b, sizeof bm, &bm)) {
             w = (uint8_t)(bm.bmWidth > 255 ? 255 : bm.bmWidth);
             h = (uint8_t)(bm.bmHeight > 255 ? 255 : bm.bmHeight);
         }
-        DeleteObject(b);
+        if (b != shared) DeleteObject(b);
     }
     if (width) *width = w;
     if (height) *height = h;
@@ -248,11 +252,11 @@ HBITMAP MakeDotPattern(HDC dc, EditInstance* inst, int period, int slot) {
 }  // namespace
 
 void GetTabGlyphSize(HWND, EditInstance*, uint8_t* width, uint8_t* height) {
-    BitmapResourceSize(60, width, height);
+    BitmapResourceSize(gTabGlyphBitmap, 60, width, height);
 }
 
 void GetBreakGlyphSize(HWND, EditInstance*, uint8_t* width, uint8_t* height) {
-    BitmapResourceSize(65, width, height);
+    BitmapResourceSize(gBreakGlyphBitmap, 65, width, height);
 }
 
 HBITMAP MakeDotPattern2(HDC dc, EditInstance* inst) { return MakeDotPattern(dc, inst, 2, kDotPattern2Slot); }
