@@ -253,6 +253,11 @@ void ScanToken(RtfInstance* inst, RtfToken* token)
         put((uint8_t)c);
     }
     inst->lastChar = endChar;
+    if (!inst->tokenText) {
+        token->code = RTF_TOKEN_END;
+        token->last = -1;
+        return;
+    }
     inst->tokenText[n] = endChar;   // room for it was kept by put()
     if (n == 0) inst->tokenText[0] = 0;
     RtfClassifyToken((const char*)inst->tokenText, inst, n - 1, token);

@@ -3,6 +3,8 @@
 // parameters fetched during the notification) are compared with a table.
 #include "tests/files/rtf_test_util.h"
 #include "host/kvvm60.h"
+#include "files/rtf_keywords.h"
+#include "files/rtf_reader.h"
 
 namespace {
 
@@ -22,6 +24,8 @@ const ReaderCase kReaderCases[] = {
      {"TEXT:00:", "PAR", "TEXT:00:", "TEXT:00:", "PAR", "TEXT:00:"}},
     {"TabByte", "{\\rtf1\\plain x\ty}", {"TEXT:00:x", "TAB", "TEXT:00:y"}},
     {"TabWord", "{\\rtf1\\tab a}", {"TEXT:00:", "TAB", "TEXT:00:a"}},
+    {"LineEndsInsideAndAfterWords", "{\\rtf1\\pl\rain a\\pl\nain b\\pl\r\rain c\\plain\r\nd\r\ne}",
+     {"TEXT:00:a", "TEXT:00:b", "TEXT:00:c", "TEXT:00:de"}},
     {"LettersAfterOpeningBraceAreNotText", "{\\rtf1{abc}\\plain d}", {"TEXT:00:d"}},
     // Escapes: hexadecimal, the non-breaking space, the backslash, braces.
     {"Escapes", "{\\rtf1\\plain caf\\'e9\\~y\\\\z\\{\\}}", {"TEXT:00:caf\xe9 y\\z{}"}},
@@ -266,6 +270,39 @@ TEST(RtfReader, ParentDestroyingTheFilterEndsTheImport)
     EXPECT_FALSE(IsWindow(h.filter));
     // The file was closed: it can be deleted.
     EXPECT_TRUE(DeleteFileA(f.path.c_str()));
+}
+
+TEST(RtfReader, SecondImportStartsFromNothing)
+{
+    FilterHarness h;
+    h.ImportMemory("{\\rtf1{\\fonttbl\\f0\\fswiss A;}\\b x");
+    EXPECT_EQ(h.ImportMemory("{\\rtf1 \\i y}"), 0);
+    EXPECT_EQ(h.lines(), (Lines{"TEXT:01:y"}));
+}
+
+// The word table is searched by halves: it must be in byte order, and every
+// word must be found from its own text, followed by each character that may
+// end a word.
+TEST(RtfKeywordTable, EveryWordIsFoundByItsText)
+{
+    RtfCacheKeywordLengths();
+    for (int i = 1; i < RTF_KEYWORD_COUNT; ++i)
+        EXPECT_LT(strcmp(gRtfKeywordTable[i - 1], gRtfKeywordTable[i]), 0) << gRtfKeywordTable[i];
+    for (int i = 0; i < RTF_KEYWORD_COUNT; ++i) {
+        // Inside the token: a space and text, a number. Behind it: the
+        // character that ended the token.
+        for (const char* end : {" x", "0", "-1", "", "\\", "{", "}", ";"}) {
+            std::string token = std::string("\\") + gRtfKeywordTable[i] + end;
+            bool inside = end[0] == ' ' || end[0] == '0' || end[0] == '-';
+            int32_t last = (int32_t)strlen(gRtfKeywordTable[i]) + (inside ? (int32_t)strlen(end) : 0);
+            EXPECT_EQ(RtfFindKeyword(0, RTF_KEYWORD_COUNT - 1, token.c_str(), last), i) << token;
+        }
+        if (i == RTFKW_HYPHEN) continue;   // the optional hyphen is followed by text
+        std::string longer = std::string("\\") + gRtfKeywordTable[i] + "zz";
+        EXPECT_NE(RtfFindKeyword(0, RTF_KEYWORD_COUNT - 1, longer.c_str(), (int32_t)longer.size() - 1), i) << longer;
+    }
+    EXPECT_EQ(RtfFindKeyword(0, RTF_KEYWORD_COUNT - 1, "\\bold", 4), -1);
+    EXPECT_EQ(RtfFindKeyword(0, RTF_KEYWORD_COUNT - 1, "\\zzz", 3), -1);
 }
 
 }  // namespace
