@@ -41,7 +41,11 @@ public:
     {
         HLOCAL h = (HLOCAL)GetWindowLongPtrA(hwnd, 0);
         SetWindowLongPtrA(hwnd, 0, 0);
-        if (h) LocalFree(h);
+        if (!h) return;
+        // A message still running further up (one whose notification made the
+        // parent destroy the window) holds a lock: drop every lock first.
+        while (LocalFlags(h) & LMEM_LOCKCOUNT) LocalUnlock(h);
+        LocalFree(h);
     }
 
 private:

@@ -389,6 +389,22 @@ TEST_F(ButtonGroup, DeepBevelAddsASecondLine)
     EXPECT_EQ(PixelAt(group, r.left + 2, r.top + 10), kLtGreyPx);
 }
 
+TEST_F(ButtonGroup, ParentMayDestroyTheGroupDuringTheReport)
+{
+    for (WORD style : {BTNS_CHECK, BTNS_PUSH}) {
+        Make(style, {{kUp, "A"}, {kUp, "B"}, {kUp, "C"}});
+        parent.onNotify = [&](const RecordedNotify& n) {
+            DestroyWindow(n.from);
+            return 0;
+        };
+        Click(1);
+        EXPECT_FALSE(IsWindow(group));
+        EXPECT_EQ(parent.notes.size(), 1u);
+        parent.onNotify = nullptr;
+        group = nullptr;
+    }
+}
+
 TEST_F(ButtonGroup, EmptyGroupWaitsForReset)
 {
     std::vector<BYTE> d = Desc(BTNS_FITTED | BTNS_RADIO, {{kUp, "A"}, {kUp, "B"}});

@@ -2,6 +2,7 @@
 // resolution, labels in its font, scrolling, periods and double clicks.
 #include "tests/tools/tools_fixture.h"
 #include "tools/ruler_messages.h"
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -177,6 +178,22 @@ TEST_F(Ruler, RedrawOffPaintsNothingAndValidates)
     SendMessageA(ruler, WM_SETREDRAW, 1, 0);
     Repaint(ruler);
     EXPECT_FALSE(BlackColumns(DivisionRow()).empty());
+}
+
+TEST_F(Ruler, EdgeOneHangsTheTicksFromTheTop)
+{
+    Make(RULERS_INCH);
+    EXPECT_NE(PixelAt(ruler, 3, 0), kBlackPx);
+    SendMessageA(ruler, RULERM_SETEDGE, 1, 0);
+    UpdateWindow(ruler);
+    EXPECT_EQ(PixelAt(ruler, 3, 0), kBlackPx);
+    EXPECT_EQ(PixelAt(ruler, 3, 1), RGB(0x80, 0x80, 0x80));
+    EXPECT_NE(PixelAt(ruler, 3, kH - 1), kBlackPx);
+    int L = kH - 1, row = L * 40 / 100 + 1;   // below the half ticks, within the division ticks
+    std::vector<int> want;
+    for (int i = 0; i * Dpi() < kW; ++i) want.push_back(i * Dpi());
+    std::vector<int> got = BlackColumns(row);
+    for (int x : want) EXPECT_NE(std::find(got.begin(), got.end(), x), got.end()) << x;
 }
 
 TEST_F(Ruler, DoubleClicksAreReported)

@@ -310,6 +310,27 @@ TEST_F(TabBarExclusive, MouseInputDragsAStop)
     EXPECT_FALSE(TabAt(at));
 }
 
+TEST_F(TabBarExclusive, ParentMayDestroyTheBarDuringANotification)
+{
+    Load({{300, 1000, TABK_LEFT, 0}});
+    parent.onNotify = [&](const RecordedNotify& n) {
+        if (n.code == Code(TABK_LEFT, TABBARN_MOVED)) DestroyWindow(n.from);
+        return 0;
+    };
+    SendMessageA(bar, TABBARM_SCROLL, 0, 0);
+    Send(WM_LBUTTONDOWN, Px(1000), 5, MK_LBUTTON);
+    SendMessageA(bar, TABBARM_SCROLL, 4, 0);   // a scroll report would follow the move
+    Send(WM_LBUTTONUP, Px(1000) + 40, 5);
+    EXPECT_FALSE(IsWindow(bar));
+    EXPECT_EQ(LastCode(), Code(TABK_LEFT, TABBARN_MOVED));
+    parent.onNotify = nullptr;
+    // A new bar still finds its bitmaps.
+    bar = parent.Child("KV60ToolsTab", 0, 0, 0, kW, bh + 4, kId);
+    SendMessageA(bar, TABBARM_SETUNIT, 1000, 0);
+    Load({{300, 1000, TABK_LEFT, 0}});
+    EXPECT_TRUE(TabAt(Px(1000)));
+}
+
 TEST_F(TabBarExclusive, BitmapsOutliveAnyOneBar)
 {
     Load({{300, 1000, TABK_LEFT, 0}});
