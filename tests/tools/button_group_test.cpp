@@ -377,6 +377,26 @@ TEST_F(ButtonGroup, TabMovesTheFocusThenLeavesForTheNextControl)
     DestroyWindow(next);
 }
 
+TEST_F(ButtonGroup, FocusArrivingWithAnArrowKeyPicksTheFirstOrLastButton)
+{
+    struct Case { int key; LRESULT selected; } cases[] = {{VK_RIGHT, 1}, {VK_UP, 1}, {VK_LEFT, 0}, {VK_DOWN, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        Make(BTNS_CHECK, {{kUp, "A"}, {kUp, "B"}, {0, "C"}});
+        SetFocus(parent.hwnd());
+        BYTE keys[256], held[256];
+        GetKeyboardState(keys);
+        memcpy(held, keys, sizeof held);
+        held[c.key] = 0x80;
+        SetKeyboardState(held);
+        SetFocus(group);
+        SetKeyboardState(keys);
+        SendMessageA(group, WM_KEYDOWN, VK_SPACE, 0);
+        EXPECT_EQ(Sel(), c.selected);
+        EXPECT_EQ(Codes(), std::vector<UINT>{BTNN_CLICKED});
+    }
+}
+
 TEST_F(ButtonGroup, DeepBevelAddsASecondLine)
 {
     Make(BTNS_CHECK | BTNS_DEEP, {{kUp, "A"}, {kUp, "B"}, {kUp, "C"}});
