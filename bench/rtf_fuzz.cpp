@@ -120,6 +120,16 @@ int main(int argc, char** argv)
             DestroyWindow(gFilter);
             gFilter = nullptr;
         }
+        // A write past a block shows as a damaged heap.
+        HANDLE heaps[64];
+        DWORD n = GetProcessHeaps(64, heaps);
+        for (DWORD k = 0; k < n && k < 64; ++k) {
+            if (!HeapValidate(heaps[k], 0, nullptr)) {
+                printf("HEAP DAMAGED after %s\n", gNames[i].c_str());
+                fflush(stdout);
+                return 3;
+            }
+        }
     }
     gDone = 1;
     WaitForSingleObject(dog, 2000);

@@ -84,6 +84,7 @@ TEST(RtfHostileFiles, EachFileEndsWithItsResult)
             HANDLE probe = CreateFileA(item.path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
             EXPECT_NE(probe, INVALID_HANDLE_VALUE);
             CloseHandle(probe);
+            EXPECT_TRUE(AllHeapsValid());
         }
         {
             // The same bytes as a text in memory (up to a NUL): no status.
@@ -94,6 +95,7 @@ TEST(RtfHostileFiles, EachFileEndsWithItsResult)
                 EXPECT_NE(e.code, RTFN_NOTRTF);
                 EXPECT_NE(e.code, RTFN_OPENFAILED);
             }
+            EXPECT_TRUE(AllHeapsValid());
         }
     }
 }

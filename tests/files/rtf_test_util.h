@@ -224,6 +224,16 @@ struct TempFile {
     }
 };
 
+// Every heap of the process is intact: a write past a block shows here.
+inline bool AllHeapsValid()
+{
+    HANDLE heaps[64];
+    DWORD n = GetProcessHeaps(64, heaps);
+    for (DWORD i = 0; i < n && i < 64; ++i)
+        if (!HeapValidate(heaps[i], 0, nullptr)) return false;
+    return true;
+}
+
 // The Windows path of a folder of the source tree, found from this file's
 // own path (the compiler is given absolute source paths).
 inline std::string SourceFolder(const char* relative)
