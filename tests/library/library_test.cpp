@@ -64,6 +64,41 @@ TEST_F(Library, RegistersItsClassesWithTheirAttributes)
     }
 }
 
+// The editor's four classes.
+struct EditorClassCase {
+    const char* name;
+    UINT style;
+    int wndExtra;
+    LPCSTR cursor;
+    int brush;
+};
+const EditorClassCase kEditorClasses[] = {
+    {"KV60VeveRazuDizi", CS_GLOBALCLASS | CS_OWNDC | CS_DBLCLKS, 4, IDC_IBEAM, WHITE_BRUSH},
+    {"KV60Preview", CS_GLOBALCLASS, 8, IDC_ARROW, LTGRAY_BRUSH},
+    {"KV60PreviewMonitor", CS_GLOBALCLASS | CS_OWNDC | CS_HREDRAW | CS_VREDRAW, 8, IDC_ARROW, WHITE_BRUSH},
+    {"KV60ProtectEdit", CS_GLOBALCLASS | CS_OWNDC, 4, IDC_IBEAM, LTGRAY_BRUSH},
+};
+
+TEST_F(Library, RegistersTheEditorClassesWithTheirAttributes)
+{
+    for (const EditorClassCase& c : kEditorClasses) {
+        SCOPED_TRACE(c.name);
+        WNDCLASSA wc = {};
+        ASSERT_TRUE(GetClassInfoA(dll, c.name, &wc));
+        EXPECT_EQ(wc.style, c.style);
+        EXPECT_EQ(wc.cbWndExtra, c.wndExtra);
+        EXPECT_EQ(wc.cbClsExtra, 0);
+        EXPECT_EQ(wc.lpszMenuName, nullptr);
+        EXPECT_EQ(wc.hCursor, LoadCursorA(nullptr, c.cursor));
+        EXPECT_EQ(wc.hbrBackground, (HBRUSH)GetStockObject(c.brush));
+        EXPECT_EQ(wc.hInstance, dll);
+    }
+    // The editor's window procedure is the exported one.
+    WNDCLASSA wc = {};
+    ASSERT_TRUE(GetClassInfoA(dll, "KV60VeveRazuDizi", &wc));
+    EXPECT_EQ((void*)wc.lpfnWndProc, (void*)GetProcAddress(dll, "LexaroWndFn"));
+}
+
 TEST_F(Library, UnloadRemovesEveryClass)
 {
     FreeLibrary(dll);
