@@ -460,6 +460,12 @@ void* BlockLock(PagedHeap* heap, BlockHandle handle)
     if ((seg->state != SEG_RESIDENT && seg->state != SEG_LOCKED) || !seg->memory) return nullptr;
     auto image = (uint8_t*)GlobalLock(seg->memory);
     if (!image) return nullptr;
+    // A handle that names no used block (freed, or not a block start as far
+    // as the free list shows) gets no address.
+    if (!LocateUsedBlock(heap, seg, image, (uint16_t)(low - 4), nullptr, nullptr)) {
+        GlobalUnlock(seg->memory);
+        return nullptr;
+    }
     ++seg->lockCount;
     seg->state = SEG_LOCKED;
     return image + low;

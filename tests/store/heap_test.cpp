@@ -276,6 +276,7 @@ TEST_F(HeapTest, BadHandlesAndSizesFail)
     ASSERT_EQ(BlockFree(&heap, a), 0u);
     BlockAlloc(&heap, 8);  // keeps the segment alive
     EXPECT_EQ(BlockFree(&heap, 0x00010070u), 0x00010070u);  // a freed block again
+    EXPECT_EQ(BlockLock(&heap, 0x00010070u), nullptr);
     EXPECT_EQ(Seg(1)->lockCount, 0);
     Check();
 }
