@@ -1,6 +1,20 @@
 // The editor's handling of the standard window messages: creation and
-// destruction, and the default printer following the profile.
+// destruction, the text messages, focus, the echoes of keys and mouse to the
+// parent, the clipboard messages, input-language changes and the default
+// printer following the profile.
 #include "editor/std_msg.h"
+#include <string.h>
+#include "files/doc_file_commands.h"
+#include "files/plain_text.h"
+#include "files/rtf_import_events.h"
+#include "files/rtf_messages.h"
+#include "store/conversions.h"
+#include "store/field_table.h"
+#include "store/font_table.h"
+#include "store/line_nav.h"
+#include "store/paged_heap.h"
+#include "store/record_pool.h"
+#include "store/style_runs.h"
 #include "editor/edit_instance.h"
 #include "editor/editor_classes.h"
 #include "editor/editor_list.h"
@@ -42,8 +56,9 @@ static LRESULT OnNcDestroy(HGLOBAL* handle, HWND window, TextStore* ts, EditInst
             inst->flagsC &= (uint16_t)~FlagC_StatusTextShown;
             NotifyParent(window, LXN_PROGRESSTEXT, inst, (uint32_t)(uintptr_t)"", 0);
         }
-        // TODO: DocumentFree once the document tables exist.
-        (void)ts;
+        // An editor whose creation stopped before its heap was chosen has
+        // no document to free.
+        if (inst->heap) DocumentFree(window, ts, inst, inst->heap);
         for (HGDIOBJ& object : inst->cachedGdi) {
             if (object) DeleteObject(object);
             object = nullptr;
@@ -79,13 +94,421 @@ static LRESULT OnWinIniChange(HWND window, LPARAM lParam, TextStore* ts, EditIns
     return 0;
 }
 
+// ---- Text.
+
+uint32_t ForAllLinesStd(TextStore* ts, EditInstance* inst, PagedHeap* heap) {
+    int64_t total = 0;
+    BlockRef ref = FirstLineRef(ts, inst, heap);
+    for (uint32_t guard = 0; guard < 0x1000000; ++guard) {
+        TextLine line;
+        if (!TxReadLine(ts, inst, heap, ref, &line)) break;
+        total += line.UsedLen;
+        if (line.flags & (LineContinues | LineHardEnd)) total += 2;
+        if (line.flags & LinePageBreak) total += 1;
+        uint16_t rb = line.firstRunBlock, ro = line.firstRunOffset;
+        for (uint32_t g = 0; ro && g < 0x10000; ++g) {
+            StyleRun* r = RunCacheGet(ts, heap, inst, rb, ro);
+            if (!r) break;
+            StyleRun run = *r;
+            if (run.type >= RunFieldFirst) {
+                if (auto f = run.object ? (const FieldObject*)BlockLock(heap, run.object) : nullptr) {
+                    total += (int32_t)f->textLen - 1;
+                    BlockUnlock(heap, run.object);
+                } else {
+                    total -= 1;
+                }
+            } else if (run.type >= RunLineDrawing) {
+                total -= 1;
+            }
+            rb = run.nextBlock;
+            ro = run.nextOffset;
+        }
+        if (IsLastLine(ref.block, ref.offset)) break;
+        ref = BlockRef{line.nextBlock, line.nextOffset};
+    }
+    PoolCacheRelease(ts, heap);
+    total -= 2;
+    return total < 0 ? 0 : (uint32_t)total;
+}
+
+uint32_t ForAllLinesWait(TextStore* ts, EditInstance* inst, PagedHeap* heap, uint32_t size, char* buffer) {
+    // The last byte of the buffer is kept for the terminating zero.
+    if (!buffer || size == 0) return 0;
+    bool fieldEditor = (inst->flagsB & FlagB_FieldEditorWindow) != 0;
+    HCURSOR previous = fieldEditor ? nullptr : SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+    uint32_t room = size - 1;
+    uint32_t total = 0;
+    char* out = buffer;
+    buffer[0] = 0;
+    BlockRef ref = FirstLineRef(ts, inst, heap);
+    for (uint32_t guard = 0; guard < 0x1000000 && room > 0; ++guard) {
+        TextLine line;
+        if (!TxReadLine(ts, inst, heap, ref, &line)) break;
+        bool last = IsLastLine(ref.block, ref.offset);
+        uint16_t count = last ? (uint16_t)(line.UsedLen ? line.UsedLen - 1 : 0) : line.UsedLen;
+        uint32_t n = WriteLineTextLimited(ts, heap, inst, &out, &line, count, room, last ? 0 : 1);
+        total += n;
+        room -= n;
+        if (last) break;
+        ref = BlockRef{line.nextBlock, line.nextOffset};
+    }
+    *out = 0;
+    PoolCacheRelease(ts, heap);
+    if (!fieldEditor) SetCursor(previous);
+    return total + 1;
+}
+
+static LRESULT OnSetText(HWND window, TextStore* ts, EditInstance* inst, EditSelection* sel, const char* text) {
+    if (!inst || !ts || (inst->flagsB & FlagB_FieldEditing) || (inst->flagsD & FlagD_DisplayOnly)) return 0;
+    if (!(inst->flagsC & FlagC_DocumentMade)) return 0;
+    PagedHeap* heap = InstanceHeap(inst);
+    HGLOBAL self = EditorInstanceHandle(window);
+    // 1.
+    uint8_t style = inst->insStyle, color = inst->insColor;
+    uint16_t font = inst->insFont;
+    uint8_t extra0 = inst->insExtra[0], extra1 = inst->insExtra[1];
+    uint16_t saved = inst->flagsB & (FlagB_MayDraw | FlagB_NotifyHeld);
+    inst->flagsB &= (uint16_t)~FlagB_MayDraw;
+    inst->flagsB |= FlagB_NotifyHeld;
+    // 2.
+    TxClearDocument(window, ts, inst, heap, sel);
+    // 3.
+    inst->insStyle = style;
+    inst->insColor = color;
+    inst->insFont = font;
+    inst->insExtra[0] = extra0;
+    inst->insExtra[1] = extra1;
+    inst->caretItemKind = RunText;
+    // 4.
+    if (text) {
+        TxTextState state;
+        TxTextBegin(inst, &state);
+        TxScanText(window, ts, inst, heap, sel, &state, (const uint8_t*)text, (uint32_t)strlen(text));
+        TxTextEnd(ts, inst, heap, &state);
+        PoolCacheRelease(ts, heap);
+        if (!EditorStillAlive(window, self)) return 0;
+        CaretToDocStart(window, ts, inst, heap, sel, nullptr, 1);
+        if (!EditorStillAlive(window, self)) return 0;
+    }
+    // 5.
+    inst->flagsC &= (uint16_t)~(FlagC_Held43 | FlagC_Held60 | FlagC_Held61 | FlagC_Held20 | FlagC_Held42);
+    inst->flagsB = (uint16_t)((inst->flagsB & ~(FlagB_MayDraw | FlagB_NotifyHeld)) | saved);
+    if (inst->flagsB & FlagB_MayDraw) InvalidateRect(window, nullptr, TRUE);
+    return 0;
+}
+
+// ---- Focus.
+
+static LRESULT OnSetFocus(HWND window, WPARAM wParam, LPARAM lParam, EditInstance* inst) {
+    if (!inst) return 0;
+    if ((inst->flagsD & FlagD_DisplayOnly) && !(inst->flagsD & FlagD_ReadOnlyCaret)) return 0;
+    inst->flagsC |= FlagC_HasFocus;
+    inst->flagsC &= (uint16_t)~FlagC_KeyDown;
+    if (inst->flagsB & FlagB_DestroyingChildren) return 0;
+    HGLOBAL self = EditorInstanceHandle(window);
+    NotifyParent(window, LXN_SETFOCUS, inst, (uint32_t)wParam, (uint32_t)lParam);
+    if (!EditorStillAlive(window, self)) return 0;
+    NotifyParent(window, LXN_PARAFORMATCHANGED, inst);
+    if (!EditorStillAlive(window, self)) return 0;
+    HWND to = nullptr;
+    if (inst->flagsE & FlagE_PanesShown)
+        to = (inst->flagsE & FlagE_FooterLastFocus) ? inst->footerPane : inst->headerPane;
+    else if ((inst->flagsB & FlagB_FieldEditing) && inst->fieldEditor)
+        to = inst->fieldEditor;
+    else if (inst->preview)
+        to = inst->preview;
+    if (to && IsWindow(to)) {
+        SetFocus(to);
+        return 0;
+    }
+    inst->flagsB |= FlagB_CaretWanted | FlagB_CaretExists;
+    UpdateStatusFields(window, inst);
+    return 0;
+}
+
+static LRESULT OnKillFocus(HWND window, WPARAM wParam, LPARAM lParam, EditInstance* inst) {
+    if (!inst) return 0;
+    if ((inst->flagsD & FlagD_DisplayOnly) && !(inst->flagsD & FlagD_ReadOnlyCaret)) return 0;
+    inst->flagsC &= (uint16_t)~FlagC_HasFocus;
+    if (inst->flagsB & FlagB_CaretExists) {
+        inst->flagsB &= (uint16_t)~FlagB_CaretExists;
+        if (!(inst->flagsC & FlagC_ObjectFrame)) HideCaret(window);
+        DestroyCaret();
+    }
+    NotifyParent(window, LXN_KILLFOCUS, inst, (uint32_t)wParam, (uint32_t)lParam);
+    return 0;
+}
+
+// ---- Echoes of keys and mouse.
+
+// Sends the echo; true when the parent swallowed the input or destroyed the
+// editor (then nothing more is done).
+static bool EchoSwallowed(HWND window, EditInstance* inst, UINT code, WPARAM wParam, LPARAM lParam) {
+    HGLOBAL self = EditorInstanceHandle(window);
+    LRESULT answer = NotifyParent(window, code, inst, (uint32_t)wParam, (uint32_t)lParam);
+    return answer != 0 || !EditorStillAlive(window, self);
+}
+
+static LRESULT OnKeyDown(HWND window, WPARAM wParam, LPARAM lParam, EditInstance* inst) {
+    if (!inst) return 0;
+    inst->flagsC |= FlagC_KeyDown;
+    if (EchoSwallowed(window, inst, LXN_KEYDOWN, wParam, lParam)) return 0;
+    if (!(inst->flagsE & FlagE_KeyRun)) {
+        inst->flagsE |= FlagE_KeyRun;
+        inst->wantedX = inst->caretX;
+    }
+    return 0;
+}
+
+static LRESULT OnKeyUp(HWND window, WPARAM wParam, LPARAM lParam, TextStore* ts, EditInstance* inst) {
+    if (!inst) return 0;
+    inst->flagsE &= (uint16_t)~FlagE_KeyRun;
+    inst->wantedX = inst->caretX;
+    HGLOBAL self = EditorInstanceHandle(window);
+    FlushNotifications(window, ts, inst, InstanceHeap(inst));
+    if (!EditorStillAlive(window, self)) return 0;
+    inst->flagsC &= (uint16_t)~FlagC_KeyDown;
+    NotifyParent(window, LXN_KEYUP, inst, (uint32_t)wParam, (uint32_t)lParam);
+    return 0;
+}
+
+static UINT MouseCode(UINT message) {
+    switch (message) {
+    case WM_MOUSEMOVE: return LXN_MOUSEMOVE;
+    case WM_LBUTTONDOWN: return LXN_LBUTTONDOWN;
+    case WM_LBUTTONUP: return LXN_LBUTTONUP;
+    case WM_LBUTTONDBLCLK: return LXN_LBUTTONDBLCLK;
+    case WM_RBUTTONDOWN: return LXN_RBUTTONDOWN;
+    case WM_RBUTTONUP: return LXN_RBUTTONUP;
+    case WM_RBUTTONDBLCLK: return LXN_RBUTTONDBLCLK;
+    case WM_MBUTTONDOWN: return LXN_MBUTTONDOWN;
+    case WM_MBUTTONUP: return LXN_MBUTTONUP;
+    case WM_MBUTTONDBLCLK: return LXN_MBUTTONDBLCLK;
+    default: return 0;
+    }
+}
+
+static LRESULT OnMouse(HWND window, UINT message, WPARAM wParam, LPARAM lParam, EditInstance* inst) {
+    if (!inst) return 0;
+    HGLOBAL self = EditorInstanceHandle(window);
+    NotifyParent(window, MouseCode(message), inst, (uint32_t)wParam, (uint32_t)lParam);
+    if (!EditorStillAlive(window, self)) return 0;
+    if (message == WM_LBUTTONUP && (inst->flagsD & FlagD_InputNotify)) {
+        POINT pt = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
+        if (PtInRect(&inst->viewRect, pt)) NotifyParent(window, LXN_LBUTTONUPINVIEW, inst, (uint32_t)wParam,
+                                                        (uint32_t)lParam);
+    }
+    return 0;
+}
+
+static LRESULT OnMouseActivate(HWND window, WPARAM wParam, LPARAM lParam, EditInstance* inst) {
+    if (!inst || GetActiveWindow() == window || (inst->flagsE & FlagE_ReEntry))
+        return DefWindowProcA(window, WM_MOUSEACTIVATE, wParam, lParam);
+    if (LOWORD(lParam) == HTCLIENT) {
+        inst->flagsE |= FlagE_ReEntry;
+        POINT pt;
+        GetCursorPos(&pt);
+        ScreenToClient(window, &pt);
+        WPARAM keys = (GetKeyState(VK_MBUTTON) & 0x8000) ? MK_MBUTTON
+                      : (GetKeyState(VK_RBUTTON) & 0x8000) ? MK_RBUTTON : MK_LBUTTON;
+        MSG m;
+        while (PeekMessageA(&m, window, WM_LBUTTONDBLCLK, WM_LBUTTONDBLCLK, PM_REMOVE)) {}
+        while (PeekMessageA(&m, window, WM_RBUTTONDBLCLK, WM_RBUTTONDBLCLK, PM_REMOVE)) {}
+        PostMessageA(window, HIWORD(lParam), keys, MAKELPARAM(pt.x, pt.y));
+        inst->flagsE &= (uint16_t)~FlagE_ReEntry;
+    }
+    return MA_ACTIVATEANDEAT;
+}
+
+// ---- Clipboard.
+
+static bool EditGuard(const EditInstance* inst) {
+    return inst && (inst->flagsB & FlagB_DocReady) && !(inst->flagsB & FlagB_FieldEditing);
+}
+
+// Cut, copy and clear need the selection commands; with nothing selected the
+// parent hears so, and an operation that cannot be done is reported failed.
+static LRESULT OnClipboardEdit(HWND window, UINT message, EditInstance* inst) {
+    if (!EditGuard(inst)) return 0;
+    if (message == WM_CLEAR && (inst->flagsD & FlagD_DisplayOnly)) return 0;
+    bool picture = inst->caretItemKind == RunPicture;
+    if (!(inst->flagsB & FlagB_Selection) && !picture) {
+        NotifyParent(window, LXN_NOTHINGSELECTED, inst);
+        return 0;
+    }
+    NotifyParent(window, LXN_OPFAILED, inst);
+    return 0;
+}
+
+static LRESULT OnAskFormatName(WPARAM wParam, LPARAM lParam) {
+    static const char kName[] = "VeveRazuDizi";
+    char* out = (char*)lParam;
+    if (!out || wParam == 0) return 0;
+    size_t n = sizeof kName - 1;
+    if (n > wParam - 1) n = wParam - 1;
+    memcpy(out, kName, n);
+    out[n] = 0;
+    return 0;
+}
+
+// ---- Fonts.
+
+static LRESULT OnGetFont(TextStore* ts, EditInstance* inst) {
+    if (!inst || !ts || !ts->fontTable) return 0;
+    FontRecord* r = ts->fontTable->LockRecord(inst->insFont);
+    if (!r) return 0;
+    LOGFONTA lf = r->half[kFontScreen].lf;
+    ts->fontTable->UnlockRecord(inst->insFont);
+    return (LRESULT)CreateFontIndirectA(&lf);
+}
+
+static LRESULT OnSetFont(WPARAM wParam, TextStore* ts, EditInstance* inst) {
+    if (!inst || !ts || !ts->fontTable || !wParam) return 0;
+    CharFormat format;
+    memset(&format, 0, sizeof format);
+    if (!GetObjectA((HGDIOBJ)wParam, sizeof format.lf, &format.lf)) return 0;
+    uint8_t style = (uint8_t)((format.lf.lfWeight >= 700 ? RunBold : 0) | (format.lf.lfItalic ? RunItalic : 0) |
+                              (format.lf.lfUnderline ? RunUnderline : 0) | (format.lf.lfStrikeOut ? RunStrike : 0));
+    uint16_t index = ts->fontTable->FontTableLookup(&format, style, kFontDeviceScreen);
+    if (index != kFontFailed && index != kFontNotFound) {
+        inst->insFont = index;
+        inst->insStyle = style;
+    }
+    return 0;
+}
+
+static LRESULT OnInputLangChange(WPARAM wParam, TextStore* ts, EditInstance* inst) {
+    if (!inst || !ts || !ts->fontTable) return 0;
+    uint8_t charset = (uint8_t)(wParam & 0xFF);
+    FontTable* fonts = ts->fontTable;
+    FontRecord* r = fonts->LockRecord(inst->insFont);
+    if (!r) return 0;
+    LOGFONTA lf = r->half[kFontScreen].lf;
+    fonts->UnlockRecord(inst->insFont);
+    int16_t size = 0;
+    uint8_t style = inst->insStyle;
+    // The face asked for, as the table keeps it (the record holds the face
+    // the device realised).
+    char face[LF_FACESIZE];
+    memcpy(face, lf.lfFaceName, LF_FACESIZE);
+    face[LF_FACESIZE - 1] = 0;
+    if (fonts->LockEntries()) {
+        if (FontTableEntry* e = fonts->Entry(inst->insFont)) {
+            size = e->size;
+            style = e->style;
+            if (e->face) GetAtomNameA(e->face, face, LF_FACESIZE);
+        }
+        fonts->UnlockEntries();
+    }
+    if (lf.lfCharSet == charset) return 0;
+    size_t n = strlen(face);
+    static const struct { const char* suffix; size_t length; } kSuffixes[] = {
+        {" CE", 3}, {" CYR", 4}, {" Greek", 6}, {" TUR", 4}};
+    for (const auto& s : kSuffixes) {
+        if (n > s.length && lstrcmpiA(face + n - s.length, s.suffix) == 0) {
+            face[n - s.length] = 0;
+            break;
+        }
+    }
+    const char* add = charset == GREEK_CHARSET ? " Greek" : charset == TURKISH_CHARSET ? " TUR"
+                      : charset == RUSSIAN_CHARSET ? " CYR" : charset == EASTEUROPE_CHARSET ? " CE" : "";
+    size_t room = LF_FACESIZE - 1 - strlen(face);
+    strncat(face, add, room);
+    CharFormat format;
+    memset(&format, 0, sizeof format);
+    format.lf = lf;
+    memcpy(format.lf.lfFaceName, face, LF_FACESIZE);
+    format.lf.lfCharSet = charset;
+    format.size = (uint16_t)size;
+    uint16_t index = fonts->FontTableLookup(&format, style, 2);
+    if (index != kFontFailed && index != kFontNotFound) inst->insFont = index;
+    return 0;
+}
+
+static LRESULT OnEndSession(WPARAM wParam, EditInstance* inst) {
+    if (!inst || !wParam) return 0;
+    inst->flagsB &= (uint16_t)~FlagB_DocReady;
+    if (!(inst->flagsC & FlagC_SharedDocument) && inst->heap) PagedHeapClose(inst->heap);
+    if (gPrinterTable && inst->printerIndex != PRINTER_NOINDEX) {
+        gPrinterTable->Release(inst->printerIndex);
+        inst->printerIndex = PRINTER_NOINDEX;
+    }
+    return 0;
+}
+
 LRESULT LexaroStdMsgProc(HGLOBAL* handle, HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                          TextStore* ts, EditInstance* inst, EditSelection* sel) {
-    (void)sel;
     switch (message) {
     case WM_CREATE: return OnCreate(handle, window, wParam, lParam);
     case WM_NCDESTROY: return OnNcDestroy(handle, window, ts, inst);
     case WM_WININICHANGE: return OnWinIniChange(window, lParam, ts, inst);
+    case WM_DEVMODECHANGE: return 0;
+    case WM_GETDLGCODE: return DLGC_WANTALLKEYS | DLGC_WANTCHARS;
+    case WM_SETTEXT: return OnSetText(window, ts, inst, sel, (const char*)lParam);
+    case WM_GETTEXT:
+        if (!inst || !ts || !(inst->flagsC & FlagC_DocumentMade)) return 0;
+        return (uint16_t)ForAllLinesWait(ts, inst, InstanceHeap(inst), (uint32_t)wParam, (char*)lParam);
+    case WM_GETTEXTLENGTH:
+        if (!inst || !ts || !(inst->flagsC & FlagC_DocumentMade)) return 0;
+        return ForAllLinesStd(ts, inst, InstanceHeap(inst));
+    case WM_SETFOCUS: return OnSetFocus(window, wParam, lParam, inst);
+    case WM_KILLFOCUS: return OnKillFocus(window, wParam, lParam, inst);
+    case WM_SETREDRAW:
+        if (inst && ts) DocEnableRedraw(window, ts, inst, InstanceHeap(inst), wParam ? 1 : 0);
+        return 0;
+    case WM_KEYDOWN: return OnKeyDown(window, wParam, lParam, inst);
+    case WM_KEYUP: return OnKeyUp(window, wParam, lParam, ts, inst);
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+    case WM_SYSCHAR: {
+        if (!inst) return 0;
+        UINT code = message == WM_SYSKEYDOWN ? LXN_SYSKEYDOWN : message == WM_SYSKEYUP ? LXN_SYSKEYUP : LXN_SYSCHAR;
+        if (EchoSwallowed(window, inst, code, wParam, lParam)) return 0;
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+    case WM_COMMAND:
+        if (!inst || !ts) return 0;
+        if (LOWORD(wParam) == RTF_FILTER_ID)
+            return RtfImportEvent(window, ts, inst, InstanceHeap(inst), sel, nullptr, HIWORD(wParam));
+        return 0;
+    case WM_TIMER:
+        if (inst) NotifyParent(window, LXN_TIMER, inst, (uint32_t)wParam, (uint32_t)lParam);
+        return 0;
+    case WM_MENUSELECT:
+        if (inst) {
+            if (HIWORD(wParam) == 0xFFFF && lParam == 0) inst->flagsC &= (uint16_t)~FlagC_KeyDown;
+            else inst->flagsC |= FlagC_KeyDown;
+        }
+        return 0;
+    case WM_CANCELMODE:
+    case WM_ENTERIDLE:
+        if (inst) inst->flagsC |= FlagC_KeyDown;
+        return 0;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_MBUTTONDBLCLK:
+        return OnMouse(window, message, wParam, lParam, inst);
+    case WM_MOUSEACTIVATE: return OnMouseActivate(window, wParam, lParam, inst);
+    case WM_CUT:
+    case WM_COPY:
+    case WM_CLEAR:
+        return OnClipboardEdit(window, message, inst);
+    case WM_PASTE: return 0;
+    case WM_ASKCBFORMATNAME: return OnAskFormatName(wParam, lParam);
+    case WM_SETFONT: return OnSetFont(wParam, ts, inst);
+    case WM_GETFONT: return OnGetFont(ts, inst);
+    case WM_INPUTLANGCHANGE: return OnInputLangChange(wParam, ts, inst);
+    case WM_ENDSESSION: return OnEndSession(wParam, inst);
+    case WM_CLOSE:
+        if (inst && inst->preview && IsWindow(inst->preview)) DestroyWindow(inst->preview);
+        return DefWindowProcA(window, message, wParam, lParam);
     default: return DefWindowProcA(window, message, wParam, lParam);
     }
 }

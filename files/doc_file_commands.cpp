@@ -1,0 +1,304 @@
+// The document file commands and their message rows.
+#include "files/doc_file_commands.h"
+#include <string.h>
+#include "editor/edit_instance.h"
+#include "editor/message_table.h"
+#include "editor/notify.h"
+#include "files/plain_text.h"
+#include "files/rtf_import.h"
+#include "files/rtf_import_events.h"
+#include "host/kvvm60.h"
+#include "print/printer_table.h"
+#include "store/document.h"
+#include "store/line_nav.h"
+#include "store/record_pool.h"
+#include "store/style_runs.h"
+#include "store/utilities.h"
+#include "tools/status_messages.h"
+
+namespace {
+
+constexpr uint32_t kEngineVersion = 0x400DF;
+
+PrinterInfo gCommandPrinter;
+
+PrinterInfo* OwnPrinter(EditInstance* inst, PrinterInfo* printer) {
+    if (printer) return printer;
+    memset(&gCommandPrinter, 0, sizeof gCommandPrinter);
+    if (gPrinterTable) gPrinterTable->GetInfo(inst->printerIndex, &gCommandPrinter);
+    return &gCommandPrinter;
+}
+
+bool IsPane(HWND window) {
+    int id = GetDlgCtrlID(window);
+    return id == kHeaderPaneId || id == kFooterPaneId;
+}
+
+bool IsRtfMessage(UINT m) { return m == LX_LOADRTFFILE || m == LX_INSERTRTFFILE; }
+bool IsTextMessage(UINT m) {
+    return m == LX_LOADTEXTFILE || m == LX_LOADOEMTEXTFILE || m == LX_INSERTTEXTFILE || m == LX_INSERTOEMTEXTFILE;
+}
+
+// The reader of a load or insert message (text and RTF; the native format
+// has no reader here, so its messages fail as "not a native document").
+uint32_t RunReader(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                   PrinterInfo* printer, UINT message, LPARAM lParam, int insert) {
+    const char* name = (const char*)lParam;
+    if (IsTextMessage(message)) return LoadTextFile(window, ts, inst, heap, sel, printer, name);
+    if (IsRtfMessage(message)) return RtfImportFile(window, ts, inst, heap, sel, printer, name, insert);
+    return DOC_NOTNATIVE;
+}
+
+// Sends a notification; false when the parent destroyed the editor meanwhile.
+bool Notify(HWND window, HGLOBAL self, UINT code, EditInstance* inst, uint32_t a = 0, uint32_t b = 0,
+            uint32_t c = 0) {
+    NotifyParent(window, code, inst, a, b, c);
+    return EditorStillAlive(window, self);
+}
+
+void SyncCaretLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                   PrinterInfo* printer) {
+    if (TextLine* l = LineCacheGet(ts, heap, inst, inst->caretLine.block, inst->caretLine.offset))
+        SyncCaretFormat(window, ts, inst, heap, sel, printer, l, inst->caretLine.block, inst->caretLine.offset, 1, 0);
+    PoolCacheRelease(ts, heap);
+}
+
+void StatusOption(EditInstance* inst) {
+    if (inst->statusWindow && IsWindow(inst->statusWindow)) SendMessageA(inst->statusWindow, STATUSM_SETOPTION, 0, 0);
+}
+
+// A fresh empty document; false (document not ready, notification 7) when
+// it cannot be made.
+bool Rebuild(HWND window, HGLOBAL self, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+             PrinterInfo* printer) {
+    DocumentFree(window, ts, inst, heap);
+    int made = DocumentInit(window, ts, inst, heap, sel, printer);
+    if (!EditorStillAlive(window, self)) return false;
+    if (!made) {
+        inst->flagsB &= (uint16_t)~FlagB_DocReady;
+        Notify(window, self, LXN_DOCINITFAILED, inst);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+UINT ReadResultNotification(uint32_t result) {
+    switch (result & 0xFFFF) {
+    case DOC_READERROR: return LXN_READERROR;
+    case DOC_NOTNATIVE: return LXN_NOTNATIVEDOC;
+    case DOC_NEWERVERSION: return LXN_NEWERDOCVERSION;
+    case DOC_NOTRTF: return LXN_RTFREADFAILED;
+    default: return 0;
+    }
+}
+
+UINT WriteResultNotification(uint32_t result) {
+    switch (result & 0xFFFF) {
+    case DOC_WRITEERROR: return LXN_WRITEERROR;
+    case DOC_INUSE: return LXN_SAVEFAILED;
+    default: return 0;
+    }
+}
+
+void DocEnableRedraw(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, int on) {
+    if (!on) {
+        inst->flagsB &= (uint16_t)~FlagB_MayDraw;
+        inst->flagsB |= FlagB_NotifyHeld;
+        return;
+    }
+    inst->flagsB |= FlagB_MayDraw;
+    inst->flagsB &= (uint16_t)~FlagB_NotifyHeld;
+    HGLOBAL self = EditorInstanceHandle(window);
+    FlushNotifications(window, ts, inst, heap);
+    if (EditorStillAlive(window, self)) InvalidateRect(window, nullptr, TRUE);
+}
+
+int DocLoadMsg(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+               PrinterInfo* printer, UINT message, LPARAM lParam, WPARAM wParam) {
+    (void)wParam;
+    HGLOBAL self = EditorInstanceHandle(window);
+    // 1. An input field edited in place is not closed here: the load waits.
+    if (inst->flagsB & FlagB_FieldEditing) return 0;
+    // 2.
+    HCURSOR previous = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+    bool redraw = (inst->flagsB & FlagB_MayDraw) != 0;
+    printer = OwnPrinter(inst, printer);
+    bool paneRead = message == LX_LOADNATIVEFILE8 && IsPane(window);
+    // 3.
+    if (inst->hOrigin != 0) {
+        int32_t old = inst->hOrigin;
+        inst->hOrigin = 0;
+        if (!Notify(window, self, LXN_HSCROLLED, inst, 0, inst->viewWidth, (uint32_t)old)) return 0;
+        if (inst->flagsB & FlagB_OwnHScroll) SetScrollPos(window, SB_HORZ, 0, TRUE);
+    }
+    // 4.
+    if (!paneRead) {
+        DocumentFree(window, ts, inst, heap);
+        int made = DocumentInit(window, ts, inst, heap, sel, printer);
+        if (!EditorStillAlive(window, self)) return 0;
+        if (!made) {
+            SetCursor(previous);
+            inst->flagsB &= (uint16_t)~FlagB_DocReady;
+            if (!Notify(window, self, LXN_DOCINITFAILED, inst)) return 0;
+        }
+        if (message == LX_LOADNATIVEFILE8) {
+            if (redraw) inst->flagsB |= FlagB_MayDraw;
+            else inst->flagsB &= (uint16_t)~FlagB_MayDraw;
+        }
+    }
+    // 5.
+    int result = 0;
+    if (inst->flagsB & FlagB_DocReady) {
+        if (!(message == LX_LOADNATIVEFILE8 && !redraw)) {
+            InvalidateRect(window, nullptr, TRUE);
+            DocEnableRedraw(window, ts, inst, heap, 0);
+        }
+        uint32_t r = RunReader(window, ts, inst, heap, sel, printer, message, lParam, 0);
+        if (!EditorStillAlive(window, self)) return 0;
+        if (r & 0xFFFF) {
+            // 6. A reader that left the document damaged: start over, and say so.
+            if (r >> 16) {
+                SetCursor(previous);
+                if (!Rebuild(window, self, ts, inst, heap, sel, printer) && !EditorStillAlive(window, self)) return 0;
+                DocEnableRedraw(window, ts, inst, heap, 0);
+            }
+            if (UINT code = ReadResultNotification(r))
+                if (!Notify(window, self, code, inst)) return 0;
+            if (inst->flagsB & FlagB_DocReady) CaretToDocStart(window, ts, inst, heap, sel, printer, 1);
+            result = 0;
+        } else {
+            // 7.
+            result = 1;
+            CaretToDocStart(window, ts, inst, heap, sel, printer, 1);
+            if (!EditorStillAlive(window, self)) return 0;
+            inst->restartLine = inst->caretLine;
+            inst->restartLineNumber = inst->caretLineNumber;
+            SyncCaretLine(window, ts, inst, heap, sel, printer);
+        }
+        if (!EditorStillAlive(window, self)) return 0;
+    }
+    // 8.
+    if (!(message == LX_LOADNATIVEFILE8 && !redraw)) DocEnableRedraw(window, ts, inst, heap, 1);
+    if (!Notify(window, self, LXN_DEFTABCHANGED, inst)) return 0;
+    StatusOption(inst);
+    SetCursor(previous);
+    return result;
+}
+
+int DocInsertMsg(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                 PrinterInfo* printer, UINT message, LPARAM lParam, WPARAM wParam) {
+    (void)wParam;
+    HGLOBAL self = EditorInstanceHandle(window);
+    // 1.
+    if (!(inst->flagsB & FlagB_DocReady) || (inst->flagsB & FlagB_FieldEditing)) return 0;
+    // 2.
+    HCURSOR previous = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+    bool redraw = (inst->flagsB & FlagB_MayDraw) != 0;
+    if (redraw) DocEnableRedraw(window, ts, inst, heap, 0);
+    PrinterInfo* own = OwnPrinter(inst, printer);
+    // 3.
+    uint32_t r = RunReader(window, ts, inst, heap, sel, printer, message, lParam, 1);
+    if (!EditorStillAlive(window, self)) return 0;
+    int result;
+    if (r & 0xFFFF) {
+        // 4.
+        SetCursor(previous);
+        if (UINT code = ReadResultNotification(r))
+            if (!Notify(window, self, code, inst)) return 0;
+        CaretToDocStart(window, ts, inst, heap, sel, own, 1);
+        result = 0;
+    } else {
+        // 5.
+        result = 1;
+        CaretToDocStart(window, ts, inst, heap, sel, own, 1);
+        if (!EditorStillAlive(window, self)) return 0;
+        SyncCaretLine(window, ts, inst, heap, sel, own);
+        if (!EditorStillAlive(window, self)) return 0;
+        FirstModificationStep(window, inst);
+        if (!EditorStillAlive(window, self)) return 0;
+    }
+    // 6.
+    if (redraw) DocEnableRedraw(window, ts, inst, heap, 1);
+    if (!EditorStillAlive(window, self)) return 0;
+    StatusOption(inst);
+    SetCursor(previous);
+    return result;
+}
+
+int DocSaveMsg(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+               PrinterInfo* printer, UINT message, UINT openMode, const char* target, WPARAM writerFlags) {
+    (void)sel;
+    (void)printer;
+    (void)writerFlags;
+    HGLOBAL self = EditorInstanceHandle(window);
+    // 1.
+    if (inst->flagsB & FlagB_FieldEditing) return 0;
+    if (!target) return 0;
+    // 2.
+    if (message != LX_SAVENATIVEFILE2) {
+        OFSTRUCT of;
+        memset(&of, 0, sizeof of);
+        of.cBytes = sizeof of;
+        if (HostVmOpenFile(target, &of, OF_EXIST | OF_SHARE_DENY_NONE) != HFILE_ERROR) {
+            LRESULT answer = NotifyParent(window, LXN_QUERYOVERWRITE, inst);
+            if (!EditorStillAlive(window, self) || answer) return 0;
+        }
+    }
+    // 3.
+    HCURSOR previous = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+    BlockHandle stamp = (BlockHandle)(uintptr_t)inst->saveStamp;
+    if (MakeDateTimeString(heap, &stamp)) inst->saveStamp = (HGLOBAL)(uintptr_t)stamp;
+    inst->version = kEngineVersion;
+    // 4.
+    uint32_t r = 0;
+    if (message == LX_SAVETEXTFILE || message == LX_SAVEOEMTEXTFILE)
+        r = SaveTextFile(window, ts, inst, heap, openMode, target);
+    if (!EditorStillAlive(window, self)) return 0;
+    // 5.
+    inst->saveCounter++;
+    SetCursor(previous);
+    // 6.
+    if (UINT code = WriteResultNotification(r)) {
+        if (!Notify(window, self, code, inst)) return 0;
+    } else if ((r & 0xFFFF) == 0) {
+        inst->flagsB &= (uint16_t)~FlagB_Modified;
+    }
+    return (r & 0xFFFF) == 0 ? 1 : 0;
+}
+
+// ---- Message rows.
+
+LRESULT LxOnLoadFile(const LxDispatchArgs& a) {
+    return DocLoadMsg(a.window, a.store, a.inst, InstanceHeap(a.inst), a.selection, nullptr, a.message, a.lParam,
+                      a.wParam);
+}
+
+LRESULT LxOnInsertFile(const LxDispatchArgs& a) {
+    return DocInsertMsg(a.window, a.store, a.inst, InstanceHeap(a.inst), a.selection, nullptr, a.message, a.lParam,
+                        a.wParam);
+}
+
+LRESULT LxOnSaveFile(const LxDispatchArgs& a) {
+    return DocSaveMsg(a.window, a.store, a.inst, InstanceHeap(a.inst), a.selection, nullptr, a.message,
+                      (UINT)a.wParam, (const char*)a.lParam, 0);
+}
+
+LRESULT LxOnPasteRtf(const LxDispatchArgs& a) {
+    return RtfPasteMemory(a.window, a.store, a.inst, InstanceHeap(a.inst), a.selection, nullptr, (HGLOBAL)a.lParam);
+}
+
+LRESULT LxOnRtfImportBegin(const LxDispatchArgs& a) {
+    RtfImportBegin(a.inst, nullptr, (HWND)a.wParam, 0);
+    return 0;
+}
+
+LRESULT LxOnRtfImportEnd(const LxDispatchArgs& a) {
+    RtfImportEnd(a.inst, LOWORD(a.lParam), HIWORD(a.lParam));
+    return 0;
+}
+
+LRESULT LxOnRtfImportEvent(const LxDispatchArgs& a) {
+    return RtfImportEvent(a.window, a.store, a.inst, InstanceHeap(a.inst), a.selection, nullptr, (UINT)a.wParam);
+}

@@ -1,0 +1,804 @@
+// The RTF import event handler.
+#include "files/rtf_import_events.h"
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <vector>
+#include "editor/edit_instance.h"
+#include "editor/message_table.h"
+#include "editor/notify.h"
+#include "files/plain_text.h"
+#include "files/rtf_import.h"
+#include "files/rtf_messages.h"
+#include "print/printer_table.h"
+#include "store/colour_table.h"
+#include "store/conversions.h"
+#include "store/field_table.h"
+#include "store/font_table.h"
+#include "store/line_metrics.h"
+#include "store/record_pool.h"
+#include "store/style_runs.h"
+
+namespace {
+
+// Marker kinds of a ruler list.
+enum : uint8_t {
+    kTabLeft = 0,
+    kIndentLeft = 6,
+    kIndentRight = 7,
+    kIndentFirst = 9,
+};
+
+// Where the document-information texts are kept.
+enum { kInfoTitle = 0, kInfoSubject, kInfoOperator, kInfoAuthor, kInfoKeywords, kInfoComment, kInfoPrintTime };
+
+uint16_t UnitsPerInch(const EditInstance* inst) {
+    return inst->unitsPerInch ? inst->unitsPerInch : (uint16_t)kvconv::kDefaultUnitsPerInch;
+}
+
+PrinterInfo gEventPrinter;
+
+PrinterInfo* OwnPrinter(EditInstance* inst, PrinterInfo* printer) {
+    if (printer) return printer;
+    memset(&gEventPrinter, 0, sizeof gEventPrinter);
+    if (gPrinterTable) gPrinterTable->GetInfo(inst->printerIndex, &gEventPrinter);
+    return &gEventPrinter;
+}
+
+bool Skipped(const RtfImportState* st) { return st->headerSkip || st->footerSkip; }
+
+HWND LivePane(HWND w) { return w && IsWindow(w) ? w : nullptr; }
+
+bool RelayBoth(UINT code) {
+    switch (code) {
+    case RTFN_FONTENTRY: case RTFN_FONTTABLE: case RTFN_PAPERW: case RTFN_PAPERH: case RTFN_MARGL:
+    case RTFN_MARGR: case RTFN_MARGT: case RTFN_MARGB: case RTFN_DEFTAB: case RTFN_COLORTABLE:
+    case RTFN_COLORENTRY: case RTFN_DEFF:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool RelayPane(UINT code) {
+    if (code >= RTFN_QL && code <= RTFN_TEXT) return true;
+    if (code >= RTFN_FLDINST && code <= RTFN_FLDRSLTEND) return true;
+    if (code >= RTFN_CELLX && code <= RTFN_IGNOREDESTEND) return true;
+    switch (code) {
+    case RTFN_PICTEND: case RTFN_PARD: case RTFN_TAB: case RTFN_PAR: case RTFN_FIELD: case RTFN_FIELDEND:
+    case RTFN_LINE: case RTFN_PAGE: case RTFN_FI: case RTFN_PICTREADY: case RTFN_TROWD:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Page set-up before the event: 1 always, 2 only outside the style sheet.
+int PageSetupFirst(UINT code) {
+    switch (code) {
+    case RTFN_PICTEND: case RTFN_HEADER: case RTFN_HEADERL: case RTFN_HEADERR: case RTFN_HEADERF:
+    case RTFN_FOOTER: case RTFN_FOOTERL: case RTFN_FOOTERR: case RTFN_FOOTERF: case RTFN_TEXT: case RTFN_TAB:
+    case RTFN_FIELD: case RTFN_PICTREADY: case RTFN_PNTEXT:
+        return 1;
+    case RTFN_PARD: case RTFN_LI: case RTFN_RI: case RTFN_PAR: case RTFN_LINE: case RTFN_FI: case RTFN_ABSW:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+uint16_t ClampU16(int64_t v) { return (uint16_t)(v < 0 ? 0 : v > 0xFFFF ? 0xFFFF : v); }
+
+// A moveable block holding the bytes (and a NUL), or 0.
+HGLOBAL TextBlock(const char* text, uint32_t length) {
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, length + 1);
+    char* p = h ? (char*)GlobalLock(h) : nullptr;
+    if (!p) {
+        if (h) GlobalFree(h);
+        return nullptr;
+    }
+    if (length) memcpy(p, text, length);
+    p[length] = 0;
+    GlobalUnlock(h);
+    return h;
+}
+
+void FreeBlock(HGLOBAL* h) {
+    if (*h) GlobalFree(*h);
+    *h = nullptr;
+}
+
+// ---- Paragraph formats of the caret line.
+
+bool CaretLineCopy(TextStore* ts, EditInstance* inst, PagedHeap* heap, TextLine* out) {
+    return TxReadLine(ts, inst, heap, inst->caretLine, out);
+}
+
+void SetParaAlignment(TextStore* ts, EditInstance* inst, PagedHeap* heap, uint16_t alignment) {
+    TextLine l;
+    if (!CaretLineCopy(ts, inst, heap, &l)) return;
+    l.flags = (uint16_t)((l.flags & ~LineAlignMask) | (alignment & LineAlignMask));
+    TxWriteLine(ts, inst, heap, inst->caretLine, l);
+}
+
+void SetParaSpacing(TextStore* ts, EditInstance* inst, PagedHeap* heap, uint16_t spacing) {
+    TextLine l;
+    if (!CaretLineCopy(ts, inst, heap, &l)) return;
+    l.flags = (uint16_t)((l.flags & ~LineSpacingMask) | ((spacing << 8) & LineSpacingMask));
+    TxWriteLine(ts, inst, heap, inst->caretLine, l);
+}
+
+// The caret line's markers, read out of its ruler list.
+std::vector<TabMarker> ReadMarkers(PagedHeap* heap, const TextLine& l) {
+    std::vector<TabMarker> markers;
+    if (!(l.flags & LineHasRuler) || !l.rulerList) return markers;
+    auto r = (const RulerList*)BlockLock(heap, l.rulerList);
+    if (!r) return markers;
+    markers.assign(r->markers, r->markers + r->count);
+    BlockUnlock(heap, l.rulerList);
+    return markers;
+}
+
+// Writes the markers, in position order, as the caret line's ruler list.
+bool WriteMarkers(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, std::vector<TabMarker> markers) {
+    if (markers.size() > 255) return false;
+    for (size_t i = 1; i < markers.size(); ++i)
+        for (size_t j = i; j > 0 && markers[j - 1].positionUnits > markers[j].positionUnits; --j)
+            std::swap(markers[j - 1], markers[j]);
+    TextLine l;
+    if (!CaretLineCopy(ts, inst, heap, &l)) return false;
+    BlockHandle old = (l.flags & LineHasRuler) ? l.rulerList : 0;
+    BlockHandle h = BlockReAllocRetry(window, ts, heap, 0, RulerListBytes((uint32_t)markers.size()));
+    auto r = h ? (RulerList*)BlockLock(heap, h) : nullptr;
+    if (!r) {
+        if (h) BlockFree(heap, h);
+        return false;
+    }
+    r->count = (uint8_t)markers.size();
+    r->reserved = 0;
+    if (!markers.empty()) memcpy(r->markers, markers.data(), markers.size() * sizeof(TabMarker));
+    BlockUnlock(heap, h);
+    if (!CaretLineCopy(ts, inst, heap, &l)) {
+        BlockFree(heap, h);
+        return false;
+    }
+    l.rulerList = h;
+    l.flags |= LineHasRuler;
+    TxWriteLine(ts, inst, heap, inst->caretLine, l);
+    if (old) BlockFree(heap, old);
+    return true;
+}
+
+TabMarker MakeMarker(EditInstance* inst, PrinterInfo* printer, uint8_t kind, int32_t units) {
+    TabMarker m;
+    memset(&m, 0, sizeof m);
+    m.kind = kind;
+    m.positionUnits = units;
+    m.position = RtfUnitsToPixels(units, printer->dpiX, UnitsPerInch(inst));
+    return m;
+}
+
+int32_t IndentUnits(const std::vector<TabMarker>& markers, uint8_t kind, int32_t none) {
+    for (const TabMarker& m : markers)
+        if (m.kind == kind) return m.positionUnits;
+    return none;
+}
+
+// Sets an indent marker; the first-line indent moves with the left indent.
+bool RulerListSetIndent(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, PrinterInfo* printer,
+                        uint8_t kind, int32_t units) {
+    TextLine l;
+    if (!CaretLineCopy(ts, inst, heap, &l)) return false;
+    std::vector<TabMarker> markers = ReadMarkers(heap, l);
+    int32_t oldLeft = IndentUnits(markers, kIndentLeft, 0);
+    bool found = false;
+    for (TabMarker& m : markers) {
+        if (m.kind == kind) {
+            m = MakeMarker(inst, printer, kind, units);
+            found = true;
+        }
+    }
+    if (!found) markers.push_back(MakeMarker(inst, printer, kind, units));
+    if (kind == kIndentLeft) {
+        bool first = false;
+        for (TabMarker& m : markers) {
+            if (m.kind == kIndentFirst) {
+                m = MakeMarker(inst, printer, kIndentFirst, m.positionUnits + units - oldLeft);
+                first = true;
+            }
+        }
+        if (!first) markers.push_back(MakeMarker(inst, printer, kIndentFirst, units));
+    }
+    return WriteMarkers(window, ts, inst, heap, markers);
+}
+
+// Adds a tab stop; one already at that position takes the new kind.
+bool RulerListAddMarker(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, PrinterInfo* printer,
+                        uint8_t kind, int32_t units) {
+    TextLine l;
+    if (!CaretLineCopy(ts, inst, heap, &l)) return false;
+    std::vector<TabMarker> markers = ReadMarkers(heap, l);
+    for (TabMarker& m : markers) {
+        if (m.kind < kIndentLeft && m.positionUnits == units) {
+            m.kind = kind;
+            return WriteMarkers(window, ts, inst, heap, markers);
+        }
+    }
+    markers.push_back(MakeMarker(inst, printer, kind, units));
+    return WriteMarkers(window, ts, inst, heap, markers);
+}
+
+// ---- Text.
+
+bool CurrentFontSize(TextStore* ts, EditInstance* inst, int32_t* quarterPoints) {
+    FontTable* fonts = ts->fontTable;
+    if (!fonts || !fonts->LockEntries()) return false;
+    FontTableEntry* e = fonts->Entry(inst->insFont);
+    bool ok = e != nullptr;
+    if (e) *quarterPoints = e->size;
+    fonts->UnlockEntries();
+    return ok;
+}
+
+// The font and colour of a run become the insertion format; false when the
+// run's font could not be made.
+bool ApplyRunFormat(HWND window, TextStore* ts, EditInstance* inst, RtfImportState* st, const RtfCharRun* run,
+                    int32_t size) {
+    bool ok = true;
+    if (st->fonts && ts->fontTable && run->font >= 0 && run->font <= 0xFFFF) {
+        CharFormat format;
+        if (st->fonts->ToFont(st->printerIC, (uint16_t)run->font, size, inst->insStyle, &format)) {
+            uint16_t index = ts->fontTable->FontTableLookup(&format, inst->insStyle, 2);
+            if (index == kFontFailed || index == kFontNotFound) {
+                NotifyParent(window, LXN_FONTFAILED, inst);
+                ok = false;
+            } else {
+                inst->insFont = index;
+            }
+        }
+    }
+    // A colour the map does not know (none, negative, beyond the table) is
+    // the first colour.
+    uint8_t color = 0;
+    if (run->color >= 0 && run->color <= st->highestColor && st->colorMap) {
+        if (auto map = (const uint8_t*)GlobalLock(st->colorMap)) {
+            if ((SIZE_T)run->color < GlobalSize(st->colorMap)) color = map[run->color];
+            GlobalUnlock(st->colorMap);
+        }
+    } else if (run->color >= 0 && !st->colorMap) {
+        color = (uint8_t)(run->color < 256 ? run->color : 0);
+    }
+    if (color >= inst->colorCount) color = 0;
+    inst->insColor = color;
+    return ok;
+}
+
+LRESULT InsertPlain(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, const char* text,
+                    int32_t length) {
+    // Control bytes would read as item anchors: they become blanks.
+    std::vector<uint8_t> bytes((const uint8_t*)text, (const uint8_t*)text + length);
+    for (uint8_t& c : bytes)
+        if (c < 0x20) c = ' ';
+    size_t done = 0;
+    while (done < bytes.size()) {
+        size_t n = bytes.size() - done;
+        if (n > kMaxLineText) n = kMaxLineText;
+        inst->caretItemKind = RunText;
+        if (!TxInsertBytes(window, ts, inst, heap, bytes.data() + done, (uint16_t)n, RunText)) return -1;
+        done += n;
+    }
+    return 0;
+}
+
+// Frees the instruction and inserts the collected result as plain text.
+LRESULT FlushResult(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                    PrinterInfo* printer, RtfImportState* st) {
+    if (!st->resultText) return 0;
+    FreeBlock(&st->instText);
+    LRESULT answer = 0;
+    if (auto text = (char*)GlobalLock(st->resultText)) {
+        RtfCharRun run = st->resultRun;
+        run.text = text;
+        run.length = (int32_t)st->resultLength;
+        answer = RtfFlushText(window, ts, inst, heap, sel, printer, &run);
+        GlobalUnlock(st->resultText);
+    }
+    FreeBlock(&st->resultText);
+    st->resultLength = 0;
+    return answer;
+}
+
+bool AppendResult(RtfImportState* st, const char* text, int32_t length, bool lineBreak) {
+    uint32_t extra = (uint32_t)length + (lineBreak ? 2 : 0);
+    uint32_t total = st->resultLength + extra;
+    if (total > 0xFFFF) return false;
+    HGLOBAL h = st->resultText ? GlobalReAlloc(st->resultText, total + 1, GMEM_MOVEABLE)
+                               : GlobalAlloc(GMEM_MOVEABLE, total + 1);
+    if (!h) return false;
+    st->resultText = h;
+    auto p = (char*)GlobalLock(h);
+    if (!p) return false;
+    char* o = p + st->resultLength;
+    if (lineBreak) {
+        *o++ = '\r';
+        *o++ = '\n';
+    }
+    if (length) memcpy(o, text, (size_t)length);
+    p[total] = 0;
+    GlobalUnlock(h);
+    st->resultLength = total;
+    return true;
+}
+
+// Makes the input field at the end of a field group.
+LRESULT MakeField(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                  PrinterInfo* printer, RtfImportState* st) {
+    // 1.
+    RtfCharRun run = st->resultRun;
+    inst->insStyle = RtfAttrToStyleBits(&run);
+    if (run.size <= 0) {
+        int32_t q = 0;
+        run.size = CurrentFontSize(ts, inst, &q) ? q / 2 : 20;
+    }
+    // 2.
+    ApplyRunFormat(window, ts, inst, st, &run, run.size);
+    // 3.
+    bool made = false;
+    uint16_t id = 0;
+    if (st->instText) {
+        if (auto name = (const char*)GlobalLock(st->instText)) {
+            id = FieldIdByName(ts, inst, heap, name);
+            uint16_t flags = 0x24;
+            if (st->fieldWidth) flags |= FieldWidthLimited;
+            if (st->flags & RTFI_FLDMULTI) flags |= FieldMultiLine;
+            if (id >= kFirstFieldId) made = TxInsertField(window, ts, inst, heap, name, id, flags) != 0;
+            GlobalUnlock(st->instText);
+        }
+    }
+    // 4.
+    LRESULT answer = 0;
+    if (made) {
+        if (st->fieldWidth) {
+            TextLine l;
+            if (TxReadLine(ts, inst, heap, inst->caretLine, &l)) {
+                uint16_t start, rb, ro;
+                FindStyleRun(ts, heap, &l, (uint16_t)(inst->caretColumn - 1), &start, &rb, &ro);
+                StyleRun* r = ro ? RunCacheGet(ts, heap, inst, rb, ro) : nullptr;
+                if (r && r->type == id && r->object) {
+                    BlockHandle object = r->object;
+                    if (auto f = (FieldObject*)BlockLock(heap, object)) {
+                        f->width = st->fieldWidth;
+                        BlockUnlock(heap, object);
+                    }
+                }
+            }
+            st->fieldWidth = 0;
+        }
+        const char* data = st->resultText ? (const char*)GlobalLock(st->resultText) : nullptr;
+        FieldSetData(window, ts, inst, heap, id, data ? data : "", data ? (int32_t)st->resultLength : 0);
+        if (data) GlobalUnlock(st->resultText);
+        if (TextLine* l = LineCacheGet(ts, heap, inst, inst->caretLine.block, inst->caretLine.offset))
+            SyncCaretFormat(window, ts, inst, heap, sel, printer, l, inst->caretLine.block, inst->caretLine.offset, 1,
+                            0);
+    } else if (st->resultText) {
+        // No field could be made of it: the result stays as text.
+        answer = FlushResult(window, ts, inst, heap, sel, printer, st);
+    }
+    // 5.
+    FreeBlock(&st->instText);
+    FreeBlock(&st->resultText);
+    st->resultLength = 0;
+    return answer;
+}
+
+LRESULT OnText(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+               PrinterInfo* printer, RtfImportState* st, const RtfCharRun* run) {
+    if (Skipped(st) || !run) return 0;
+    const char* text = run->text;
+    int32_t length = run->length > 0 && text ? run->length : 0;
+    if (st->fieldDepth == 1 && (st->flags & RTFI_FLDINST)) {
+        if (st->instRuns++ == 0) {
+            st->instRun = *run;
+            st->instRun.text = nullptr;
+            std::vector<char> name(length + 3);
+            name[0] = '{';
+            if (length) memcpy(&name[1], text, (size_t)length);
+            name[length + 1] = '}';
+            name[length + 2] = 0;
+            FreeBlock(&st->instText);
+            st->instText = TextBlock(name.data(), (uint32_t)length + 2);
+            st->instLength = (uint32_t)length + 2;
+            return st->instText ? 0 : -1;
+        }
+        FreeBlock(&st->instText);
+        if (st->flags & RTFI_IGNOREDEST) return 0;
+        return RtfFlushText(window, ts, inst, heap, sel, printer, run);
+    }
+    if (st->fieldDepth == 1 && (st->flags & RTFI_FLDRSLT)) {
+        if (st->resultRuns++ == 0) {
+            st->resultRun = *run;
+            st->resultRun.text = nullptr;
+            FreeBlock(&st->resultText);
+            st->resultLength = 0;
+            return AppendResult(st, text, length, false) ? 0 : -1;
+        }
+        if (st->flags & RTFI_FLDMULTI) return AppendResult(st, text, length, true) ? 0 : -1;
+        LRESULT a = FlushResult(window, ts, inst, heap, sel, printer, st);
+        if (a) return a;
+        return RtfFlushText(window, ts, inst, heap, sel, printer, run);
+    }
+    if (st->fieldDepth > 1 && (st->flags & RTFI_FLDRSLT)) {
+        LRESULT a = FlushResult(window, ts, inst, heap, sel, printer, st);
+        if (a) return a;
+        return RtfFlushText(window, ts, inst, heap, sel, printer, run);
+    }
+    if (st->flags & RTFI_IGNOREDEST) return 0;
+    return RtfFlushText(window, ts, inst, heap, sel, printer, run);
+}
+
+LRESULT OnColorEntry(HWND window, TextStore* ts, EditInstance* inst, RtfImportState* st, const RtfColorRecord* c) {
+    // Colour indices are one byte: numbers above 255 cannot be used.
+    if (!c || c->number < 0 || c->number > 255) return 0;
+    if (c->number > st->highestColor) st->highestColor = (uint16_t)c->number;
+    SIZE_T need = (SIZE_T)st->highestColor + 1;
+    if (!st->colorMap) {
+        st->colorMap = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, need);
+    } else if (GlobalSize(st->colorMap) < need) {
+        HGLOBAL h = GlobalReAlloc(st->colorMap, need, GMEM_MOVEABLE | GMEM_ZEROINIT);
+        if (h) st->colorMap = h;
+    }
+    if (!st->colorMap || GlobalSize(st->colorMap) < need) return -1;
+    uint8_t index = FindColorIndex(window, ts, inst, c->color);
+    if (index == kNoColorIndex || index >= inst->colorCount) index = 0;
+    if (auto map = (uint8_t*)GlobalLock(st->colorMap)) {
+        map[c->number] = index;
+        GlobalUnlock(st->colorMap);
+    }
+    return 0;
+}
+
+void StoreInfoText(PagedHeap* heap, uint32_t* slot, const RtfTextRecord* t) {
+    if (!t) return;
+    uint32_t length = t->length > 0 && t->text ? (uint32_t)t->length : 0;
+    if (length > 0xFFFF) length = 0xFFFF;
+    BlockHandle h = BlockAlloc(heap, length + 1);
+    auto p = h ? (char*)BlockLock(heap, h) : nullptr;
+    if (!p) {
+        if (h) BlockFree(heap, h);
+        return;
+    }
+    if (length) memcpy(p, t->text, length);
+    p[length] = 0;
+    BlockUnlock(heap, h);
+    if (*slot) BlockFree(heap, *slot);
+    *slot = h;
+}
+
+BlockHandle DateBlock(PagedHeap* heap, const RtfDateRecord* d) {
+    if (!d) return 0;
+    auto clamp = [](int32_t v, uint32_t high) { return v < 0 ? 0u : (uint32_t)v > high ? high : (uint32_t)v; };
+    char text[40];
+    snprintf(text, sizeof text, "%04u-%02u-%02u-%02u.%02u.%02u", clamp(d->year, 9999), clamp(d->month, 12),
+             clamp(d->day, 31), clamp(d->hour, 23), clamp(d->minute, 59), clamp(d->second, 59));
+    BlockHandle h = BlockAlloc(heap, 20);
+    auto p = h ? (char*)BlockLock(heap, h) : nullptr;
+    if (!p) {
+        if (h) BlockFree(heap, h);
+        return 0;
+    }
+    memset(p, 0, 20);
+    memcpy(p, text, strnlen(text, 19));
+    BlockUnlock(heap, h);
+    return h;
+}
+
+void ReplaceStamp(PagedHeap* heap, HGLOBAL* slot, BlockHandle h) {
+    if (*slot) BlockFree(heap, (BlockHandle)(uintptr_t)*slot);
+    *slot = (HGLOBAL)(uintptr_t)h;
+}
+
+// A picture the engine cannot place yet: its handles are released so that
+// nothing leaks.
+void DropPicture(RtfPictureRecord* p) {
+    if (!p) return;
+    if (p->bitmap) DeleteObject(p->bitmap);
+    if (p->bits) GlobalFree(p->bits);
+    p->bitmap = nullptr;
+    p->bits = nullptr;
+}
+
+}  // namespace
+
+uint8_t RtfAttrToStyleBits(const RtfCharRun* run) {
+    uint8_t s = 0;
+    if (run->attrs & RTF_ATTR_ITALIC) s |= RunItalic;
+    if (run->attrs & RTF_ATTR_BOLD) s |= RunBold;
+    if (run->attrs & RTF_ATTR_STRIKE) s |= RunStrike;
+    if (run->attrs & RTF_ATTR_UNDERLINE) s |= RunUnderline;
+    if (run->up > 0) s |= RunSuperscript;
+    else if (run->dn > 0) s |= RunSubscript;
+    return s;
+}
+
+LRESULT RtfFlushText(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                     PrinterInfo* printer, const RtfCharRun* run) {
+    (void)sel;
+    (void)printer;
+    RtfImportState* st = ImportState(inst);
+    if (!st || !run) return 0;
+    if (run->attrs & RTF_ATTR_HIDDEN) return 0;
+    int32_t size = run->size > 0 ? run->size : 20;
+    inst->insStyle = RtfAttrToStyleBits(run);
+    HGLOBAL self = EditorInstanceHandle(window);
+    bool fontOk = ApplyRunFormat(window, ts, inst, st, run, size);
+    if (!EditorStillAlive(window, self)) return -1;
+    if (!fontOk) return -1;
+    if (!run->text || run->length <= 0) return 0;
+    return InsertPlain(window, ts, inst, heap, run->text, run->length);
+}
+
+LRESULT RtfImportEvent(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                       PrinterInfo* printer, UINT code) {
+    RtfImportState* st = ImportState(inst);
+    if (!st || !st->filter || !IsWindow(st->filter)) {
+        if (code == RTFN_NOTRTF) return 11;
+        if (code == RTFN_OPENFAILED) return 4;
+        return 0;
+    }
+    HGLOBAL self = EditorInstanceHandle(window);
+    // Relay to the panes.
+    bool panes = (inst->flagsE & FlagE_PanesAllowed) != 0;
+    HWND header = panes ? LivePane(inst->headerPane) : nullptr;
+    HWND footer = panes ? LivePane(inst->footerPane) : nullptr;
+    if ((header || footer) && RelayBoth(code)) {
+        if (header) SendMessageA(header, LX_RTFIMPORTEVENT, code, 0);
+        if (footer && EditorStillAlive(window, self)) SendMessageA(footer, LX_RTFIMPORTEVENT, code, 0);
+        if (!EditorStillAlive(window, self)) return -1;
+        if (!(st = ImportState(inst))) return 0;
+    } else if (RelayPane(code)) {
+        if ((st->flags & RTFI_INHEADER) && header) return SendMessageA(header, LX_RTFIMPORTEVENT, code, 0);
+        if ((st->flags & RTFI_INFOOTER) && footer) return SendMessageA(footer, LX_RTFIMPORTEVENT, code, 0);
+    }
+    printer = OwnPrinter(inst, printer);
+    // The page set-up words read so far apply before the first text.
+    int first = PageSetupFirst(code);
+    if ((st->flags & RTFI_PAGESETUP) && (first == 1 || (first == 2 && st->styleSheetDepth == 0)))
+        RtfApplyPageSetup(inst, printer);
+
+    uint32_t param = (uint32_t)SendMessageA(st->filter, RTFM_GETPARAM, 0, 0);
+    int32_t value = (int32_t)param;
+    uint16_t upi = UnitsPerInch(inst);
+    bool outside = !Skipped(st);
+    bool inStyles = st->styleSheetDepth != 0;
+
+    switch (code) {
+    case RTFN_NOTRTF: return 11;
+    case RTFN_OPENFAILED: return 4;
+    case RTFN_FONTENTRY:
+        if (st->fonts && param) st->fonts->Add((const RtfFontRecord*)(uintptr_t)param);
+        return 0;
+    case RTFN_FONTTABLE:
+        if (st->fonts) {
+            st->fonts->Destroy();
+            delete st->fonts;
+        }
+        st->fonts = new (std::nothrow) RtfFontList;
+        if (st->fonts) st->fonts->Init();
+        return 0;
+    case RTFN_STYLESHEET: st->styleSheetDepth++; return 0;
+    case RTFN_STYLESHEETEND: if (st->styleSheetDepth) st->styleSheetDepth--; return 0;
+    case RTFN_PICTEND:
+    case RTFN_PICTREADY:
+        DropPicture((RtfPictureRecord*)(uintptr_t)param);
+        return 0;
+    case RTFN_HEADER:
+        if (header || footer) st->flags |= RTFI_INHEADER;
+        else st->headerSkip++;
+        return 0;
+    case RTFN_HEADEREND:
+        if (header || footer) st->flags &= (uint16_t)~RTFI_INHEADER;
+        else if (st->headerSkip) st->headerSkip--;
+        return 0;
+    case RTFN_HEADERL: case RTFN_HEADERR: case RTFN_HEADERF: st->headerSkip++; return 0;
+    case RTFN_HEADERLEND: case RTFN_HEADERREND: case RTFN_HEADERFEND:
+        if (st->headerSkip) st->headerSkip--;
+        return 0;
+    case RTFN_FOOTER:
+        if (header || footer) st->flags |= RTFI_INFOOTER;
+        else st->footerSkip++;
+        return 0;
+    case RTFN_FOOTEREND:
+        if (header || footer) st->flags &= (uint16_t)~RTFI_INFOOTER;
+        else if (st->footerSkip) st->footerSkip--;
+        return 0;
+    case RTFN_FOOTERL: case RTFN_FOOTERR: case RTFN_FOOTERF: st->footerSkip++; return 0;
+    case RTFN_FOOTERLEND: case RTFN_FOOTERREND: case RTFN_FOOTERFEND:
+        if (st->footerSkip) st->footerSkip--;
+        return 0;
+    case RTFN_VERN: inst->version = param; return 0;
+    case RTFN_TITLE: StoreInfoText(heap, &inst->docInfo[kInfoTitle], (const RtfTextRecord*)(uintptr_t)param); return 0;
+    case RTFN_SUBJECT: StoreInfoText(heap, &inst->docInfo[kInfoSubject], (const RtfTextRecord*)(uintptr_t)param); return 0;
+    case RTFN_OPERATOR: StoreInfoText(heap, &inst->docInfo[kInfoOperator], (const RtfTextRecord*)(uintptr_t)param); return 0;
+    case RTFN_AUTHOR: StoreInfoText(heap, &inst->docInfo[kInfoAuthor], (const RtfTextRecord*)(uintptr_t)param); return 0;
+    case RTFN_KEYWORDS: StoreInfoText(heap, &inst->docInfo[kInfoKeywords], (const RtfTextRecord*)(uintptr_t)param); return 0;
+    case RTFN_DOCCOMM: StoreInfoText(heap, &inst->docInfo[kInfoComment], (const RtfTextRecord*)(uintptr_t)param); return 0;
+    case RTFN_CREATIM:
+        ReplaceStamp(heap, &inst->creationStamp, DateBlock(heap, (const RtfDateRecord*)(uintptr_t)param));
+        return 0;
+    case RTFN_REVTIM:
+        ReplaceStamp(heap, &inst->saveStamp, DateBlock(heap, (const RtfDateRecord*)(uintptr_t)param));
+        return 0;
+    case RTFN_PRINTIM: {
+        BlockHandle h = DateBlock(heap, (const RtfDateRecord*)(uintptr_t)param);
+        if (inst->docInfo[kInfoPrintTime]) BlockFree(heap, inst->docInfo[kInfoPrintTime]);
+        inst->docInfo[kInfoPrintTime] = h;
+        return 0;
+    }
+    case RTFN_VERSION: inst->saveCounter = param; return 0;
+    case RTFN_PAPERW: st->paperWidth = ClampU16(value); return 0;
+    case RTFN_PAPERH: st->paperHeight = ClampU16(value); return 0;
+    case RTFN_MARGL: st->marginLeft = ClampU16(value < 0 ? -(int64_t)value : value); return 0;
+    case RTFN_MARGR: st->marginRight = ClampU16(value < 0 ? -(int64_t)value : value); return 0;
+    case RTFN_MARGT: st->marginTop = ClampU16(value < 0 ? -(int64_t)value : value); return 0;
+    case RTFN_MARGB: st->marginBottom = ClampU16(value < 0 ? -(int64_t)value : value); return 0;
+    case RTFN_DEFTAB: {
+        int32_t u = RtfTwipsToUnits(value, upi);
+        if (u < 1) u = 1;
+        int32_t p = RtfUnitsToPixels(u, printer->dpiX, upi);
+        if (p < 1) p = 1;
+        inst->defTabWidthUnits = ClampU16(u);
+        inst->defTabWidthPx = ClampU16(p);
+        return 0;
+    }
+    case RTFN_PARD: {
+        if (!(st->flags & RTFI_PNTEXT)) {
+            TextLine l;
+            if (CaretLineCopy(ts, inst, heap, &l) && (l.flags & LineHasRuler)) {
+                BlockHandle old = l.rulerList;
+                l.rulerList = 0;
+                l.flags &= (uint16_t)~LineHasRuler;
+                TxWriteLine(ts, inst, heap, inst->caretLine, l);
+                if (old) BlockFree(heap, old);
+            }
+            st->flags &= (uint16_t)~RTFI_OWNMARKERS;
+        }
+        inst->caretItemKind = 0;
+        SetParaAlignment(ts, inst, heap, 0);
+        SetParaSpacing(ts, inst, heap, 0);
+        return 0;
+    }
+    case RTFN_QL: SetParaAlignment(ts, inst, heap, LineAlignLeft); return 0;
+    case RTFN_QR: SetParaAlignment(ts, inst, heap, LineAlignRight); return 0;
+    case RTFN_QC: SetParaAlignment(ts, inst, heap, LineAlignCentre); return 0;
+    case RTFN_QJ: SetParaAlignment(ts, inst, heap, LineAlignJustify); return 0;
+    case RTFN_LI:
+    case RTFN_RI:
+    case RTFN_FI:
+    case RTFN_ABSW: {
+        if (inStyles || !outside) return 0;
+        if (code == RTFN_FI && value == 0) return 0;
+        uint8_t kind = code == RTFN_LI ? kIndentLeft : code == RTFN_FI ? kIndentFirst : kIndentRight;
+        int32_t units;
+        if (code == RTFN_LI) {
+            units = RtfTwipsToUnits(value, upi);
+        } else if (code == RTFN_RI) {
+            units = (int32_t)inst->textWidthUnits - RtfTwipsToUnits(value < 0 ? 0 : value, upi);
+        } else {
+            TextLine l;
+            int32_t left = 0;
+            if (CaretLineCopy(ts, inst, heap, &l)) left = IndentUnits(ReadMarkers(heap, l), kIndentLeft, 0);
+            units = left + RtfTwipsToUnits(value, upi);
+        }
+        if (!RulerListSetIndent(window, ts, inst, heap, printer, kind, units)) return -1;
+        st->flags |= RTFI_OWNMARKERS;
+        return 0;
+    }
+    case RTFN_SL: {
+        int32_t a = value < 0 ? -value : value;
+        SetParaSpacing(ts, inst, heap, a < 360 ? 0 : a < 480 ? 1 : 2);
+        return 0;
+    }
+    case RTFN_TQR: st->pendingTabKind = 1; return 0;
+    case RTFN_TQC: st->pendingTabKind = 3; return 0;
+    case RTFN_TQDEC: st->pendingTabKind = 2; return 0;
+    case RTFN_TX: {
+        uint8_t kind = st->pendingTabKind;
+        st->pendingTabKind = kTabLeft;
+        if (inStyles || !outside) return 0;
+        if (!RulerListAddMarker(window, ts, inst, heap, printer, kind, RtfTwipsToUnits(value, upi))) return -1;
+        st->flags |= RTFI_OWNMARKERS;
+        return 0;
+    }
+    case RTFN_TEXT: return OnText(window, ts, inst, heap, sel, printer, st, (const RtfCharRun*)(uintptr_t)param);
+    case RTFN_COLORTABLE:
+        if (!(st->flags & RTFI_INSERT) && !InitColorTable(ts, inst)) return -1;
+        return 0;
+    case RTFN_COLORENTRY: return OnColorEntry(window, ts, inst, st, (const RtfColorRecord*)(uintptr_t)param);
+    case RTFN_TAB: {
+        if (!outside) return 0;
+        if (LRESULT a = FlushResult(window, ts, inst, heap, sel, printer, st)) return a;
+        if (st->flags & RTFI_FLDINST) return 0;
+        uint8_t tab = AnchorTab;
+        return TxInsertBytes(window, ts, inst, heap, &tab, 1, RunTab) ? 0 : -1;
+    }
+    case RTFN_PAR:
+    case RTFN_PAGEBB: {
+        if (!outside) return 0;
+        if (code == RTFN_PAR && st->fieldDepth > 0 && (st->flags & RTFI_FLDMULTI)) return 0;
+        if (code == RTFN_PAGEBB && st->fieldDepth > 0) return 0;
+        if (LRESULT a = FlushResult(window, ts, inst, heap, sel, printer, st)) return a;
+        return TxSplitLine(window, ts, inst, heap, sel, 0, (st->flags & RTFI_OWNMARKERS) != 0) ? 0 : -1;
+    }
+    case RTFN_LINE:
+    case RTFN_ROW:
+        if (code == RTFN_LINE && !outside) return 0;
+        return TxSplitLine(window, ts, inst, heap, sel, 1, (st->flags & RTFI_OWNMARKERS) != 0) ? 0 : -1;
+    case RTFN_FIELD:
+        if (!outside) return 0;
+        st->flags &= (uint16_t)~RTFI_FLDRSLT;
+        if (st->fieldDepth == 0) {
+            st->flags &= (uint16_t)~RTFI_FLDMULTI;
+            st->fieldWidth = 0;
+        } else if (LRESULT a = FlushResult(window, ts, inst, heap, sel, printer, st)) {
+            st->fieldDepth++;
+            return a;
+        }
+        st->fieldDepth++;
+        return 0;
+    case RTFN_FIELDEND:
+        if (!outside || st->fieldDepth == 0) return 0;
+        st->fieldDepth--;
+        if (st->fieldDepth > 0) return FlushResult(window, ts, inst, heap, sel, printer, st);
+        return MakeField(window, ts, inst, heap, sel, printer, st);
+    case RTFN_PROGRESS: ProgressUpdate(window, inst, &st->progress, param); return 0;
+    case RTFN_FLDINST:
+        if (outside) {
+            st->flags |= RTFI_FLDINST;
+            st->instRuns = 0;
+        }
+        return 0;
+    case RTFN_FLDINSTEND: if (outside) st->flags &= (uint16_t)~RTFI_FLDINST; return 0;
+    case RTFN_FLDRSLT:
+        if (outside) {
+            st->flags |= RTFI_FLDRSLT;
+            st->resultRuns = 0;
+        }
+        return 0;
+    case RTFN_FLDRSLTEND: if (outside) st->flags &= (uint16_t)~RTFI_FLDRSLT; return 0;
+    case RTFN_BUFFERREADY: st->outputBuffer = (HGLOBAL)(uintptr_t)param; return 0;
+    case RTFN_DEFF: gRtfDefaultFont = (uint16_t)param; return 0;
+    case RTFN_PAGE: {
+        BlockRef before = TxLineBefore(ts, inst, heap, inst->caretLine);
+        TextLine l;
+        if (!IsLastLine(before.block, before.offset) && TxReadLine(ts, inst, heap, before, &l) &&
+            !(l.flags & LinePageBreak)) {
+            l.flags |= LinePageBreak;
+            TxWriteLine(ts, inst, heap, before, l);
+            inst->pageCount++;
+        }
+        return 0;
+    }
+    case RTFN_FLDDIRTY: if (outside) st->flags |= RTFI_FLDDIRTY; return 0;
+    case RTFN_CELL: {
+        RtfCharRun blank;
+        memset(&blank, 0, sizeof blank);
+        char space = ' ';
+        blank.text = &space;
+        blank.length = 1;
+        return RtfFlushText(window, ts, inst, heap, sel, printer, &blank);
+    }
+    case RTFN_IGNOREDEST: st->flags |= RTFI_IGNOREDEST; return 0;
+    case RTFN_IGNOREDESTEND: st->flags &= (uint16_t)~RTFI_IGNOREDEST; return 0;
+    case RTFN_FLDMULI: if (outside) st->flags |= RTFI_FLDMULTI; return 0;
+    case RTFN_FLDWIDTH:
+        if (outside) {
+            int64_t dpi = kvconv::SafeDpi(printer->dpiX, false);
+            int64_t v = (int64_t)value * dpi;
+            st->fieldWidth = ClampU16(v < 0 ? -((-v + 720) / 1440) : (v + 720) / 1440);
+        }
+        return 0;
+    case RTFN_PNTEXT: st->flags |= RTFI_PNTEXT; return 0;
+    case RTFN_PNTEXTEND: st->flags &= (uint16_t)~RTFI_PNTEXT; return 0;
+    default: return 0;
+    }
+}

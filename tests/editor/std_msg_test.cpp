@@ -1,0 +1,199 @@
+// The editor's standard window messages through the live window: the text
+// messages, the clipboard format name, the echoes to the parent and the
+// input-language change.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "editor/edit_instance.h"
+#include "editor/editor_classes.h"
+#include "editor/lx_notify_codes.h"
+#include "store/font_table.h"
+#include "tests/common/recorder.h"
+#include "tests/editor/editor_fixture.h"
+
+namespace {
+
+std::string GetText(HWND editor) {
+    LRESULT length = SendMessageA(editor, WM_GETTEXTLENGTH, 0, 0);
+    std::vector<char> buffer((size_t)length + 16, (char)kMarker);
+    SendMessageA(editor, WM_GETTEXT, (WPARAM)buffer.size(), (LPARAM)buffer.data());
+    return std::string(buffer.data());
+}
+
+class StdMsgTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        editor = MakeEditor(parent.hwnd(), LXS_INPUTNOTIFY);
+        ASSERT_TRUE(editor);
+        parent.clear();
+    }
+    void TearDown() override {
+        if (IsWindow(editor)) DestroyWindow(editor);
+    }
+    ParentRecorder parent;
+    HWND editor = nullptr;
+};
+
+TEST_F(StdMsgTest, EmptyDocumentHasLengthOneAndNoText) {
+    EXPECT_EQ(SendMessageA(editor, WM_GETTEXTLENGTH, 0, 0), 1);
+    char buffer[8];
+    memset(buffer, kMarker, sizeof buffer);
+    EXPECT_EQ(SendMessageA(editor, WM_GETTEXT, sizeof buffer, (LPARAM)buffer), 1);
+    EXPECT_EQ(buffer[0], 0);
+    EXPECT_EQ((unsigned char)buffer[1], kMarker);
+}
+
+TEST_F(StdMsgTest, SetTextAndGetTextRoundTripParagraphsTabsAndPageBreaks) {
+    const std::string texts[] = {
+        "one line",
+        "first\r\nsecond",
+        "a\tb\tc\r\n\r\nafter an empty paragraph",
+        "page one\r\n\fpage two\r\n\fpage three",
+        "ends with a paragraph\r\n",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(SendMessageA(editor, WM_SETTEXT, 0, (LPARAM)text.c_str()), 0);
+        EXPECT_EQ(SendMessageA(editor, WM_GETTEXTLENGTH, 0, 0), (LRESULT)text.size() + 1);
+        std::vector<char> buffer(text.size() + 16, (char)kMarker);
+        LRESULT n = SendMessageA(editor, WM_GETTEXT, (WPARAM)(text.size() + 1), (LPARAM)buffer.data());
+        EXPECT_EQ(n, (LRESULT)text.size() + 1);
+        EXPECT_EQ(std::string(buffer.data()), text);
+        for (size_t i = text.size() + 1; i < buffer.size(); ++i) ASSERT_EQ((unsigned char)buffer[i], kMarker) << i;
+    }
+}
+
+TEST_F(StdMsgTest, SetTextReplacesTheWholeText) {
+    SendMessageA(editor, WM_SETTEXT, 0, (LPARAM)"a long first text\r\nwith two paragraphs");
+    SendMessageA(editor, WM_SETTEXT, 0, (LPARAM)"short");
+    EXPECT_EQ(GetText(editor), "short");
+    InstanceView inst(editor);
+    EXPECT_EQ(inst->viewCounter, 1u);  // one line: the last line holds the text
+}
+
+TEST_F(StdMsgTest, GetTextNeverWritesPastTheBufferAndAlwaysTerminates) {
+    const std::string text = "Zeile eins\r\nZeile zwei\r\n\fdrei";
+    SendMessageA(editor, WM_SETTEXT, 0, (LPARAM)text.c_str());
+    for (size_t size : {1u, 2u, 5u, 11u, 12u, 13u, 30u, 31u}) {
+        SCOPED_TRACE(size);
+        std::vector<char> buffer(size + 8, (char)kMarker);
+        LRESULT n = SendMessageA(editor, WM_GETTEXT, size, (LPARAM)buffer.data());
+        size_t got = strnlen(buffer.data(), size);
+        ASSERT_LT(got, size);                              // terminated inside the buffer
+        EXPECT_EQ(std::string(buffer.data(), got), text.substr(0, got));
+        EXPECT_EQ(got, std::min(size - 1, text.size()));
+        EXPECT_EQ(n, (LRESULT)got + 1);
+        for (size_t i = size; i < buffer.size(); ++i) ASSERT_EQ((unsigned char)buffer[i], kMarker) << i;
+    }
+    char untouched = (char)kMarker;
+    EXPECT_EQ(SendMessageA(editor, WM_GETTEXT, 0, (LPARAM)&untouched), 0);
+    EXPECT_EQ((unsigned char)untouched, kMarker);
+}
+
+TEST_F(StdMsgTest, SetTextIsRefusedInDisplayOnlyMode) {
+    SendMessageA(editor, WM_SETTEXT, 0, (LPARAM)"kept");
+    {
+        InstanceView inst(editor);
+        inst->flagsD |= FlagD_DisplayOnly;
+    }
+    EXPECT_EQ(SendMessageA(editor, WM_SETTEXT, 0, (LPARAM)"replaced"), 0);
+    EXPECT_EQ(GetText(editor), "kept");
+}
+
+TEST_F(StdMsgTest, ClipboardFormatNameIsCutAndTerminated) {
+    struct Case {
+        WPARAM size;
+        const char* expected;
+    } cases[] = {{5, "Veve"}, {1, ""}, {13, "VeveRazuDizi"}, {40, "VeveRazuDizi"}};
+    for (const Case& c : cases) {
+        char buffer[48];
+        memset(buffer, kMarker, sizeof buffer);
+        SendMessageA(editor, WM_ASKCBFORMATNAME, c.size, (LPARAM)buffer);
+        EXPECT_STREQ(buffer, c.expected);
+        for (size_t i = c.size; i < sizeof buffer; ++i) ASSERT_EQ((unsigned char)buffer[i], kMarker) << c.size;
+    }
+}
+
+TEST_F(StdMsgTest, MouseKeyAndTimerMessagesAreEchoedToTheParent) {
+    struct Case {
+        UINT message;
+        UINT code;
+    } cases[] = {
+        {WM_RBUTTONDOWN, LXN_RBUTTONDOWN}, {WM_RBUTTONUP, LXN_RBUTTONUP}, {WM_MBUTTONDOWN, LXN_MBUTTONDOWN},
+        {WM_MBUTTONDBLCLK, LXN_MBUTTONDBLCLK}, {WM_MOUSEMOVE, LXN_MOUSEMOVE}, {WM_TIMER, LXN_TIMER},
+        {WM_KEYDOWN, LXN_KEYDOWN}, {WM_SYSKEYDOWN, LXN_SYSKEYDOWN},
+    };
+    for (const Case& c : cases) {
+        parent.clear();
+        SendMessageA(editor, c.message, 7, MAKELPARAM(3, 4));
+        std::vector<UINT> codes = parent.codes();
+        EXPECT_NE(std::find(codes.begin(), codes.end(), c.code), codes.end()) << c.message;
+    }
+    // The key-up sends the held notifications, then its own echo last.
+    parent.clear();
+    SendMessageA(editor, WM_KEYUP, 'A', 0);
+    ASSERT_FALSE(parent.codes().empty());
+    EXPECT_EQ(parent.codes().back(), (UINT)LXN_KEYUP);
+}
+
+TEST_F(StdMsgTest, KeyDownSwallowedByTheParentLeavesTheKeyRunUnstarted) {
+    parent.answer = 1;
+    SendMessageA(editor, WM_KEYDOWN, VK_RIGHT, 0);
+    parent.answer = 0;
+    {
+        InstanceView inst(editor);
+        EXPECT_FALSE(inst->flagsE & FlagE_KeyRun);
+        EXPECT_TRUE(inst->flagsC & FlagC_KeyDown);
+    }
+    SendMessageA(editor, WM_KEYDOWN, VK_RIGHT, 0);
+    InstanceView inst(editor);
+    EXPECT_TRUE(inst->flagsE & FlagE_KeyRun);
+}
+
+TEST_F(StdMsgTest, ParentDestroyingTheEditorDuringAnEchoIsSurvived) {
+    parent.onNotify = [&](const RecordedNotify& n) -> LRESULT {
+        if (n.code == LXN_LBUTTONDOWN && IsWindow(editor)) DestroyWindow(editor);
+        return 0;
+    };
+    SendMessageA(editor, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    EXPECT_FALSE(IsWindow(editor));
+    parent.onNotify = nullptr;
+}
+
+TEST_F(StdMsgTest, InputLanguageChangeSwapsTheFaceSuffix) {
+    auto face = [&]() {
+        InstanceView inst(editor);
+        FontTable* fonts = inst->store.fontTable;
+        std::pair<std::string, int> out;
+        if (FontRecord* r = fonts->LockRecord(inst->insFont)) {
+            out.second = r->half[kFontScreen].lf.lfCharSet;
+            fonts->UnlockRecord(inst->insFont);
+        }
+        char name[LF_FACESIZE] = {};
+        if (fonts->LockEntries()) {
+            if (FontTableEntry* e = fonts->Entry(inst->insFont)) GetAtomNameA(e->face, name, sizeof name);
+            fonts->UnlockEntries();
+        }
+        out.first = name;
+        return out;
+    };
+    auto before = face();
+    ASSERT_FALSE(before.first.empty());
+    SendMessageA(editor, WM_INPUTLANGCHANGE, (WPARAM)before.second, 0);
+    EXPECT_EQ(face(), before);
+    SendMessageA(editor, WM_INPUTLANGCHANGE, RUSSIAN_CHARSET, 0);
+    EXPECT_EQ(face().first, before.first + " CYR");
+    SendMessageA(editor, WM_INPUTLANGCHANGE, GREEK_CHARSET, 0);
+    EXPECT_EQ(face().first, before.first + " Greek");
+    EXPECT_EQ(face().second, GREEK_CHARSET);
+}
+
+TEST_F(StdMsgTest, CopyWithNothingSelectedTellsTheParent) {
+    SendMessageA(editor, WM_SETTEXT, 0, (LPARAM)"text");
+    parent.clear();
+    SendMessageA(editor, WM_COPY, 0, 0);
+    std::vector<UINT> codes = parent.codes();
+    EXPECT_NE(std::find(codes.begin(), codes.end(), (UINT)LXN_NOTHINGSELECTED), codes.end());
+}
+
+}  // namespace
