@@ -397,6 +397,20 @@ TEST_F(ButtonGroup, FocusArrivingWithAnArrowKeyPicksTheFirstOrLastButton)
     }
 }
 
+TEST_F(ButtonGroup, SpaceInAPushGroupReportsOnKeyUp)
+{
+    Make(BTNS_PUSH, {{kUp, "A"}, {kUp, "B"}, {kUp, "C"}});
+    Click(1);
+    parent.clear();
+    SendMessageA(group, WM_KEYDOWN, VK_SPACE, 0);
+    EXPECT_EQ(State(1), 1);
+    EXPECT_TRUE(parent.notes.empty());
+    SendMessageA(group, WM_KEYUP, VK_SPACE, 0);
+    EXPECT_EQ(Codes(), std::vector<UINT>{BTNN_CLICKED});
+    EXPECT_EQ(State(1), 0);
+    EXPECT_EQ(Sel(), -1);
+}
+
 TEST_F(ButtonGroup, DeepBevelAddsASecondLine)
 {
     Make(BTNS_CHECK | BTNS_DEEP, {{kUp, "A"}, {kUp, "B"}, {kUp, "C"}});

@@ -68,6 +68,16 @@ TEST_F(SplitterPane, PositionIsTheUnclampedPointAndASecondPressIsIgnored)
     EXPECT_EQ(parent.notes.size(), 2u);
 }
 
+TEST_F(SplitterPane, CaptureTakenAwayEndsTheDragSilently)
+{
+    Send(WM_LBUTTONDOWN, 10, 2);
+    EXPECT_EQ(GetCapture(), pane);
+    SetCapture(parent.hwnd());
+    ReleaseCapture();
+    Send(WM_LBUTTONUP, 10, 2);
+    EXPECT_TRUE(parent.notes.empty());
+}
+
 TEST_F(SplitterPane, PaintsABlackStripAtItsRightEnd)
 {
     RECT rc;

@@ -331,6 +331,24 @@ TEST_F(TabBarExclusive, ParentMayDestroyTheBarDuringANotification)
     EXPECT_TRUE(TabAt(Px(1000)));
 }
 
+TEST_F(TabBarExclusive, CaptureTakenAwayPutsThePickedMarkerBack)
+{
+    Load({{300, 1000, TABK_LEFT, 0}});
+    Send(WM_LBUTTONDOWN, Px(1000), 5, MK_LBUTTON);
+    Send(WM_MOUSEMOVE, Px(1000) + 40, 5, MK_LBUTTON);
+    int dragged = Px(Grid(Px(1000) + 40));
+    EXPECT_TRUE(TabAt(dragged));      // drawn where the pointer took it
+    EXPECT_FALSE(TabAt(Px(1000)));
+    SetCapture(parent.hwnd());
+    ReleaseCapture();
+    UpdateWindow(bar);
+    EXPECT_TRUE(TabAt(Px(1000)));
+    EXPECT_FALSE(TabAt(dragged));
+    parent.clear();
+    Send(WM_LBUTTONUP, Px(1000) + 40, 5);
+    EXPECT_TRUE(parent.notes.empty());
+}
+
 TEST_F(TabBarExclusive, BitmapsOutliveAnyOneBar)
 {
     Load({{300, 1000, TABK_LEFT, 0}});
