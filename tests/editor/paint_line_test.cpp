@@ -1,0 +1,392 @@
+// Painting an editor's lines on its window DC and reading the pixels back:
+// text lands where caret placement puts it (checked against GDI drawing the
+// same text in the same font), the selection is inverted exactly over the
+// selected characters, and a repaint of part of the view leaves the pixels
+// of a full repaint.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "editor/draw_prims.h"
+#include "editor/edit_instance.h"
+#include "editor/editor_classes.h"
+#include "editor/line_paint.h"
+#include "print/printer_table.h"
+#include "store/colour_table.h"
+#include "store/conversions.h"
+#include "store/font_table.h"
+#include "store/line_nav.h"
+#include "store/measure.h"
+#include "store/record_pool.h"
+#include "tests/common/recorder.h"
+
+namespace {
+
+constexpr int kWidth = 360, kHeight = 160;
+
+// A captured picture of a DC's area: 32-bit pixels, top-down.
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<uint32_t> px;
+    uint32_t at(int x, int y) const { return px[(size_t)y * w + x] & 0xFFFFFF; }
+};
+
+Picture Capture(HDC from, int w, int h) {
+    Picture p;
+    p.w = w;
+    p.h = h;
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC mem = CreateCompatibleDC(from);
+    HBITMAP dib = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(mem, dib);
+    BitBlt(mem, 0, 0, w, h, from, 0, 0, SRCCOPY);
+    GdiFlush();
+    p.px.assign((uint32_t*)bits, (uint32_t*)bits + (size_t)w * h);
+    SelectObject(mem, old);
+    DeleteObject(dib);
+    DeleteDC(mem);
+    return p;
+}
+
+// Pixels of a that differ from b inside [x0, x1) x [y0, y1).
+int Differences(const Picture& a, const Picture& b, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (a.at(x, y) != b.at(x, y)) ++n;
+    return n;
+}
+
+class PaintDoc : public ::testing::Test {
+protected:
+    void SetUp() override {
+        parent.onMessage = [this](UINT m, WPARAM, LPARAM, LRESULT* r) {
+            if (m != WM_CTLCOLORMSGBOX) return false;
+            *r = (LRESULT)parentBrush;
+            return true;
+        };
+        ShowWindow(parent.hwnd(), SW_SHOWNOACTIVATE);
+        editor = CreateWindowExA(0, LX_EDITOR_CLASS, "", WS_CHILD | WS_VISIBLE, 0, 0, kWidth, kHeight,
+                                 parent.hwnd(), (HMENU)(UINT_PTR)kEditorId, GetModuleHandleA(nullptr), nullptr);
+        ASSERT_TRUE(editor);
+        handle = (HGLOBAL)GetWindowLongPtrA(editor, 0);
+        inst = handle ? (EditInstance*)GlobalLock(handle) : nullptr;
+        ASSERT_TRUE(inst);
+        ASSERT_TRUE(inst->flagsB & FlagB_MayDraw);
+        RECT rc;
+        GetClientRect(editor, &rc);
+        inst->viewWidth = (uint16_t)rc.right;
+        inst->viewHeight = (uint16_t)rc.bottom;
+        ASSERT_EQ(kWidth, rc.right);
+        PrinterInfo info;
+        MeasurePrinterInfo(inst, nullptr, &info);
+        inst->textWidthPx = (uint16_t)kvconv::ScreenToPrinter(300, (int32_t)info.scaleX);
+        dc = GetDC(editor);
+    }
+    void TearDown() override {
+        if (dc) ReleaseDC(editor, dc);
+        if (inst) {
+            PoolCacheRelease(ts(), heap());
+            GlobalUnlock(handle);
+        }
+        if (editor) DestroyWindow(editor);
+        if (parentBrush) DeleteObject(parentBrush);
+    }
+    TextStore* ts() { return &inst->store; }
+    PagedHeap* heap() { return inst->heap; }
+
+    BlockRef Append(const char* text, uint16_t flags = LineDisplay | LineHardEnd) {
+        uint16_t b = 0, o = 0;
+        EXPECT_EQ(1, InsertLineAfter(editor, ts(), inst, heap(), &b, &o, 0, flags));
+        uint16_t n = (uint16_t)strlen(text);
+        if (n) {
+            BlockHandle h = BlockReAllocRetry(editor, ts(), heap(), 0, n);
+            memcpy(BlockLock(heap(), h), text, n);
+            BlockUnlock(heap(), h);
+            TextLine* l = LineCacheGet(ts(), heap(), inst, b, o);
+            l->text = h;
+            l->UsedLen = n;
+            RunCacheGet(ts(), heap(), inst, l->firstRunBlock, l->firstRunOffset)->wStyleLen = n;
+        }
+        refs.push_back({b, o});
+        return {b, o};
+    }
+    TextLine Line(BlockRef r) {
+        TextLine l;
+        EXPECT_TRUE(ReadLine(ts(), inst, heap(), r.block, r.offset, &l));
+        return l;
+    }
+    int32_t X(BlockRef r, uint16_t column) {
+        TextLine l = Line(r);
+        return CalcCaretX(ts(), inst, heap(), nullptr, r.block, r.offset, &l, column);
+    }
+    int Height(BlockRef r) {
+        TextLine l = Line(r);
+        return l.ascent + l.descent;
+    }
+    // The top of line i when every line before it is visible.
+    int Top(size_t i) {
+        int y = 0;
+        for (size_t k = 0; k < i; ++k) y += Height(refs[k]);
+        return y;
+    }
+    // Paints the whole view from the first line, as a full repaint does.
+    void PaintAll() {
+        BlockRef first = refs.empty() ? kLastLine : refs[0];
+        PaintLines(editor, nullptr, ts(), inst, heap(), &inst->selection, nullptr, first.block, first.offset, 0, 0, 0,
+                   0, PAINT_DOWN);
+    }
+    // The document font's screen LOGFONT and metrics.
+    LOGFONTA Font() {
+        FontRecord* rec = ts()->fontTable->LockRecord(inst->insFont);
+        LOGFONTA lf = rec->half[kFontScreen].lf;
+        ts()->fontTable->UnlockRecord(inst->insFont);
+        return lf;
+    }
+    // GDI's drawing of the text in the document's font from (x, top of the
+    // line), black on the background, into a memory picture of the view.
+    Picture Reference(const char* text, int x, BlockRef line, COLORREF back) {
+        HDC mem = CreateCompatibleDC(dc);
+        HBITMAP bmp = CreateCompatibleBitmap(dc, kWidth, kHeight);
+        HGDIOBJ oldBmp = SelectObject(mem, bmp);
+        HBRUSH b = CreateSolidBrush(back);
+        RECT all = {0, 0, kWidth, kHeight};
+        FillRect(mem, &all, b);
+        DeleteObject(b);
+        LOGFONTA lf = Font();
+        HFONT f = CreateFontIndirectA(&lf);
+        HGDIOBJ oldFont = SelectObject(mem, f);
+        TEXTMETRICA tm;
+        GetTextMetricsA(mem, &tm);
+        SetBkColor(mem, back);
+        SetTextColor(mem, ColorTableEntry(ts(), inst, 0));
+        size_t i = 0;
+        while (i < refs.size() && (refs[i].block != line.block || refs[i].offset != line.offset)) ++i;
+        int top = Top(i);
+        TextLine l = Line(line);
+        // Each character at the sum of GDI's widths of those before it.
+        int cx = x;
+        for (const char* c = text; *c; ++c) {
+            ExtTextOutA(mem, cx, top + l.ascent - tm.tmAscent, 0, nullptr, c, 1, nullptr);
+            INT w = 0;
+            GetCharWidth32A(mem, (uint8_t)*c, (uint8_t)*c, &w);
+            cx += w;
+        }
+        SelectObject(mem, oldFont);
+        DeleteObject(f);
+        Picture p = Capture(mem, kWidth, kHeight);
+        SelectObject(mem, oldBmp);
+        DeleteObject(bmp);
+        DeleteDC(mem);
+        return p;
+    }
+
+    ParentRecorder parent;
+    HBRUSH parentBrush = nullptr;  // answered to WM_CTLCOLORMSGBOX; 0: the class brush
+    HWND editor = nullptr;
+    HGLOBAL handle = nullptr;
+    EditInstance* inst = nullptr;
+    HDC dc = nullptr;
+    std::vector<BlockRef> refs;
+};
+
+TEST_F(PaintDoc, TextIsDrawnWhereCaretPlacementPutsItAndAsGdiDrawsIt) {
+    const char* text = "Paint me, quickly!";
+    BlockRef r = Append(text);
+    Append("second line");
+    PaintAll();
+    Picture got = Capture(dc, kWidth, kHeight);
+    Picture want = Reference(text, X(r, 0), r, RGB(255, 255, 255));
+    int band = Height(r);
+    ASSERT_GT(band, 0);
+    EXPECT_EQ(0, Differences(got, want, 0, 0, kWidth, band)) << "the first line differs from GDI's drawing";
+    // Caret placement agrees with GDI's widths of the same font.
+    LOGFONTA lf = Font();
+    {
+        HFONT f = CreateFontIndirectA(&lf);
+        HGDIOBJ old = SelectObject(dc, f);
+        int x = 0;
+        for (int c = 0; text[c]; ++c) {
+            EXPECT_EQ(x, X(r, (uint16_t)c)) << "column " << c;
+            INT w = 0;
+            GetCharWidth32A(dc, (uint8_t)text[c], (uint8_t)text[c], &w);
+            x += w;
+        }
+        SelectObject(dc, old);
+        DeleteObject(f);
+    }
+    // Every visible character has ink between its column's x and the next's.
+    for (int c = 0; text[c]; ++c) {
+        if (text[c] == ' ') continue;
+        int x0 = X(r, (uint16_t)c), x1 = X(r, (uint16_t)(c + 1));
+        int ink = 0;
+        for (int y = 0; y < band; ++y)
+            for (int x = x0; x < x1; ++x) ink += got.at(x, y) != 0xFFFFFF;
+        EXPECT_GT(ink, 0) << "no ink for column " << c << " (" << text[c] << ") of font " << lf.lfFaceName;
+    }
+    // Below the last line the view is the background.
+    int bottom = Top(2) + Height(kLastLine);
+    for (int y = bottom; y < kHeight; y += 7)
+        for (int x = 0; x < kWidth; x += 13) ASSERT_EQ(0xFFFFFFu, got.at(x, y)) << x << "," << y;
+}
+
+TEST_F(PaintDoc, TheSelectionIsInvertedExactlyOverTheSelectedCharacters) {
+    Append("first line of three");
+    BlockRef mid = Append("the middle one");
+    Append("and the last");
+    PaintAll();
+    Picture plain = Capture(dc, kWidth, kHeight);
+    // Columns 4 to 10 of line 1, then a range over three lines.
+    inst->selection.first = {4, 1, 10, 1, nullptr};
+    inst->flagsB |= FlagB_Selection;
+    PaintAll();
+    Picture sel = Capture(dc, kWidth, kHeight);
+    int x4 = X(mid, 4), x10 = X(mid, 10), top = Top(1), bottom = top + Height(mid);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            bool inside = y >= top && y < bottom && x >= x4 && x < x10;
+            uint32_t want = inside ? (~plain.at(x, y) & 0xFFFFFF) : plain.at(x, y);
+            ASSERT_EQ(want, sel.at(x, y)) << "pixel " << x << "," << y << (inside ? " inside" : " outside");
+        }
+    // From column 6 of line 0 to column 3 of line 2 (ends given in reverse).
+    inst->selection.first = {3, 2, 6, 0, nullptr};
+    PaintAll();
+    sel = Capture(dc, kWidth, kHeight);
+    auto inverted = [&](size_t line, int from, int to, int x, int y) {
+        return y >= Top(line) && y < Top(line) + Height(refs[line]) && x >= from && x < to;
+    };
+    int end0 = X(refs[0], Line(refs[0]).UsedLen), end1 = X(refs[1], Line(refs[1]).UsedLen);
+    for (int y = 0; y < Top(3); ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            bool inside = inverted(0, X(refs[0], 6), end0, x, y) || inverted(1, 0, end1, x, y) ||
+                          inverted(2, 0, X(refs[2], 3), x, y);
+            uint32_t want = inside ? (~plain.at(x, y) & 0xFFFFFF) : plain.at(x, y);
+            ASSERT_EQ(want, sel.at(x, y)) << "pixel " << x << "," << y;
+        }
+}
+
+TEST_F(PaintDoc, PartialRepaintsLeaveThePixelsOfAFullRepaint) {
+    Append("Left aligned words here");
+    Append("Right aligned", (uint16_t)(LineDisplay | LineHardEnd | 1));
+    Append("centred", (uint16_t)(LineDisplay | LineHardEnd | 2));
+    Append("spread over the line width", (uint16_t)(LineDisplay | 3));
+    Append("");
+    inst->flagsA |= FlagA_ParaMarksShown;
+    inst->selection.first = {2, 0, 5, 3, nullptr};
+    inst->flagsB |= FlagB_Selection;
+    PaintAll();
+    Picture full = Capture(dc, kWidth, kHeight);
+    // Spoil the view, then repaint it in pieces: each line from a left edge
+    // inside its text, after the left part was painted separately.
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    RECT all = {0, 0, kWidth, kHeight};
+    FillRect(dc, &all, red);
+    DeleteObject(red);
+    for (int split : {37, 101, 150}) {
+        FillRect(dc, &all, (HBRUSH)GetStockObject(BLACK_BRUSH));
+        BlockRef first = refs[0];
+        RECT left = {0, 0, split, kHeight}, right = {split, 0, kWidth, kHeight};
+        PaintLines(editor, &left, ts(), inst, heap(), &inst->selection, nullptr, first.block, first.offset, 0, 0, 0, 0,
+                   PAINT_DOWN);
+        PaintLines(editor, &right, ts(), inst, heap(), &inst->selection, nullptr, first.block, first.offset, 0, split,
+                   0, 0, PAINT_DOWN);
+        Picture parts = Capture(dc, kWidth, kHeight);
+        EXPECT_EQ(0, Differences(parts, full, 0, 0, kWidth, kHeight)) << "split at x = " << split;
+    }
+    // One line repainted alone, from its middle, over spoiled pixels.
+    size_t k = 3;
+    int top = Top(k), h = Height(refs[k]);
+    RECT band = {X(refs[k], 7) + 2, top, kWidth, top + h};
+    FillRect(dc, &band, (HBRUSH)GetStockObject(BLACK_BRUSH));
+    PaintLines(editor, &band, ts(), inst, heap(), &inst->selection, nullptr, refs[k].block, refs[k].offset, top,
+               band.left, (uint32_t)k, 0, PAINT_ONE);
+    Picture one = Capture(dc, kWidth, kHeight);
+    EXPECT_EQ(0, Differences(one, full, 0, 0, kWidth, kHeight));
+}
+
+TEST_F(PaintDoc, HiddenLinesTakeNoHeightUnlessShown) {
+    Append("one");
+    BlockRef hidden = Append("hidden", (uint16_t)(LineDisplay | LineHardEnd | LineHidden));
+    BlockRef three = Append("three");
+    PaintAll();
+    Picture got = Capture(dc, kWidth, kHeight);
+    Picture want = Reference("three", X(three, 0), three, RGB(255, 255, 255));
+    // "three" sits right below "one": the hidden line's height is not taken.
+    int top = Height(refs[0]);
+    int h = Height(three);
+    int ink = 0;
+    for (int y = top; y < top + h; ++y)
+        for (int x = 0; x < kWidth; ++x) ink += got.at(x, y) != 0xFFFFFF;
+    EXPECT_GT(ink, 0);
+    Picture wantShifted = want;  // Reference() places "three" as if every line were visible
+    int shown = Height(hidden);
+    for (int y = top; y < top + h; ++y)
+        for (int x = 0; x < kWidth; ++x) ASSERT_EQ(wantShifted.at(x, y + shown), got.at(x, y)) << x << "," << y;
+    inst->flagsA |= FlagA_HiddenLinesShown;
+    PaintAll();
+    got = Capture(dc, kWidth, kHeight);
+    EXPECT_EQ(0, Differences(got, want, 0, Top(2), kWidth, Top(3)));
+}
+
+TEST_F(PaintDoc, MarksOfEmptyLinesSpacesAndPageBreaks) {
+    BlockRef empty = Append("");
+    BlockRef spaced = Append("a b");
+    BlockRef broken = Append("x", (uint16_t)(LineDisplay | LineHardEnd | LinePageBreak));
+    inst->flagsA |= FlagA_ParaMarksShown | FlagA_SpacesShown;
+    PaintAll();
+    Picture got = Capture(dc, kWidth, kHeight);
+    // The empty line shows 0xB6 at its start, drawn as GDI draws it.
+    char mark[2] = {(char)0xB6, 0};
+    Picture want = Reference(mark, X(empty, 0), empty, RGB(255, 255, 255));
+    EXPECT_EQ(0, Differences(got, want, 0, 0, kWidth, Height(empty)));
+    // Spaces show as middle dots; the text itself keeps its space.
+    char dotted[4] = {'a', (char)0xB7, 'b', 0};
+    Picture wantDots = Reference(dotted, X(spaced, 0), spaced, RGB(255, 255, 255));
+    int top = Top(1), bottom = top + Height(spaced);
+    EXPECT_EQ(0, Differences(got, wantDots, 0, top, X(spaced, 3), bottom));
+    TextLine l = Line(spaced);
+    const char* bytes = (const char*)BlockLock(heap(), l.text);
+    EXPECT_EQ(' ', bytes[1]);
+    BlockUnlock(heap(), l.text);
+    // The paragraph mark follows the text of a line ending a paragraph.
+    int ink = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = X(spaced, 3); x < kWidth; ++x) ink += got.at(x, y) != 0xFFFFFF;
+    EXPECT_GT(ink, 0) << "no paragraph mark after the text";
+    // The last row of a line with a page break after it is dotted: black at even x.
+    int row = Top(2) + Height(broken) - 1;
+    int textEnd = X(broken, 1) + 12;  // past the text and its paragraph mark
+    for (int x = 0; x < kWidth; ++x) {
+        if (x % 2 == 0) {
+            ASSERT_EQ(0u, got.at(x, row)) << x;
+        } else if (x > textEnd) {
+            ASSERT_EQ(0xFFFFFFu, got.at(x, row)) << x;
+        }
+    }
+    // The document's last line never shows a mark.
+    int lastTop = Top(3), lastBottom = lastTop + Height(kLastLine);
+    ink = 0;
+    for (int y = lastTop; y < lastBottom; ++y)
+        for (int x = 0; x < kWidth; ++x) ink += got.at(x, y) != 0xFFFFFF;
+    EXPECT_EQ(0, ink);
+}
+
+TEST_F(PaintDoc, TheParentsBrushColoursTheBackground) {
+    parentBrush = CreateSolidBrush(RGB(0x20, 0x80, 0xE0));
+    Append("on colour");
+    PaintAll();
+    Picture got = Capture(dc, kWidth, kHeight);
+    EXPECT_EQ((uint32_t)RGB(0xE0, 0x80, 0x20), got.at(kWidth - 3, 2)) << "right of the text (pixels are BGR)";
+    EXPECT_EQ((uint32_t)RGB(0xE0, 0x80, 0x20), got.at(5, kHeight - 3)) << "below the last line";
+    Picture want = Reference("on colour", X(refs[0], 0), refs[0], RGB(0x20, 0x80, 0xE0));
+    EXPECT_EQ(0, Differences(got, want, 0, 0, kWidth, Height(refs[0])));
+}
+
+}  // namespace
