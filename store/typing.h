@@ -1,0 +1,44 @@
+// The edits that typing makes: a character typed at the caret, a line split
+// at the caret (Return), a new empty line above the caret line and the raw
+// insertion of bytes at the caret.
+#pragma once
+#include <windows.h>
+#include <stdint.h>
+#include "store/text_store.h"
+
+struct EditInstance;
+struct EditSelection;
+struct PrinterInfo;
+
+// A line's text never reaches this many bytes: typing splits the line at the
+// caret first when max(used length, caret column) + 16 reaches it.
+constexpr uint32_t kMaxLineBytes = 16384;
+constexpr uint32_t kLineSplitMargin = 16;
+// Nested type-ahead calls stop taking characters from the queue at this depth.
+constexpr uint16_t kTypeAheadDepth = 100;
+
+// 1 done or refused with a beep, 0 failed.
+int TextInsertChar(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                   const PrinterInfo* printer, uint8_t character, int record);
+int TextSplitLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                  const PrinterInfo* printer, int update, int copyRuler, int record, int paragraphEnd);
+int TextNewLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                const PrinterInfo* printer, int record);
+// 1, or 0 when the text block cannot grow or the runs cannot be prepared.
+int TextInsertBytes(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, TextLine* caretLine,
+                    const uint8_t* bytes, uint16_t count, uint16_t itemKind);
+
+// The typing entry of a character message, what the keyboard code does with
+// a typed character: nothing before the document is ready, code 14 opens a
+// new line, other control characters are ignored, a character at ordinary
+// text goes in with undo recording (LXN_OPFAILED when that fails).  Answers
+// the message result: 0 when the character was handled, 1 when ignored.
+LRESULT TypingCharEntry(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                        uint8_t character);
+
+#ifdef KV_TEST_BUILD
+// Number of times typing laid its text out (reflowed or repainted) since the
+// last reset: tests count how many type-ahead characters one layout served.
+unsigned TypingTestLayoutCount();
+void TypingTestResetLayoutCount();
+#endif
