@@ -372,3 +372,20 @@ TEST(TabBarEmpty, NoWidthDividesNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TabBarResources, TheElevenMarkerBitmapsShareOneSize)
+{
+    for (int id = IDB_TAB_LEFT; id <= IDB_TAB_DEFAULT; ++id) {
+        HBITMAP b = LoadBitmapA(ghLibInstance, MAKEINTRESOURCEA(id));
+        ASSERT_NE(b, nullptr) << id;
+        BITMAP bm;
+        ASSERT_TRUE(GetObjectA(b, sizeof bm, &bm));
+        EXPECT_EQ(bm.bmWidth, 9) << id;
+        EXPECT_EQ(bm.bmHeight, 10) << id;
+        DeleteObject(b);
+    }
+}
+
+} // namespace
