@@ -1,5 +1,6 @@
 // Handlers of the dispatcher's own rows: modified state, caret and selection
 // pairs, the self-sent caret move, and the rows that do nothing.
+#include <initializer_list>
 #include "editor/edit_instance.h"
 #include "editor/message_table.h"
 #include "editor/notify.h"
@@ -118,5 +119,16 @@ LRESULT LxOnGetNotifyExtra(const LxDispatchArgs& a) {
 }
 LRESULT LxOnSendRulerData(const LxDispatchArgs& a) {
     NotifyRulerData(a.window, a.store, a.inst, a.inst->heap, nullptr);
+    return 0;
+}
+
+// Repaints both panes (sent when an in-place field edit was stored in a pane).
+LRESULT LxOnRepaintPanes(const LxDispatchArgs& a) {
+    for (HWND pane : {a.inst->headerPane, a.inst->footerPane}) {
+        if (Live(pane)) {
+            InvalidateRect(pane, nullptr, FALSE);
+            UpdateWindow(pane);
+        }
+    }
     return 0;
 }
