@@ -6,6 +6,7 @@
 #include "store/conversions.h"
 #include "store/font_table.h"
 #include "store/record_pool.h"
+#include "store/style_runs.h"
 #include "store/utilities.h"
 #include "editor/edit_instance.h"
 #include "editor/notify.h"
@@ -54,49 +55,16 @@ bool MakePool(PagedHeap* heap, HGLOBAL* table, uint32_t bytes, uint16_t slots, u
     return true;
 }
 
-// The insertion format's first run on the empty last line: a text run of
-// length 0 at the head of the chain, and the line's ascent and descent from
-// the insertion font on the screen.
-bool PrepareLastLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap)
+// The caret's format and item on the last line.  False when the editor went
+// away while the parent heard of a change.
+bool SyncLastLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                  const PrinterInfo* printer)
 {
+    HGLOBAL self = EditorInstanceHandle(window);
     TextLine* line = LineCacheGet(ts, heap, inst, 0, 0);
-    if (!line) return false;
-    if (line->firstRunOffset == 0) {
-        uint16_t rb, ro;
-        if (!StyleRunLink(window, ts, inst, heap, line, 0, 0, 0, 0, &rb, &ro, 1)) return false;
-        StyleRun* run = RunCacheGet(ts, heap, inst, rb, ro);
-        if (!run) return false;
-        run->type = inst->caretItemKind;
-        run->wStyleLen = 0;
-        run->style = inst->insStyle;
-        run->color = inst->insColor;
-        run->font = (int16_t)inst->insFont;
-    }
-    uint16_t ascent = 0, descent = 0;
-    if (ts->fontTable) {
-        if (FontRecord* record = ts->fontTable->LockRecord(inst->insFont)) {
-            const PackedTextMetric& tm = record->half[kFontScreen].tm;
-            ascent = (uint16_t)(tm.tmAscent > 0 ? tm.tmAscent : 0);
-            descent = (uint16_t)(tm.tmDescent > 0 ? tm.tmDescent : 0);
-            ts->fontTable->UnlockRecord(inst->insFont);
-        }
-    }
-    line = LineCacheGet(ts, heap, inst, 0, 0);
-    if (!line) return false;
-    line->ascent = ascent;
-    line->descent = descent;
-    return true;
-}
-
-// The caret's item and height on the last line.
-void SyncLastLineCaret(TextStore* ts, EditInstance* inst, PagedHeap* heap)
-{
-    TextLine* line = LineCacheGet(ts, heap, inst, 0, 0);
-    if (!line) return;
-    inst->caretItemKind = 0;
-    inst->caretAscent = line->ascent;
-    inst->caretDescent = line->descent;
-    inst->caretHeight = (uint16_t)(line->ascent + line->descent);
+    if (!line) return true;
+    SyncCaretFormat(window, ts, inst, heap, sel, printer, line, 0, 0, 1, 1);
+    return !self || EditorStillAlive(window, self);
 }
 
 // The page body without header and footer: the text height in printer pixels.
@@ -311,19 +279,20 @@ int DocumentInit(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap
     // 19. Document format defaults; a reserve used up on the way fails too.
     if (!DocumentFormatInit(window, ts, inst, heap, printer, 0)) return 0;
     if (!(inst->flagsB & FlagB_FieldEditorWindow) && !ts->reserve) return 0;
-    // 20. The caret's format on the last line.
-    if (!PrepareLastLine(window, ts, inst, heap)) {
+    // 20. The caret's format on the last line: its first (empty) run.
+    last = LineCacheGet(ts, heap, inst, 0, 0);
+    if (!last || !PrepareCaretInsert(window, ts, inst, heap, last, 0)) {
         PoolCacheRelease(ts, heap);
         return 0;
     }
     last = LineCacheGet(ts, heap, inst, 0, 0);
     uint16_t height = last ? (uint16_t)(last->ascent + last->descent) : 0;
-    PoolCacheRelease(ts, heap);
     inst->caretHeight = height;
     inst->insColor = savedColor;
     inst->insStyle = savedStyle;
     inst->caretItemState = 2;
-    SyncLastLineCaret(ts, inst, heap);
+    if (!SyncLastLine(window, ts, inst, heap, sel, printer)) return 0;
+    PoolCacheRelease(ts, heap);
     LongPosSetLong(&inst->docHeight, height);
     // 21. No pane is being edited.
     inst->flagsE &= (uint16_t)~FlagE_PaneMask;
@@ -335,7 +304,7 @@ int DocumentInit(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap
     // 23. Only an editor window that still holds its instance goes on.
     if (!EditorInstanceHandle(window)) return 0;
     inst->rulerDataSent = 0;
-    SyncLastLineCaret(ts, inst, heap);
+    if (!SyncLastLine(window, ts, inst, heap, sel, printer)) return 0;
     PoolCacheRelease(ts, heap);
     SetBodyHeightNoPanes(inst);
     inst->restartLine = kLastLine;
