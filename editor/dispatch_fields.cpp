@@ -50,15 +50,12 @@ LRESULT LxOnUnlockFieldText(const LxDispatchArgs& a) {
     return 0;
 }
 
-// Inserts a field at the caret in the current style, colour and font, then
-// moves the caret over the inserted anchor (0x7E5 to the window itself).
+// Inserts a field at the caret in the current style, colour and font (the
+// dispatcher then moves the caret over the inserted anchor).
 static LRESULT InsertField(const LxDispatchArgs& a, uint16_t id, uint16_t flags, const char* name) {
     EditInstance* inst = a.inst;
-    HGLOBAL self = EditorInstanceHandle(a.window);
-    LRESULT r = InsertFieldAtCaret(a.window, a.store, inst, inst->heap, a.selection, nullptr, name, id,
-                                   inst->insStyle, inst->insColor, flags, inst->insFont, 1);
-    if (self && EditorStillAlive(a.window, self)) SendMessageA(a.window, LX_MOVECARETBY, 1, 0);
-    return r;
+    return InsertFieldAtCaret(a.window, a.store, inst, inst->heap, a.selection, nullptr, name, id,
+                              inst->insStyle, inst->insColor, flags, inst->insFont, 1);
 }
 
 LRESULT LxOnInsertField(const LxDispatchArgs& a) {

@@ -65,5 +65,16 @@ LRESULT LexaroMsgDispatch(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     }
     // 4. The handler.
     LxDispatchArgs args = {window, message, wParam, lParam, ts, inst, sel, find, result};
-    return row->handler(args);
+    HGLOBAL self = EditorInstanceHandle(window);
+    LRESULT answer = row->handler(args);
+    // After an insertion the caret goes over the inserted anchor; after a page
+    // break is toggled, one line down. The answer stays the handler's.
+    if (message == LX_INSERTFIELD || message == LX_INSERTFIELDEX || message == LX_INSERTPICTUREFILE ||
+        message == LX_TOGGLEPAGEBREAK) {
+        if (EditorStillAlive(window, self)) {
+            bool down = message == LX_TOGGLEPAGEBREAK;
+            SendMessageA(window, LX_MOVECARETBY, down ? 0 : 1, down ? 1 : 0);
+        }
+    }
+    return answer;
 }
