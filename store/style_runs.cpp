@@ -10,6 +10,10 @@
 #include "store/line_metrics.h"
 #include "store/measure.h"
 #include "store/record_pool.h"
+#include "store/reflow.h"
+#include "store/colour_table.h"
+#include "editor/message_table.h"
+#include <utility>
 
 namespace {
 
@@ -577,4 +581,167 @@ void SyncCaretFormat(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* 
         inst->insExtra[1] = (uint8_t)spacing;
         NotifyParent(window, LXN_SPACINGCHANGED, inst);
     }
+}
+
+// ------------------------------------------------------ style and colour
+
+namespace {
+
+// The entry of a font with other style bits (face and size kept), or
+// kFontFailed.
+uint16_t FontWithStyle(TextStore* ts, uint16_t font, uint8_t style) {
+    FontTable* fonts = ts->fontTable;
+    if (!fonts || !fonts->LockEntries()) return kFontFailed;
+    FontTableEntry* e = fonts->Entry(font);
+    CharFormat cf = {};
+    if (!e || !GetAtomNameA(e->face, cf.lf.lfFaceName, LF_FACESIZE)) {
+        fonts->UnlockEntries();
+        return kFontFailed;
+    }
+    cf.size = (uint16_t)e->size;
+    fonts->UnlockEntries();
+    uint16_t index = fonts->FontTableLookup(&cf, style, 2);
+    return index >= kFontNotFound ? kFontFailed : index;
+}
+
+// Splits the line's chain so that a run starts at the offset.
+int SplitRunAt(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, TextLine* line, uint16_t offset) {
+    uint16_t s, rb, ro;
+    uint32_t end;
+    LocateStyleRun(ts, heap, line, offset, &s, &rb, &ro, &end);
+    StyleRun* r = ro ? RunCacheGet(ts, heap, inst, rb, ro) : nullptr;
+    if (!r || !IsTextRun(r) || offset <= s || offset >= (uint32_t)s + r->wStyleLen) return 1;
+    return SplitStyleRun(window, ts, inst, heap, line, rb, ro, (uint16_t)(offset - s));
+}
+
+// Gives the text runs of the selection's first range the style bits (mask
+// 0x10) and the colour index (mask 0x20), each with the font of its face and
+// size in the new style.  1, or 0 when a run or a font cannot be had.
+int ApplyStyleColourRange(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                          uint32_t mask, uint8_t style, uint8_t color) {
+    SelRange& r = sel->first;
+    uint32_t l1 = r.anchorLine, l2 = r.caretLine;
+    uint16_t c1 = r.anchorColumn, c2 = r.caretColumn;
+    if (l1 > l2 || (l1 == l2 && c1 > c2)) {
+        std::swap(l1, l2);
+        std::swap(c1, c2);
+    }
+    TextLine* last = LineCacheGet(ts, heap, inst, 0, 0);
+    if (!last) return 0;
+    BlockRef ref{last->nextBlock, last->nextOffset};
+    for (uint32_t n = 0; n < l1; ++n) {
+        TextLine* l = LineCacheGet(ts, heap, inst, ref.block, ref.offset);
+        if (!l || IsLastLine(ref.block, ref.offset)) return 1;
+        ref = BlockRef{l->nextBlock, l->nextOffset};
+    }
+    for (uint32_t n = l1; n <= l2; ++n) {
+        TextLine* line = LineCacheGet(ts, heap, inst, ref.block, ref.offset);
+        if (!line) return 0;
+        bool isLast = IsLastLine(ref.block, ref.offset);
+        uint16_t textEnd = (uint16_t)(line->UsedLen - (isLast && line->UsedLen ? 1 : 0));
+        uint16_t from = n == l1 ? c1 : 0, to = n == l2 ? c2 : textEnd;
+        if (to > textEnd) to = textEnd;
+        if (from < to) {
+            if (!SplitRunAt(window, ts, inst, heap, line, from) || !SplitRunAt(window, ts, inst, heap, line, to))
+                return 0;
+            uint16_t rb = line->firstRunBlock, ro = line->firstRunOffset;
+            uint32_t s = 0;
+            for (uint32_t guard = 0; ro && guard < kMaxChain && s < to; ++guard) {
+                StyleRun* run = RunCacheGet(ts, heap, inst, rb, ro);
+                if (!run) break;
+                uint16_t len = StyleRunLength(run);
+                if (s >= from && IsTextRun(run) && len > 0) {
+                    if (mask & 0x10) {
+                        uint16_t f = FontWithStyle(ts, (uint16_t)run->font, style);
+                        if (f == kFontFailed) return 0;
+                        run = RunCacheGet(ts, heap, inst, rb, ro);
+                        run->font = (int16_t)f;
+                        run->style = style;
+                    }
+                    if (mask & 0x20) run->color = color;
+                }
+                s += len;
+                rb = run->nextBlock;
+                ro = run->nextOffset;
+            }
+            // Neighbours of one format become one run again.
+            line = LineCacheGet(ts, heap, inst, ref.block, ref.offset);
+            rb = line->firstRunBlock;
+            ro = line->firstRunOffset;
+            for (uint32_t guard = 0; ro && guard < kMaxChain; ++guard) {
+                if (MergeStyleRuns(ts, heap, line, rb, ro)) continue;
+                StyleRun* run = RunCacheGet(ts, heap, inst, rb, ro);
+                if (!run) break;
+                rb = run->nextBlock;
+                ro = run->nextOffset;
+            }
+            AddDocHeight(inst, CalcLineHeight(ts, inst, heap, line, 0));
+        }
+        line = LineCacheGet(ts, heap, inst, ref.block, ref.offset);
+        if (!line || isLast) break;
+        ref = BlockRef{line->nextBlock, line->nextOffset};
+    }
+    return 1;
+}
+
+}  // namespace
+
+int SetFontFamilyCharset(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                         const PrinterInfo* printer, uint32_t styleWord, int32_t colour) {
+    HGLOBAL self = window ? EditorInstanceHandle(window) : nullptr;
+    // 1.
+    if (!(inst->flagsB & FlagB_DocReady) || (inst->flagsB & FlagB_FieldEditing)) return 0;
+    // 2.
+    FirstModificationStep(window, inst);
+    if (!StillAlive(window, self)) return 0;
+    uint32_t mask = 0;
+    // 3.
+    uint16_t w = (uint16_t)(styleWord & 0xFFFF);
+    if (w == 0) {
+        inst->insStyle = 0;
+    } else if (w != 0xFF) {
+        uint8_t s = (uint8_t)(w & 0x0F);
+        if (w & 0x10) s |= RunSubscript;
+        else if (w & 0x20) s |= RunSuperscript;
+        inst->insStyle = s;
+    }
+    if (w != 0xFF) mask |= 0x10;
+    // 4.
+    if (colour != -1) {
+        uint8_t index = FindColorIndex(window, ts, inst, (COLORREF)colour);
+        inst->insColor = index == kNoColorIndex ? 0 : index;
+        mask |= 0x20;
+    }
+    // 5.
+    uint16_t font = FontWithStyle(ts, inst->insFont, inst->insStyle);
+    if (font == kFontFailed) {
+        NotifyParent(window, LXN_FONTFAILED, inst);
+        return 0;
+    }
+    inst->insFont = font;
+    bool selection = sel && (inst->flagsB & FlagB_Selection);
+    // 6.
+    if (selection) {
+        if (mask && !ApplyStyleColourRange(window, ts, inst, heap, sel, mask, inst->insStyle, inst->insColor)) {
+            PoolCacheRelease(ts, heap);
+            NotifyParent(window, LXN_FONTFAILED, inst);
+            return 0;
+        }
+        PoolCacheRelease(ts, heap);
+        if (inst->flagsA & FlagA_WordWrap) {
+            if (ReflowSelection(window, ts, inst, heap, sel, printer) == kReflowFailed) return 0;
+            if (!StillAlive(window, self)) return 0;
+        }
+        LayoutRepaintView(window, inst, 0);
+    }
+    // Reserved objects and input fields keep their geometry until their own
+    // layout routines exist; only the insertion format changes for them.
+    // 7.
+    if (selection || inst->caretItemKind >= 5) NotifyParent(window, LXN_CHARFORMATCHANGED, inst);
+    return 1;
+}
+
+LRESULT LxOnSetFontFamily(const LxDispatchArgs& a) {
+    return SetFontFamilyCharset(a.window, a.store, a.inst, a.inst->heap, a.selection, nullptr, (uint32_t)a.wParam,
+                                (int32_t)a.lParam);
 }

@@ -46,6 +46,13 @@ void SyncCaretFormat(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* 
                      const PrinterInfo* printer, TextLine* caretLine, uint16_t lineBlock, uint16_t lineOffset,
                      int lookAtCaret, int keepFormat);
 
+// LX_SETFONTFAMILY: the style word (0 plain, 0xFF unchanged, else bits 0x0F
+// with subscript 0x10 or superscript 0x20) and the colour (a COLORREF, or -1
+// unchanged) become the insertion format and, with a selection, the format of
+// the selected text.  1 done, 0 refused or failed.
+int SetFontFamilyCharset(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                         const PrinterInfo* printer, uint32_t styleWord, int32_t colour);
+
 // Makes room in the chain of the locked line for n characters in the
 // insertion format at the caret column (n may be 0: an empty run), keeping
 // the line's height and the document height.  1, or 0 when a run could not

@@ -258,4 +258,46 @@ TEST_F(LayoutTyping, RunChainOperations) {
     PoolCacheRelease(d.ts(), d.heap());
 }
 
+TEST_F(LayoutTyping, StyleAndColourOfTheSelectionAndTheInsertionFormat) {
+    d.Open(60000);
+    d.TypeText("hello world");
+    // Unchanged style and colour still mark the document modified.
+    d.inst->flagsB &= (uint16_t)~FlagB_Modified;
+    uint16_t font = d.inst->insFont;
+    EXPECT_EQ(SetFontFamilyCharset(d.window, d.ts(), d.inst, d.heap(), d.sel(), nullptr, 0xFF, -1), 1);
+    EXPECT_TRUE(d.inst->flagsB & FlagB_Modified);
+    EXPECT_EQ(d.inst->insStyle, 0);
+    EXPECT_EQ(d.inst->insFont, font);
+    // A colour the table does not hold gives index 0.
+    EXPECT_EQ(SetFontFamilyCharset(d.window, d.ts(), d.inst, d.heap(), d.sel(), nullptr, 0xFF, RGB(1, 2, 3)), 1);
+    EXPECT_EQ(d.inst->insColor, 0);
+
+    // Bold red over "world".
+    uint8_t red = FindColorIndex(d.window, d.ts(), d.inst, RGB(255, 0, 0));
+    ASSERT_NE(red, kNoColorIndex);
+    SelRange& r = d.sel()->first;
+    r.anchorLine = r.caretLine = 0;
+    r.anchorColumn = 11;
+    r.caretColumn = 6;
+    d.inst->flagsB |= FlagB_Selection;
+    EXPECT_EQ(SetFontFamilyCharset(d.window, d.ts(), d.inst, d.heap(), d.sel(), nullptr, RunBold, RGB(255, 0, 0)), 1);
+    d.Check("formatted");
+    EXPECT_EQ(d.inst->insStyle, RunBold);
+    EXPECT_EQ(d.inst->insColor, red);
+    EXPECT_NE(d.inst->insFont, font);
+    auto runs = Runs(d, 0);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].length, 6);
+    EXPECT_EQ(runs[0].style, 0);
+    EXPECT_EQ(runs[1].length, 5);
+    EXPECT_EQ(runs[1].style, RunBold);
+    EXPECT_EQ(d.Lines(), std::vector<std::string>({"hello world"}));
+    // Style 0 over the same text: one run again.
+    EXPECT_EQ(SetFontFamilyCharset(d.window, d.ts(), d.inst, d.heap(), d.sel(), nullptr, 0, RGB(0, 0, 0)), 1);
+    d.Check("plain again");
+    runs = Runs(d, 0);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].length, 11);
+}
+
 }  // namespace
