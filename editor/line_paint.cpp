@@ -48,11 +48,12 @@ int32_t ItemRight(const PaintItemArgs* a, int32_t width) {
     return r > a->paint->right ? a->paint->right : (int32_t)r;
 }
 
-void FillBand(const PaintItemArgs* a, int32_t left, int32_t right) {
+void FillBandWith(const PaintItemArgs* a, int32_t left, int32_t right, HBRUSH brush) {
     RECT band = {left, a->lineY, right, a->lineY + BandHeight(*a->line)};
     IntersectRects(a->paint, &band);
-    if (band.right > band.left && band.bottom > band.top) FillLineBackground(a->dc, &band, a->inst, a->brush);
+    if (band.right > band.left && band.bottom > band.top) FillLineBackground(a->dc, &band, a->inst, brush);
 }
+void FillBand(const PaintItemArgs* a, int32_t left, int32_t right) { FillBandWith(a, left, right, a->brush); }
 
 // The object's top: its ascent stands on the line's base line.
 int32_t ObjectTop(const PaintItemArgs* a, uint16_t above) {
@@ -270,12 +271,12 @@ void PaintInputField(const PaintItemArgs* a, int32_t* width, int32_t* printerWid
     RECT box = {a->x, a->lineY, a->x + *width, a->lineY + BandHeight(*a->line)};
     IntersectRects(a->paint, &box);
     if (box.right <= box.left || box.bottom <= box.top) {
-        if (a->last) FillBand(a, a->x + *width, a->paint->right);
+        if (a->last) FillBandWith(a, a->x + *width, a->paint->right, a->lineBrush);
         return;
     }
     uint16_t flags = field->flags;
     if (!(flags & FieldVisible) && !(inst->flagsA & FlagA_InvisibleFieldsShown)) {
-        FillBand(a, a->x, ItemRight(a, *width));
+        FillBandWith(a, a->x, ItemRight(a, *width), a->lineBrush);
         return;
     }
     if (!(flags & FieldVisible)) {
@@ -330,7 +331,7 @@ void PaintInputField(const PaintItemArgs* a, int32_t* width, int32_t* printerWid
         DrawGrayText(a->dc, tx, ty, ETO_CLIPPED, &box, text, (int)length, nullptr);
     }
     if (locked) BlockUnlock(a->heap, data);
-    if (a->last) FillBand(a, a->x + *width, a->paint->right);
+    if (a->last) FillBandWith(a, a->x + *width, a->paint->right, a->lineBrush);
 }
 
 void PaintLine(HWND window, HDC dc, const RECT* paint, TextStore* ts, EditInstance* inst, PagedHeap* heap,
@@ -463,6 +464,7 @@ void PaintLine(HWND window, HDC dc, const RECT* paint, TextStore* ts, EditInstan
                 a.object = object;
                 a.brush = itemBrush;
                 a.backColor = itemBack;
+                a.lineBrush = brush;
                 a.last = lastItem;
                 int32_t itemX = x;
                 int32_t w = 0, pw = 0;

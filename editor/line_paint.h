@@ -85,8 +85,9 @@ struct PaintItemArgs {
     int32_t lineY;          // top of the line band
     const FontRecord* font;
     void* object;           // the item's object record, locked, or null
-    HBRUSH brush;
+    HBRUSH brush;           // the item's background (a field's shading)
     COLORREF backColor;
+    HBRUSH lineBrush;       // the line's background, right of the last item
     int last;               // no run follows
 };
 
