@@ -169,8 +169,10 @@ int DocLoadMsg(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, 
             if (inst->flagsB & FlagB_DocReady) CaretToDocStart(window, ts, inst, heap, sel, printer, 1);
             result = 0;
         } else {
-            // 7.
+            // 7. Building the document (its input fields) marks nothing:
+            // a loaded document starts unmodified.
             result = 1;
+            inst->flagsB &= (uint16_t)~FlagB_Modified;
             CaretToDocStart(window, ts, inst, heap, sel, printer, 1);
             if (!EditorStillAlive(window, self)) return 0;
             inst->restartLine = inst->caretLine;
@@ -198,9 +200,11 @@ int DocInsertMsg(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap
     bool redraw = (inst->flagsB & FlagB_MayDraw) != 0;
     if (redraw) DocEnableRedraw(window, ts, inst, heap, 0);
     PrinterInfo* own = OwnPrinter(inst, printer);
-    // 3.
+    // 3. The first modification is told once the insert has succeeded.
+    uint16_t wasModified = inst->flagsB & FlagB_Modified;
     uint32_t r = RunReader(window, ts, inst, heap, sel, printer, message, lParam, 1);
     if (!EditorStillAlive(window, self)) return 0;
+    inst->flagsB = (uint16_t)((inst->flagsB & ~FlagB_Modified) | wasModified);
     int result;
     if (r & 0xFFFF) {
         // 4.

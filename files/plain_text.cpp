@@ -353,7 +353,8 @@ uint32_t SaveTextFile(HWND window, TextStore* ts, EditInstance* inst, PagedHeap*
                     if (column + len > line.UsedLen) len = line.UsedLen - column;
                     uint32_t n = len;
                     // The closing paragraph mark of the document is not text.
-                    if (last && run.nextOffset == 0 && n > 0) --n;
+                    uint32_t limit = last && line.UsedLen ? line.UsedLen - 1u : line.UsedLen;
+                    if (column + n > limit) n = column < limit ? limit - column : 0;
                     if (n && !DocStreamWrite(&stream, text + column, (uint16_t)n)) failed = true;
                     column += len;
                 } else if (run.type >= RunFieldFirst) {
