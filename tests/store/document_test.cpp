@@ -297,3 +297,73 @@ TEST_F(DocumentTest, WindowThatLostItsInstanceFailsInit)
 }
 
 }  // namespace
+
+namespace {
+
+// The instance of a real editor window, locked while the view lives.
+struct Locked {
+    HGLOBAL h;
+    EditInstance* inst;
+    explicit Locked(HWND w) : h((HGLOBAL)GetWindowLongPtrA(w, 0)), inst((EditInstance*)GlobalLock(h)) {}
+    ~Locked()
+    {
+        if (inst) GlobalUnlock(h);
+    }
+};
+
+uint32_t FreeBytes(PagedHeap* heap)
+{
+    uint32_t n = 0;
+    for (HeapSegment* s = heap->segments; s; s = s->next) n += s->freeBytes;
+    return n;
+}
+
+TEST(EditorDocument, PaneOverTheOwnersHeapNeverTouchesTheSwapFile)
+{
+    ParentRecorder parent;
+    HWND owner = CreateWindowA("KV60VeveRazuDizi", "", WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, parent.hwnd(),
+                               (HMENU)(INT_PTR)kEditorId, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_TRUE(owner);
+    PagedHeap* heap;
+    std::string swap;
+    uint32_t freeBefore;
+    uint16_t segments;
+    {
+        Locked o(owner);
+        ASSERT_TRUE(o.inst);
+        heap = o.inst->heap;
+        EXPECT_EQ(heap, &o.inst->ownHeap);
+        swap = heap->swapName;
+        TextLine* last = LineCacheGet(&o.inst->store, heap, o.inst, 0, 0);
+        ASSERT_TRUE(last);
+        EXPECT_EQ(last->UsedLen, 1);
+        PoolCacheRelease(&o.inst->store, heap);
+        freeBefore = FreeBytes(heap);
+        segments = heap->totalCount;
+    }
+    EXPECT_NE(GetFileAttributesA(swap.c_str()), INVALID_FILE_ATTRIBUTES);
+    DWORD opens = HostVmTestOpenCalls();
+    HWND pane = CreateWindowA("KV60VeveRazuDizi", "", WS_CHILD | LXS_SHAREDHEAP, 0, 0, 300, 50, owner,
+                              (HMENU)(INT_PTR)kHeaderPaneId, GetModuleHandleA(nullptr), heap);
+    ASSERT_TRUE(pane);
+    {
+        Locked p(pane);
+        ASSERT_TRUE(p.inst);
+        EXPECT_EQ(p.inst->heap, heap);
+        EXPECT_EQ(p.inst->store.fieldTable, nullptr);
+        EXPECT_GT(heap->totalCount, segments);  // its pools live in the owner's heap
+    }
+    DestroyWindow(pane);
+    EXPECT_EQ(HostVmTestOpenCalls(), opens);  // never opened nor deleted a file
+    EXPECT_NE(GetFileAttributesA(swap.c_str()), INVALID_FILE_ATTRIBUTES);
+    {
+        Locked o(owner);
+        EXPECT_EQ(FreeBytes(heap), freeBefore + (heap->totalCount - segments) * 16388u);
+        char reason[200];
+        EXPECT_TRUE(PagedHeapCheck(heap, reason, sizeof reason)) << reason;
+    }
+    DestroyWindow(owner);
+    EXPECT_EQ(GetFileAttributesA(swap.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+}  // namespace
