@@ -516,11 +516,9 @@ static int32_t RunWalk(HWND window, TextStore* ts, EditInstance* inst, PagedHeap
         auto endRules = [&](const TextLine& line, bool atT2) -> bool {
             bool last = IsLastLine(w.C.block, w.C.offset);
             if (kind == WalkLineRun) {
-                if (atT2) return true;
-                if (IsParagraphEnd(line)) return true;
-                return !w.wholeParagraph;
-            }
-            if (kind == WalkAll) {
+                if (atT2 || IsParagraphEnd(line) || !w.wholeParagraph) return true;
+                // A line break inside the paragraph: on to the paragraph's end.
+            } else if (kind == WalkAll) {
                 if (last) return true;
                 w.steps++;
             } else {

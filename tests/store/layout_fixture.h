@@ -224,7 +224,7 @@ struct LayoutDoc {
     }
     // The character the caret stands before.
     char CaretChar() {
-        BlockRef r;
+        BlockRef r{};
         TextLine l;
         if (!LineAt(inst->caretLineNumber, &r, &l) || !SameRef(r, inst->caretLine)) return '?';
         if (inst->caretColumn >= l.UsedLen) return '$';

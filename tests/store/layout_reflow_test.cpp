@@ -21,7 +21,7 @@ protected:
         std::vector<std::vector<std::string>> out(1);
         auto lines = d.Lines();
         for (uint32_t n = 0; n < lines.size(); ++n) {
-            BlockRef ref;
+            BlockRef ref{};
             TextLine l;
             EXPECT_TRUE(d.LineAt(n, &ref, &l));
             out.back().push_back(lines[n]);
@@ -31,7 +31,7 @@ protected:
     }
     void ExpectFlagsOfWrappedParagraph(uint32_t first, uint32_t count) {
         for (uint32_t n = first; n < first + count; ++n) {
-            BlockRef ref;
+            BlockRef ref{};
             TextLine l;
             ASSERT_TRUE(d.LineAt(n, &ref, &l));
             if (n + 1 < first + count) {
@@ -196,11 +196,57 @@ TEST_F(LayoutReflow, WordWiderThanTheLineIsCut) {
         }
     }
     // A cut line does not continue at a break position.
-    BlockRef ref;
+    BlockRef ref{};
     TextLine l;
     ASSERT_TRUE(d.LineAt(0, &ref, &l));
     EXPECT_FALSE(l.flags & LineContinues);
     EXPECT_FALSE(l.flags & LineHardEnd);
+}
+
+TEST_F(LayoutReflow, OverflowingLastLineKeepsTheCaretInItsHead) {
+    d.Open(800);
+    auto widths = d.PrinterWidths();
+    // The paragraph typed without wrap stays one line: the permanent last line.
+    d.inst->flagsA &= (uint16_t)~FlagA_WordWrap;
+    d.TypeText(kParagraph);
+    ASSERT_EQ(d.Lines().size(), 1u);
+    d.Caret(0, 2);
+    char at = d.CaretChar();
+    d.inst->flagsA |= FlagA_WordWrap;
+    EXPECT_EQ(ReflowLines(d.window, d.ts(), d.inst, d.heap(), d.sel(), nullptr, 1), 1);
+    d.Check("wrapped");
+    EXPECT_EQ(d.Lines(), GreedyLines(kParagraph, widths, 800));
+    // The head went to a new line before the last line; the caret went with it.
+    EXPECT_EQ(d.inst->caretLineNumber, 0u);
+    EXPECT_EQ(d.inst->caretColumn, 2);
+    EXPECT_FALSE(IsLastLine(d.inst->caretLine.block, d.inst->caretLine.offset));
+    EXPECT_EQ(d.CaretChar(), at);
+    BlockRef ref{};
+    TextLine l;
+    ASSERT_TRUE(d.LineAt((uint32_t)d.Lines().size() - 1, &ref, &l));
+    EXPECT_TRUE(IsLastLine(ref.block, ref.offset));
+}
+
+TEST_F(LayoutReflow, LineBreakStopsTheWalkWithoutTheWholeParagraphFlag) {
+    d.Open(60000);
+    auto widths = d.PrinterWidths();
+    // Two lines of one paragraph, joined by a line break, typed without wrap.
+    d.inst->flagsA &= (uint16_t)~FlagA_WordWrap;
+    d.TypeText(kParagraph);
+    ASSERT_EQ(TextSplitLine(d.window, d.ts(), d.inst, d.heap(), d.sel(), nullptr, 1, 1, 1, 0), 1);
+    d.TypeText(kParagraph);
+    d.inst->flagsA |= FlagA_WordWrap;
+    d.inst->textWidthPx = 700;
+    d.Caret(0, 0);
+    EXPECT_EQ(ReflowLines(d.window, d.ts(), d.inst, d.heap(), d.sel(), nullptr, 0), 1);
+    auto head = GreedyLines(kParagraph, widths, 700);
+    auto lines = d.Lines();
+    ASSERT_EQ(lines.size(), head.size() + 1) << "the line after the break is left as it was";
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.end() - 1), head);
+    // With the flag the walk goes on to the paragraph's end.
+    EXPECT_EQ(ReflowLines(d.window, d.ts(), d.inst, d.heap(), d.sel(), nullptr, 1), 1);
+    d.Check("whole paragraph");
+    EXPECT_EQ(d.Lines().size(), 2 * head.size());
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ struct RunInfo {
 
 std::vector<RunInfo> Runs(LayoutDoc& d, uint32_t lineNumber) {
     std::vector<RunInfo> out;
-    BlockRef ref;
+    BlockRef ref{};
     TextLine line;
     if (!d.LineAt(lineNumber, &ref, &line)) return out;
     uint16_t b = line.firstRunBlock, o = line.firstRunOffset;
@@ -105,7 +105,7 @@ TEST_F(LayoutTyping, ReturnSplitsTheLine) {
     EXPECT_EQ(d.inst->caretLineNumber, 1u);
     EXPECT_EQ(d.inst->caretColumn, 0);
     EXPECT_EQ(d.CaretChar(), 'w');
-    BlockRef ref;
+    BlockRef ref{};
     TextLine first;
     ASSERT_TRUE(d.LineAt(0, &ref, &first));
     EXPECT_TRUE(first.flags & LineHardEnd);
