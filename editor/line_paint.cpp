@@ -628,3 +628,57 @@ void PaintLines(HWND window, const RECT* clip, TextStore* ts, EditInstance* inst
     if (!inst->outputDC) ReleaseDC(window, dc);
     if (!(inst->flagsC & FlagC_ObjectFrame)) ShowCaret(window);
 }
+
+void PaintView(HWND window, HDC dc, const RECT* clip, TextStore* ts, EditInstance* inst, PagedHeap* heap,
+               EditSelection* sel, const PrinterInfo* printer) {
+    if (!(inst->flagsB & FlagB_MayDraw) || !dc) return;
+    HGLOBAL handle = EditorInstanceHandle(window);
+    RECT view = {0, 0, inst->viewWidth, inst->viewHeight};
+    RECT area = view;
+    if (clip) IntersectRects(clip, &area);
+    if (area.right <= area.left || area.bottom <= area.top) return;
+    HBRUSH brush = nullptr;
+    COLORREF back = 0;
+    GetBackgroundBrush(window, dc, inst, &brush, &back);
+    if (!EditorStillAlive(window, handle)) return;
+    PrinterInfo info;
+    MeasurePrinterInfo(inst, printer, &info);
+
+    // The line at the view's top and where its top lies.
+    uint16_t b, o;
+    int64_t y;
+    uint32_t number;
+    if (inst->flagsD & FlagD_FreeScroll) {
+        b = inst->topLine.block;
+        o = inst->topLine.offset;
+        y = -(int64_t)inst->topLineY;
+        number = inst->topLineNumber;
+    } else {
+        int32_t remaining = 0, lines = 0, pages = 0;
+        WalkLinesByHeight(ts, inst, heap, -inst->caretLineY, &b, &o, &remaining, &lines, &pages, 0);
+        y = -(int64_t)remaining;
+        number = (uint32_t)((int64_t)inst->caretLineNumber + lines);
+    }
+    TextLine line;
+    for (uint32_t guard = 0; guard < kMaxLines && y < area.bottom; ++guard) {
+        if (!ReadLine(ts, inst, heap, b, o, &line)) break;
+        int32_t h = BandHeight(line);
+        bool visible = LineIsVisible(inst, &line);
+        if (visible && y + h > area.top) {
+            RECT r = {area.left, (LONG)(y > area.top ? y : area.top), area.right,
+                      (LONG)(y + h < area.bottom ? y + h : area.bottom)};
+            PaintLine(window, dc, &r, ts, inst, heap, sel, &info, b, o, &line, (int32_t)y, 0, number, 0, brush, back);
+        }
+        if (visible) y += h;
+        if (IsLastLine(b, o)) {
+            if (y < area.bottom) {
+                RECT rest = {area.left, (LONG)(y > area.top ? y : area.top), area.right, area.bottom};
+                FillLineBackground(dc, &rest, inst, brush);
+            }
+            break;
+        }
+        b = line.nextBlock;
+        o = line.nextOffset;
+        ++number;
+    }
+}

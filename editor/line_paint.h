@@ -62,6 +62,13 @@ void PaintLine(HWND window, HDC dc, const RECT* paint, TextStore* ts, EditInstan
                const TextLine* line, int32_t y, int32_t startX, uint32_t lineNumber, int32_t reserved,
                HBRUSH brush, COLORREF backColor);
 
+// Paints the view's lines that reach into clip (null: the whole view) on the
+// given DC, from the line at the view's top, and the background below the
+// document's last line: what a WM_PAINT handler draws between BeginPaint
+// and EndPaint.
+void PaintView(HWND window, HDC dc, const RECT* clip, TextStore* ts, EditInstance* inst, PagedHeap* heap,
+               EditSelection* sel, const PrinterInfo* printer);
+
 // What an item painter is given.
 struct PaintItemArgs {
     HWND window;

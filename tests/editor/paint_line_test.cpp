@@ -311,6 +311,38 @@ TEST_F(PaintDoc, PartialRepaintsLeaveThePixelsOfAFullRepaint) {
     EXPECT_EQ(0, Differences(one, full, 0, 0, kWidth, kHeight));
 }
 
+TEST_F(PaintDoc, TheViewIsPaintedFromTheLineAboveTheCaret) {
+    for (const char* t : {"alpha line", "beta line", "gamma line", "delta line", "epsilon"}) Append(t);
+    inst->selection.first = {3, 1, 4, 3, nullptr};
+    inst->flagsB |= FlagB_Selection;
+    PaintAll();
+    Picture full = Capture(dc, kWidth, kHeight);
+    // The caret on line 2 at its own y: the same picture.
+    inst->caretLine = refs[2];
+    inst->caretLineNumber = 2;
+    inst->caretLineY = Top(2);
+    FillRect(dc, &(const RECT&)RECT{0, 0, kWidth, kHeight}, (HBRUSH)GetStockObject(BLACK_BRUSH));
+    PaintView(editor, dc, nullptr, ts(), inst, heap(), &inst->selection, nullptr);
+    EXPECT_EQ(0, Differences(Capture(dc, kWidth, kHeight), full, 0, 0, kWidth, kHeight));
+    // Scrolled by 7 pixels: the same picture moved up by 7.
+    const int s = 7;
+    inst->caretLineY = Top(2) - s;
+    PaintView(editor, dc, nullptr, ts(), inst, heap(), &inst->selection, nullptr);
+    Picture scrolled = Capture(dc, kWidth, kHeight);
+    int bottom = Top(5) + Height(kLastLine);
+    for (int y = 0; y + s < bottom; ++y)
+        for (int x = 0; x < kWidth; ++x) ASSERT_EQ(full.at(x, y + s), scrolled.at(x, y)) << x << "," << y;
+    // Only a clip: the rest of the view is left alone.
+    RECT clip = {50, 10, 120, 30};
+    FillRect(dc, &(const RECT&)RECT{0, 0, kWidth, kHeight}, (HBRUSH)GetStockObject(BLACK_BRUSH));
+    inst->caretLineY = Top(2);
+    PaintView(editor, dc, &clip, ts(), inst, heap(), &inst->selection, nullptr);
+    Picture part = Capture(dc, kWidth, kHeight);
+    EXPECT_EQ(0, Differences(part, full, clip.left, clip.top, clip.right, clip.bottom));
+    EXPECT_EQ(0u, part.at(clip.right + 1, clip.top));
+    EXPECT_EQ(0u, part.at(clip.left, clip.bottom));
+}
+
 TEST_F(PaintDoc, HiddenLinesTakeNoHeightUnlessShown) {
     Append("one");
     BlockRef hidden = Append("hidden", (uint16_t)(LineDisplay | LineHardEnd | LineHidden));
