@@ -44,10 +44,11 @@ uint32_t BlockSize(Rng& r)
 // The operations of one run, against one allocator.
 template <class Alloc>
 struct Mix {
-    explicit Mix(Alloc& allocator) : a(allocator) {}
+    Mix(Alloc& allocator, uint64_t workingSet) : a(allocator), target(workingSet) {}
     Alloc& a;
     std::vector<typename Alloc::Handle> blocks;
     std::vector<uint32_t> sizes;
+    uint64_t target;
     uint64_t live = 0;
     uint64_t ops = 0;
     uint64_t failures = 0;
@@ -125,7 +126,7 @@ struct Mix {
     }
     void Fill(Rng& r)
     {
-        while (live < kWorkingSet) Alloc1(r);
+        while (live < target) Alloc1(r);
     }
     void Run(Rng& r)
     {
@@ -135,7 +136,7 @@ struct Mix {
                 Touch(r);
             else if (p < 75)
                 Resize(r);
-            else if (p < 88 || live < kWorkingSet)
+            else if (p < 88 || live < target)
                 Alloc1(r);
             else
                 Free1(r);
@@ -179,21 +180,17 @@ uint64_t FileBytes(const char* name)
     return ((uint64_t)d.nFileSizeHigh << 32) | d.nFileSizeLow;
 }
 
-}  // namespace
-
-int main()
+// One run of the mix on both allocators with the given working set; the
+// figures are printed with the prefix.
+void RunBoth(const char* prefix, uint64_t workingSet)
 {
-    // The engine's notifications look up the library's module.
-    ghLibInstance = GetModuleHandleA(nullptr);
     LARGE_INTEGER freq, t0, t1, t2, t3;
     QueryPerformanceFrequency(&freq);
 
     PagedHeapAllocator h;
     memset(&h.heap, 0, sizeof h.heap);
-    if (!PagedHeapOpen(nullptr, &h.heap, 16384, 0)) {
-        printf("heap_swap_file 0 opened\n");
-    }
-    Mix<PagedHeapAllocator> heapMix(h);
+    if (!PagedHeapOpen(nullptr, &h.heap, 16384, 0)) printf("%s_heap_swap_file 0 opened\n", prefix);
+    Mix<PagedHeapAllocator> heapMix(h, workingSet);
     Rng r1{12345};
     QueryPerformanceCounter(&t0);
     heapMix.Fill(r1);
@@ -207,12 +204,12 @@ int main()
     QueryPerformanceCounter(&t3);
 #ifdef KV_TEST_BUILD
     char reason[200];
-    if (!PagedHeapCheck(&h.heap, reason, sizeof reason)) printf("heap_check_failed 1 %s\n", reason);
+    if (!PagedHeapCheck(&h.heap, reason, sizeof reason)) printf("%s_heap_check_failed 1 %s\n", prefix, reason);
 #endif
     PagedHeapClose(&h.heap);
 
     GlobalAllocator g;
-    Mix<GlobalAllocator> globalMix(g);
+    Mix<GlobalAllocator> globalMix(g, workingSet);
     Rng r2{12345};
     LARGE_INTEGER g0, g1, g2, g3;
     QueryPerformanceCounter(&g0);
@@ -226,19 +223,30 @@ int main()
 
     double heapFill = Seconds(t0, t1, freq), heapRun = Seconds(t1, t2, freq);
     double globalFill = Seconds(g0, g1, freq), globalRun = Seconds(g1, g2, freq);
-    printf("working_set %llu bytes\n", (unsigned long long)kWorkingSet);
-    printf("mix_operations %d ops\n", kOperations);
-    printf("heap_fill_ops_per_sec %.0f ops/s\n", (double)heapFillOps / heapFill);
-    printf("heap_mix_ops_per_sec %.0f ops/s\n", (double)kOperations / heapRun);
-    printf("heap_free_all_seconds %.3f s\n", Seconds(t2, t3, freq));
-    printf("heap_failures %llu ops\n", (unsigned long long)heapMix.failures);
-    printf("heap_segments %u segments\n", segments);
-    printf("heap_resident_segments %u segments\n", resident);
-    printf("heap_swap_file_size %llu bytes\n", (unsigned long long)swapBytes);
-    printf("global_fill_ops_per_sec %.0f ops/s\n", (double)globalFillOps / globalFill);
-    printf("global_mix_ops_per_sec %.0f ops/s\n", (double)kOperations / globalRun);
-    printf("global_free_all_seconds %.3f s\n", Seconds(g2, g3, freq));
-    printf("global_failures %llu ops\n", (unsigned long long)globalMix.failures);
+    printf("%s_working_set %llu bytes\n", prefix, (unsigned long long)workingSet);
+    printf("%s_mix_operations %d ops\n", prefix, kOperations);
+    printf("%s_heap_fill_ops_per_sec %.0f ops/s\n", prefix, (double)heapFillOps / heapFill);
+    printf("%s_heap_mix_ops_per_sec %.0f ops/s\n", prefix, (double)kOperations / heapRun);
+    printf("%s_heap_free_all_seconds %.3f s\n", prefix, Seconds(t2, t3, freq));
+    printf("%s_heap_failures %llu ops\n", prefix, (unsigned long long)heapMix.failures);
+    printf("%s_heap_segments %u segments\n", prefix, segments);
+    printf("%s_heap_resident_segments %u segments\n", prefix, resident);
+    printf("%s_heap_swap_file_size %llu bytes\n", prefix, (unsigned long long)swapBytes);
+    printf("%s_global_fill_ops_per_sec %.0f ops/s\n", prefix, (double)globalFillOps / globalFill);
+    printf("%s_global_mix_ops_per_sec %.0f ops/s\n", prefix, (double)kOperations / globalRun);
+    printf("%s_global_free_all_seconds %.3f s\n", prefix, Seconds(g2, g3, freq));
+    printf("%s_global_failures %llu ops\n", prefix, (unsigned long long)globalMix.failures);
+}
+
+}  // namespace
+
+int main()
+{
+    // The engine's notifications look up the library's module.
+    ghLibInstance = GetModuleHandleA(nullptr);
+    // The working set the swap file serves, and a small one (4 MB of live data).
+    RunBoth("swapped", kWorkingSet);
+    RunBoth("small", 4ull << 20);
     PROCESS_MEMORY_COUNTERS pmc;
     if (GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc))
         printf("peak_working_set %lu bytes\n", (unsigned long)pmc.PeakWorkingSetSize);
