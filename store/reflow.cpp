@@ -181,6 +181,9 @@ int TextAppendLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
     // 5.
     TextLine made;
     if (LoadLineCopy(ts, heap, inst, BlockRef{nb, no}, &made)) {
+        // Every line keeps a text block, also an empty one.
+        if (!made.text) made.text = BlockReAllocRetry(window, ts, heap, 0, 0);
+        if (!made.text) return 0;
         made.level = C.level;
         made.kind = (oldKind == 5 || oldKind == 8) ? 8 : 0;
         StoreLineCopy(ts, heap, inst, BlockRef{nb, no}, made);

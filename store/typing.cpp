@@ -636,6 +636,9 @@ int TextNewLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap,
     // 6.
     TextLine N;
     if (LoadLineCopy(ts, heap, inst, nRef, &N)) {
+        // Every line keeps a text block, also an empty one.
+        if (!N.text) N.text = BlockReAllocRetry(window, ts, heap, 0, 0);
+        if (!N.text) return 0;
         uint8_t K = L.kind, V = L.level;
         if (K == 0) {
             N.kind = 0;
@@ -654,10 +657,11 @@ int TextNewLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap,
     // 7.
     const TextLine* nl = LineCacheGet(ts, heap, inst, nRef.block, nRef.offset);
     if (nl) {
-        int32_t x = 0;
+        int32_t x = 0, px = 0;
         inst->caretColumn = OffsetFromX(ts, inst, heap, printer, nRef.block, nRef.offset, nl, inst->caretX, &x,
-                                        nullptr, nullptr, nullptr, 0);
-        inst->caretX = x;
+                                        &px, nullptr, nullptr, 0);
+        // The caret stands where its column is drawn.
+        inst->caretX = CaretXOf(ts, inst, heap, printer);
         TextLine* l2 = LineCacheGet(ts, heap, inst, nRef.block, nRef.offset);
         if (l2) SyncCaretFormat(window, ts, inst, heap, sel, printer, l2, nRef.block, nRef.offset, 1, 0);
         if (!StillAlive(window, self)) return 1;

@@ -201,6 +201,22 @@ TEST_F(LayoutReflow, WordWiderThanTheLineIsCut) {
     ASSERT_TRUE(d.LineAt(0, &ref, &l));
     EXPECT_FALSE(l.flags & LineContinues);
     EXPECT_FALSE(l.flags & LineHardEnd);
+
+    // Wider: the cut pieces are pulled back together, each line full again.
+    d.inst->textWidthPx = 700;
+    EXPECT_EQ(ReflowAll(d.window, d.ts(), d.inst, d.heap(), d.sel(), nullptr, 0), 1);
+    d.Check("widened");
+    lines = d.Lines();
+    EXPECT_EQ(d.Joined(), word);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        int w = 0;
+        for (unsigned char c : lines[i]) w += widths[c];
+        EXPECT_LT(w, 700) << i;
+        if (i + 1 < lines.size()) {
+            EXPECT_GE(w + widths['m'], 700) << i;
+        }
+    }
+    EXPECT_EQ(ReflowAll(d.window, d.ts(), d.inst, d.heap(), d.sel(), nullptr, 0), 0);
 }
 
 TEST_F(LayoutReflow, OverflowingLastLineKeepsTheCaretInItsHead) {

@@ -300,4 +300,33 @@ TEST_F(LayoutTyping, StyleAndColourOfTheSelectionAndTheInsertionFormat) {
     EXPECT_EQ(runs[0].length, 11);
 }
 
+TEST_F(LayoutTyping, NewLineAboveTheCaretLine) {
+    d.Open(60000);
+    d.TypeText("item");
+    TextLine* l = LineCacheGet(d.ts(), d.heap(), d.inst, 0, 0);
+    l->kind = 1;
+    l->level = 3;
+    PoolCacheRelease(d.ts(), d.heap());
+    d.Caret(0, 2);
+    int32_t x = d.inst->caretX;
+    ASSERT_EQ(TextNewLine(d.window, d.ts(), d.inst, d.heap(), d.sel(), nullptr, 1), 1);
+    d.Check("new line");
+    EXPECT_EQ(d.Lines(), std::vector<std::string>({"", "item"}));
+    BlockRef ref{};
+    TextLine made;
+    ASSERT_TRUE(d.LineAt(0, &ref, &made));
+    EXPECT_EQ(made.kind, 2);
+    EXPECT_EQ(made.level, 2);
+    EXPECT_TRUE(SameRef(ref, d.inst->caretLine));
+    EXPECT_EQ(d.inst->caretLineNumber, 0u);
+    EXPECT_EQ(d.inst->caretX, CalcCaretX(d.ts(), d.inst, d.heap(), nullptr, ref.block, ref.offset,
+                                          LineCacheGet(d.ts(), d.heap(), d.inst, ref.block, ref.offset),
+                                          d.inst->caretColumn));
+    EXPECT_LE(d.inst->caretX, x);
+    PoolCacheRelease(d.ts(), d.heap());
+    // A character typed there goes in after the blanks up to that x.
+    EXPECT_EQ(d.Type('z'), 1);
+    EXPECT_EQ(d.Lines()[0], std::string(d.inst->caretColumn - 1, ' ') + "z");
+}
+
 }  // namespace
