@@ -572,7 +572,7 @@ int TxClearDocument(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* h
     if (line->UsedLen > 1) line->UsedLen = 1;
     if (line->firstRunOffset)
         if (StyleRun* r = RunCacheGet(ts, heap, inst, line->firstRunBlock, line->firstRunOffset))
-            if (r->type < RunLineDrawing) r->wStyleLen = line->UsedLen;
+            if (r->type < RunLineDrawing) r->wStyleLen = 0;  // the mark itself is not covered
     if ((line->flags & LineHasRuler) && line->rulerList) BlockFree(heap, line->rulerList);
     line->rulerList = 0;
     line->flags = (uint16_t)((line->flags & ~(LineHasRuler | LinePageBreak)) | LineDisplay | LineHardEnd);

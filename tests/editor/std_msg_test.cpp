@@ -8,6 +8,7 @@
 #include "editor/editor_classes.h"
 #include "editor/lx_notify_codes.h"
 #include "store/font_table.h"
+#include "tests/common/consistency.h"
 #include "tests/common/recorder.h"
 #include "tests/editor/editor_fixture.h"
 
@@ -59,6 +60,8 @@ TEST_F(StdMsgTest, SetTextAndGetTextRoundTripParagraphsTabsAndPageBreaks) {
         LRESULT n = SendMessageA(editor, WM_GETTEXT, (WPARAM)(text.size() + 1), (LPARAM)buffer.data());
         EXPECT_EQ(n, (LRESULT)text.size() + 1);
         EXPECT_EQ(std::string(buffer.data()), text);
+        std::string reason;
+        EXPECT_TRUE(CheckEditorConsistency(editor, &reason)) << reason;
         for (size_t i = text.size() + 1; i < buffer.size(); ++i) ASSERT_EQ((unsigned char)buffer[i], kMarker) << i;
     }
 }

@@ -17,6 +17,7 @@
 #include "store/font_table.h"
 #include "store/record_pool.h"
 #include "store/style_runs.h"
+#include "tests/common/consistency.h"
 #include "tests/common/recorder.h"
 #include "tests/editor/editor_fixture.h"
 
@@ -52,6 +53,12 @@ std::string GetText(HWND editor) {
     std::vector<char> buffer((size_t)length + 16, (char)kMarker);
     SendMessageA(editor, WM_GETTEXT, (WPARAM)buffer.size(), (LPARAM)buffer.data());
     return std::string(buffer.data());
+}
+
+// The document is sound: heap, lines, runs and counts agree.
+void ExpectSound(HWND editor) {
+    std::string reason;
+    EXPECT_TRUE(CheckEditorConsistency(editor, &reason)) << reason;
 }
 
 bool Has(const std::vector<UINT>& codes, UINT code) {
@@ -200,6 +207,7 @@ TEST_F(TextIoTest, PlainTextReadsParagraphsTabsPageBreaksAndControlBytes) {
         parent.clear();
         EXPECT_EQ(SendMessageA(editor, LX_LOADTEXTFILE, 0, (LPARAM)path.c_str()), 1);
         EXPECT_EQ(GetText(editor), c.text);
+        ExpectSound(editor);
         EXPECT_FALSE(Modified());
         EXPECT_TRUE(Has(parent.codes(), LXN_DEFTABCHANGED));
         EXPECT_FALSE(Has(parent.codes(), LXN_MODIFIED));
@@ -252,6 +260,7 @@ TEST_F(TextIoTest, TextInsertedAtTheCaretJoinsTheTextAroundIt) {
         parent.clear();
         EXPECT_EQ(SendMessageA(editor, LX_INSERTTEXTFILE, 0, (LPARAM)path.c_str()), 1);
         EXPECT_EQ(GetText(editor), c.result);
+        ExpectSound(editor);
         EXPECT_TRUE(Modified());
         std::vector<UINT> codes = parent.codes();
         EXPECT_EQ(std::count(codes.begin(), codes.end(), (UINT)LXN_MODIFIED), 1);
@@ -284,6 +293,7 @@ TEST_F(TextIoTest, LoadAndInsertFailuresGiveTheirNotificationAndASoundDocument) 
         EXPECT_EQ(SendMessageA(editor, c.message, 0, (LPARAM)c.file.c_str()), 0);
         EXPECT_TRUE(Has(parent.codes(), c.code));
         EXPECT_EQ(GetText(editor), c.after);
+        ExpectSound(editor);
         EXPECT_TRUE(Ready());
     }
 }
@@ -353,6 +363,7 @@ TEST_F(TextIoTest, HostilePlainTextFilesNeverBreakTheDocument) {
             LRESULT r = SendMessageA(editor, LX_LOADTEXTFILE, 0, (LPARAM)path.c_str());
             EXPECT_EQ(r, folder[0] == 'p' ? 1 : 0);
             EXPECT_TRUE(Ready());
+            ExpectSound(editor);
             std::string text = GetText(editor);
             EXPECT_EQ((LRESULT)text.size() + 1, SendMessageA(editor, WM_GETTEXTLENGTH, 0, 0));
             for (unsigned char ch : text) EXPECT_TRUE(ch >= 0x20 || ch == '\r' || ch == '\n' || ch == '\t' || ch == '\f');
@@ -383,6 +394,7 @@ TEST_F(TextIoTest, RtfFileLoadsWithFontsFormatsParagraphsTabsFieldsAndPageSetUp)
     parent.clear();
     ASSERT_EQ(SendMessageA(editor, LX_LOADRTFFILE, 0, (LPARAM)path.c_str()), 1);
     EXPECT_FALSE(Modified());
+    ExpectSound(editor);
     // The text: the header group is skipped without panes; the field shows its name.
     EXPECT_EQ(GetText(editor),
               "Title\r\nIndented italic under red\r\nA\tB\tC\r\n\fSecond page {NAME} end\r\n");
@@ -470,6 +482,7 @@ TEST_F(TextIoTest, RtfFileInsertedAtTheCaretAndTextSavedWithFieldData) {
     parent.clear();
     EXPECT_EQ(SendMessageA(editor, LX_INSERTRTFFILE, 0, (LPARAM)path.c_str()), 1);
     EXPECT_EQ(GetText(editor), "Axy{F1}zB");
+    ExpectSound(editor);
     EXPECT_TRUE(Modified());
     EXPECT_TRUE(Has(parent.codes(), LXN_MODIFIED));
     // Saved as plain text, the field writes its data.
@@ -490,6 +503,7 @@ TEST_F(TextIoTest, RtfMemoryBlockPastedAtTheCaret) {
     GlobalUnlock(block);
     EXPECT_EQ(SendMessageA(editor, LX_PASTERTF, 0, (LPARAM)block), 1);
     EXPECT_EQ(GetText(editor), "left one\r\ntwo right");
+    ExpectSound(editor);
     // Pasted text keeps the document's colours: red is found in the table.
     std::vector<LineView> lines = Lines(editor);
     const LineView::Run* one = RunAt(lines[0], 5);
@@ -521,6 +535,7 @@ TEST_F(TextIoTest, BundledSampleLoads) {
     ASSERT_EQ(SendMessageA(editor, LX_LOADRTFFILE, 0, (LPARAM)path.c_str()), 1);
     std::string text = GetText(editor);
     EXPECT_EQ(text.find("Informe trimestral"), 0u);
+    ExpectSound(editor);
     EXPECT_NE(text.find("Regi\xf3n\tUnidades\tImporte"), std::string::npos);
     EXPECT_NE(text.find("\r\n\fSegunda p\xe1gina"), std::string::npos);
     EXPECT_EQ(text.find("Departamento de ventas"), std::string::npos);  // header skipped without panes
