@@ -175,7 +175,15 @@ int EditCreate(HWND window, HGLOBAL* handle, WPARAM wParam, const CREATESTRUCTA*
     }
     if (!EditorStillAlive(window, block)) return 0;
 
-    // 11. TODO: the empty document (DocumentInit) once the document tables exist.
+    // 11. The empty document.
+    if (!DocumentInit(window, &inst->store, inst, inst->heap, &inst->selection, nullptr)) {
+        if (!EditorStillAlive(window, block)) return 0;
+        inst->flagsB &= (uint16_t)~FlagB_DocReady;
+        SetCursor(previous);
+        NotifyParent(window, LXN_DOCINITFAILED, inst);
+        return 0;
+    }
+    if (!EditorStillAlive(window, block)) return 0;
     SetCursor(previous);
     return 1;
 }

@@ -7,6 +7,7 @@
 #include "editor/editor_list.h"
 #include <algorithm>
 #include <string.h>
+#include <string>
 #include "editor/notify.h"
 #include "print/printer_table.h"
 
@@ -70,9 +71,24 @@ TEST(EditorWindow, CreatedAsChildAndDestroyedWithEverythingReleased) {
     EntryState e = Entry(index);
     EXPECT_EQ(e.key, (uint32_t)(uintptr_t)GetModuleHandleA(nullptr));
     EXPECT_EQ(e.refs, 1);
-    // The document format defaults were announced.
-    std::vector<UINT> codes = parent.codes();
-    EXPECT_NE(std::find(codes.begin(), codes.end(), (UINT)LXN_FORMATDEFAULTS), codes.end());
+    // The format defaults of the editor and of its new document, then the
+    // new document itself, were announced in this order.
+    EXPECT_EQ(parent.codes(), (std::vector<UINT>{LXN_FORMATDEFAULTS, LXN_FORMATDEFAULTS,
+                                                 LXN_FONTSCHANGED, LXN_CHARFORMATCHANGED,
+                                                 LXN_DOCCREATED, LXN_DEFTABCHANGED}));
+    // The empty document is ready, its records in the editor's own heap,
+    // which has its swap file.
+    std::string swapName;
+    {
+        InstanceView inst(editor);
+        EXPECT_TRUE(inst->flagsB & FlagB_DocReady);
+        EXPECT_FALSE(inst->flagsC & FlagC_SharedDocument);
+        EXPECT_TRUE(inst->store.fontTable);
+        EXPECT_TRUE(inst->store.lineTable);
+        EXPECT_GE(inst->ownHeap.swapFile, 0);
+        swapName = inst->ownHeap.swapName;
+    }
+    EXPECT_NE(GetFileAttributesA(swapName.c_str()), INVALID_FILE_ATTRIBUTES);
     for (const RecordedNotify& n : parent.notes) {
         EXPECT_EQ(n.id, kEditorId);
         EXPECT_EQ(n.from, editor);
@@ -80,6 +96,8 @@ TEST(EditorWindow, CreatedAsChildAndDestroyedWithEverythingReleased) {
 
     DestroyWindow(editor);
     EXPECT_EQ(GlobalFlags(handle), (UINT)GMEM_INVALID_HANDLE);
+    // The heap closed with its swap file.
+    EXPECT_EQ(GetFileAttributesA(swapName.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(gEditorCount, 0);
     EXPECT_FALSE(gTabGlyphBitmap);
     EXPECT_FALSE(gBreakGlyphBitmap);
@@ -186,6 +204,38 @@ TEST(EditorWindow, EditorMessagesWithoutInstanceAnswerZero) {
     SendMessageA(editor, WM_SETTEXT, 0, (LPARAM)"x");
     EXPECT_EQ(LockCount(handle), 0u);
     DestroyWindow(editor);
+}
+
+// An editor made over another editor's heap keeps its records there and
+// leaves that heap open when it goes.
+TEST(EditorWindow, SharedDocumentUsesTheOwnersHeap) {
+    ParentRecorder parent;
+    HWND owner = MakeEditor(parent.hwnd());
+    ASSERT_TRUE(owner);
+    PagedHeap* heap;
+    std::string swapName;
+    {
+        InstanceView inst(owner);
+        heap = &inst->ownHeap;
+        swapName = inst->ownHeap.swapName;
+    }
+    HWND pane = MakeEditor(owner, LXS_SHAREDHEAP, nullptr, kHeaderPaneId, heap);
+    ASSERT_TRUE(pane);
+    {
+        InstanceView inst(pane);
+        EXPECT_TRUE(inst->flagsC & FlagC_SharedDocument);
+        EXPECT_EQ(inst->heap, heap);
+        EXPECT_TRUE(inst->flagsB & FlagB_DocReady);
+    }
+    DestroyWindow(pane);
+    EXPECT_NE(GetFileAttributesA(swapName.c_str()), INVALID_FILE_ATTRIBUTES);
+    {
+        InstanceView inst(owner);
+        EXPECT_EQ(inst->ownHeap.swapFile >= 0, true);
+    }
+    DestroyWindow(owner);
+    EXPECT_EQ(GetFileAttributesA(swapName.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(gEditorCount, 0);
 }
 
 // A parent that destroys the editor while it handles a notification sent
