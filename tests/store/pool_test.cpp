@@ -109,6 +109,41 @@ TEST_F(PoolTest, AFullLineBlockAddsExactlyOneBlock)
     EXPECT_EQ(Lines().size(), 432u);
 }
 
+TEST_F(PoolTest, TableGrowingUnderTheLockCacheKeepsItValid)
+{
+    for (int i = 0; i < 430; ++i) Insert(0, 0, 0, (uint16_t)(i * 38));
+    // The cache holds the line table and block 0 while the table grows.
+    TextLine* last = doc.Line(0, 0);
+    ASSERT_TRUE(last);
+    uint16_t nb, no;
+    ASSERT_EQ(TextLineInsertBefore(doc.window, doc.ts(), doc.inst, doc.heap(), 0, 0, 0, 0, &nb, &no), 1);
+    EXPECT_EQ(nb, 1);
+    last = doc.Line(0, 0);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->prevBlock, 1);
+    EXPECT_EQ(last->prevOffset, 0);
+    TextLine* added = doc.Line(1, 0);
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->nextOffset, 0);
+    doc.Release();
+    EXPECT_EQ(GlobalFlags(doc.ts()->lineTable) & GMEM_LOCKCOUNT, 0u);
+}
+
+TEST_F(PoolTest, BadReferencesAnswerZeroAndChangeNothing)
+{
+    uint16_t b = 0xEEEE, o = 0xEEEE;
+    EXPECT_EQ(TextLineInsertBefore(doc.window, doc.ts(), doc.inst, doc.heap(), 0, 0, 7, 0, &b, &o), 0);
+    EXPECT_EQ(TextLineInsertBefore(doc.window, doc.ts(), doc.inst, doc.heap(), 0, 0, 0, 5, &b, &o), 0);
+    EXPECT_EQ(b, 0xEEEE);
+    EXPECT_EQ(LineCacheGet(doc.ts(), doc.heap(), doc.inst, 0, 431 * 38), nullptr);
+    EXPECT_EQ(RunCacheGet(doc.ts(), doc.heap(), doc.inst, 0, 0), nullptr);  // offset 0: no run
+    TextLine* last = doc.Line(0, 0);
+    EXPECT_EQ(StyleRunLink(doc.window, doc.ts(), doc.inst, doc.heap(), last, 0, 0, 3, 12, &b, &o, 0), 0);
+    doc.Release();
+    EXPECT_EQ(Lines().size(), 1u);
+    EXPECT_EQ(LineEntry(0).freeSlots, 430);
+}
+
 TEST_F(PoolTest, LastSlotAsPreferenceSearchesFromTheStart)
 {
     BlockRef a = Insert(0, 0, 0, 430 * 38);
