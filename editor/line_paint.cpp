@@ -561,17 +561,17 @@ void PaintLines(HWND window, const RECT* clip, TextStore* ts, EditInstance* inst
             RECT band = {area.left, y, area.right, y + h1};
             PaintLine(window, dc, &band, ts, inst, heap, sel, &info, line.prevBlock, line.prevOffset, &prev, y, 0,
                       lineNumber > 0 ? lineNumber - 1 : 0, 0, brush, back);
-            int32_t d = h, k = h1 - h;
-            if (h1 + c > vh) {
-                d = h + h1 + c - vh;
-                k = vh - h - c;
-            }
+            int32_t d = h;
+            if (h1 + c > vh) d = h + h1 + c - vh;
+            // The new line's top after the scroll, relative to y: h1 - h, or
+            // vh - h - c when the line before it reached below the view.
+            int32_t k = h1 - d;
             RECT update = {0, 0, 0, 0};
             ScrollDC(dc, 0, -d, &area, &area, nullptr, &update);
             NotifyParent(window, LXN_VSCROLLED, inst, (uint32_t)area.top, (uint32_t)area.bottom, (uint32_t)-d);
             if (!EditorStillAlive(window, handle)) return;
             int32_t paintY = y;
-            if (h < h1) {
+            if (k != 0) {
                 inst->caretLineY += k;
                 paintY += k;
                 LongPosAddInt(&inst->caretLinePos, -k, &inst->caretLinePos);

@@ -12,6 +12,7 @@
 #include "editor/edit_instance.h"
 #include "editor/editor_classes.h"
 #include "editor/line_paint.h"
+#include "editor/lx_notify_codes.h"
 #include "print/printer_table.h"
 #include "store/colour_table.h"
 #include "store/conversions.h"
@@ -341,6 +342,49 @@ TEST_F(PaintDoc, TheViewIsPaintedFromTheLineAboveTheCaret) {
     EXPECT_EQ(0, Differences(part, full, clip.left, clip.top, clip.right, clip.bottom));
     EXPECT_EQ(0u, part.at(clip.right + 1, clip.top));
     EXPECT_EQ(0u, part.at(clip.left, clip.bottom));
+}
+
+TEST_F(PaintDoc, ASplitAtTheViewsBottomScrollsAndPaintsTheNewLineWhereAFullRepaintPutsIt) {
+    for (int i = 0; i < 12; ++i) Append((std::string("line number ") + std::to_string(i)).c_str());
+    // The second part of the split (line 10) is taller than the line before it.
+    {
+        TextLine* l = LineCacheGet(ts(), heap(), inst, refs[10].block, refs[10].offset);
+        l->ascent = (uint16_t)(l->ascent + 6);
+    }
+    for (int overhang : {0, 4}) {
+        SCOPED_TRACE(overhang);
+        // The line before the new one ends at (or overhang below) the view's bottom.
+        int vh = Top(10) - overhang;
+        inst->viewHeight = (uint16_t)vh;
+        LongPosSetLong(&inst->viewTop, 0);
+        // The caret went to the new line; its y is still that of the line split.
+        inst->caretLine = refs[10];
+        inst->caretLineNumber = 10;
+        inst->caretLineY = Top(9);
+        PaintLines(editor, nullptr, ts(), inst, heap(), &inst->selection, nullptr, refs[0].block, refs[0].offset, 0,
+                   0, 0, 0, PAINT_DOWN);
+        parent.clear();
+        PaintLines(editor, nullptr, ts(), inst, heap(), &inst->selection, nullptr, refs[10].block, refs[10].offset,
+                   Top(9), 0, 10, 0, PAINT_SPLIT_SCROLL);
+        // What the scroll uncovered is repainted as the paint message does.
+        RECT update;
+        if (GetUpdateRect(editor, &update, FALSE)) {
+            ValidateRect(editor, &update);
+            PaintView(editor, dc, &update, ts(), inst, heap(), &inst->selection, nullptr);
+        }
+        Picture split = Capture(dc, kWidth, kHeight);
+        int d = Height(refs[10]) + overhang;
+        EXPECT_EQ(d, LongPosValue(inst->viewTop));
+        ASSERT_EQ(1u, parent.codes().size());
+        EXPECT_EQ((UINT)LXN_VSCROLLED, parent.codes()[0]);
+        EXPECT_EQ(vh - Height(refs[10]), inst->caretLineY) << "the caret line's y follows the new line";
+        // A full repaint of the view scrolled by d.
+        PaintLines(editor, nullptr, ts(), inst, heap(), &inst->selection, nullptr, refs[0].block, refs[0].offset, -d,
+                   0, 0, 0, PAINT_DOWN);
+        Picture full = Capture(dc, kWidth, kHeight);
+        EXPECT_EQ(0, Differences(split, full, 0, 0, kWidth, vh));
+        inst->viewHeight = kHeight;
+    }
 }
 
 TEST_F(PaintDoc, HiddenLinesTakeNoHeightUnlessShown) {
