@@ -597,7 +597,9 @@ void PaintLines(HWND window, const RECT* clip, TextStore* ts, EditInstance* inst
         // y, and the contents below move down by the caret line's height.
         TextLine caret, prev, prev2;
         if (ReadLine(ts, inst, heap, inst->caretLine.block, inst->caretLine.offset, &caret)) {
-            int32_t refY = y;
+            // The lines above are painted in place; what lies from y down
+            // moves down to make room for the caret line.
+            const int32_t refY = y;
             if (y > 0 && !IsLastLine(caret.prevBlock, caret.prevOffset) &&
                 ReadLine(ts, inst, heap, caret.prevBlock, caret.prevOffset, &prev)) {
                 int32_t h1 = BandHeight(prev);
@@ -611,7 +613,6 @@ void PaintLines(HWND window, const RECT* clip, TextStore* ts, EditInstance* inst
                     PaintLine(window, dc, &r2, ts, inst, heap, sel, &info, prev.prevBlock, prev.prevOffset, &prev2,
                               top - h2, 0, inst->caretLineNumber > 1 ? inst->caretLineNumber - 2 : 0, 0, brush,
                               back);
-                    refY = y - h1;
                 }
             }
             // The contents from the reference y move down by the caret

@@ -387,6 +387,29 @@ TEST_F(PaintDoc, ASplitAtTheViewsBottomScrollsAndPaintsTheNewLineWhereAFullRepai
     }
 }
 
+TEST_F(PaintDoc, ASplitThatFitsMovesTheLinesBelowDownByTheNewLine) {
+    for (int i = 0; i < 8; ++i) Append((std::string("row ") + std::to_string(i)).c_str());
+    // Line 4 is the new second part; before the split the view had no such line.
+    LineCacheGet(ts(), heap(), inst, refs[4].block, refs[4].offset)->flags |= LineHidden;
+    PaintAll();
+    LineCacheGet(ts(), heap(), inst, refs[4].block, refs[4].offset)->flags &= (uint16_t)~LineHidden;
+    inst->caretLine = refs[4];
+    inst->caretLineNumber = 4;
+    inst->caretLineY = Top(4);
+    PaintLines(editor, nullptr, ts(), inst, heap(), &inst->selection, nullptr, refs[4].block, refs[4].offset, Top(4),
+               0, 4, 0, PAINT_SPLIT_FITS);
+    RECT update;
+    ASSERT_TRUE(GetUpdateRect(editor, &update, FALSE)) << "the strip for the new line waits for the paint message";
+    EXPECT_LE(update.top, Top(4));
+    EXPECT_GE(update.bottom, Top(5));
+    ValidateRect(editor, &update);
+    PaintView(editor, dc, &update, ts(), inst, heap(), &inst->selection, nullptr);
+    Picture split = Capture(dc, kWidth, kHeight);
+    PaintAll();
+    Picture full = Capture(dc, kWidth, kHeight);
+    EXPECT_EQ(0, Differences(split, full, 0, 0, kWidth, kHeight));
+}
+
 TEST_F(PaintDoc, HiddenLinesTakeNoHeightUnlessShown) {
     Append("one");
     BlockRef hidden = Append("hidden", (uint16_t)(LineDisplay | LineHardEnd | LineHidden));
