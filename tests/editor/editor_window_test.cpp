@@ -10,6 +10,7 @@
 #include <string>
 #include "editor/notify.h"
 #include "print/printer_table.h"
+#include "store/paged_heap.h"
 
 namespace {
 
@@ -284,6 +285,28 @@ TEST(EditorWindow, PrinterTableThatCannotGrowFailsTheCreation) {
     EXPECT_EQ(gPrinterTable->Count(), count);
     for (HWND h : holders) DestroyWindow(h);
     EXPECT_EQ(gEditorCount, 0);
+}
+
+// No memory for the document's records: the editor exists without a usable
+// document, the parent hears code 7, and destroying it frees what was made.
+TEST(EditorWindow, DocumentThatCannotBeMadeIsReportedWithCodeSeven) {
+    ParentRecorder parent;
+    PagedHeapTestFailAllocs(-1);
+    HWND editor = MakeEditor(parent.hwnd());
+    PagedHeapTestReset();
+    ASSERT_TRUE(editor);
+    std::vector<UINT> codes = parent.codes();
+    ASSERT_FALSE(codes.empty());
+    EXPECT_EQ(codes.back(), (UINT)LXN_DOCINITFAILED);
+    std::string swapName;
+    {
+        InstanceView inst(editor);
+        EXPECT_FALSE(inst->flagsB & FlagB_DocReady);
+        swapName = inst->ownHeap.swapName;
+    }
+    DestroyWindow(editor);
+    EXPECT_EQ(gEditorCount, 0);
+    if (!swapName.empty()) EXPECT_EQ(GetFileAttributesA(swapName.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST(EditorWindow, VersionExport) {
