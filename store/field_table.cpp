@@ -12,6 +12,7 @@
 #include "store/line_metrics.h"
 #include "store/line_nav.h"
 #include "store/record_pool.h"
+#include "store/reflow.h"
 #include "store/style_runs.h"
 
 namespace {
@@ -153,6 +154,7 @@ int FieldSetData(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap
                  const char* text, int32_t length) {
     if (!ts || !inst) return 0;
     uint32_t n = TextLength(text, length);
+    bool caretOnField = inst->caretItemKind == id;
     {
         LockedTable t(ts, inst);
         FieldTableEntry* e = t.entries ? t.Find(id) : nullptr;
@@ -189,7 +191,14 @@ int FieldSetData(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap
         b = nb;
         o = no;
     } while (!(b == inst->caretLine.block && o == inst->caretLine.offset) && ++lines < 0x7FFFFFFF);
+    // 6. The insertion format, when the caret stands on the field.
+    if (caretOnField || inst->caretItemKind == id) {
+        uint16_t cb = inst->caretLine.block, co = inst->caretLine.offset;
+        if (TextLine* caretLine = LineCacheGet(ts, heap, inst, cb, co))
+            SyncCaretFormat(window, ts, inst, heap, &inst->selection, nullptr, caretLine, cb, co, 1, 0);
+    }
     PoolCacheRelease(ts, heap);
+    InvalidateRect(window, nullptr, FALSE);
     return 1;
 }
 
@@ -352,7 +361,16 @@ int InsertFieldAtCaret(HWND window, TextStore* ts, EditInstance* inst, PagedHeap
         NotifyParent(window, LXN_FIELDINSERTED, inst);
         if (self && !EditorStillAlive(window, self)) return 1;
     }
-    // 11. The line is laid out again at the next layout pass.
+    // 11. With drawing suspended: reflow with word wrap; when nothing was
+    // laid out (or without word wrap) the caret line is where layout restarts.
+    uint16_t mayDraw = inst->flagsB & FlagB_MayDraw;
+    inst->flagsB &= (uint16_t)~FlagB_MayDraw;
+    uint16_t laidOut = kReflowUnchanged;
+    if (wrap) laidOut = ReflowLines(window, ts, inst, heap, sel, printer, 0);
+    if (self && !EditorStillAlive(window, self)) return 1;
+    if (laidOut != kReflowChanged)
+        LayoutSetReformatStart(inst, inst->caretLineNumber, inst->caretPage, inst->caretLine);
+    inst->flagsB |= mayDraw;
     InvalidateRect(window, nullptr, FALSE);
     return 1;
 }
