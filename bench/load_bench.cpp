@@ -1,0 +1,219 @@
+// Loading whole documents through the editor: generated RTF documents of
+// 1 MB and 10 MB loaded with the editor's load message, and beside them
+// Wine's RichEdit 2.0 loading the 1 MB document with EM_STREAMIN. Each load
+// runs in a process of its own, so that each peak working set is its own.
+//   scripts/bench load_bench
+#include <windows.h>
+#include <psapi.h>
+#include <richedit.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include "bench/rtf_gen.h"
+#include "control/library.h"
+#include "editor/editor_classes.h"
+#include "editor/message_table.h"
+
+namespace {
+
+double Now() {
+    static LARGE_INTEGER freq = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return (double)t.QuadPart / (double)freq.QuadPart;
+}
+
+std::string TempPath(const char* name) {
+    char dir[MAX_PATH];
+    GetTempPathA(sizeof dir, dir);
+    return std::string(dir) + name;
+}
+
+bool WriteAll(const std::string& path, const std::string& bytes) {
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return fclose(f) == 0 && ok;
+}
+
+std::string ReadAll(const std::string& path) {
+    std::string out;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return out;
+    char buffer[65536];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
+    fclose(f);
+    return out;
+}
+
+double PeakMb() {
+    PROCESS_MEMORY_COUNTERS pmc = {};
+    pmc.cb = sizeof pmc;
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc)) return -1;
+    return (double)pmc.PeakWorkingSetSize / (1024.0 * 1024.0);
+}
+
+LRESULT CALLBACK ParentProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
+
+HWND MakeParent(HINSTANCE self) {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = ParentProc;
+    wc.hInstance = self;
+    wc.lpszClassName = "LoadBenchParent";
+    RegisterClassA(&wc);
+    return CreateWindowExA(0, "LoadBenchParent", "", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, nullptr, nullptr, self,
+                           nullptr);
+}
+
+struct StreamSource {
+    const std::string* text;
+    size_t at;
+};
+
+DWORD CALLBACK StreamIn(DWORD_PTR cookie, LPBYTE buf, LONG cb, LONG* got) {
+    auto* s = (StreamSource*)cookie;
+    size_t n = s->text->size() - s->at;
+    if ((size_t)cb < n) n = (size_t)cb;
+    memcpy(buf, s->text->data() + s->at, n);
+    s->at += n;
+    *got = (LONG)n;
+    return 0;
+}
+
+// One load in this process; prints "seconds characters peak_mb result".
+int LoadHere(const char* kind, const char* path) {
+    HINSTANCE self = GetModuleHandleA(nullptr);
+    ZIZ_LibInit(self);
+    HWND parent = MakeParent(self);
+    double seconds = -1, chars = -1, result = 0;
+    if (strcmp(kind, "editor") == 0) {
+        HWND editor = CreateWindowExA(0, LX_EDITOR_CLASS, "", WS_CHILD, 0, 0, 600, 400, parent,
+                                      (HMENU)(UINT_PTR)3232, self, nullptr);
+        if (editor) {
+            double t0 = Now();
+            result = (double)SendMessageA(editor, LX_LOADRTFFILE, 0, (LPARAM)path);
+            seconds = Now() - t0;
+            chars = (double)SendMessageA(editor, WM_GETTEXTLENGTH, 0, 0);
+            DestroyWindow(editor);
+        }
+    } else if (LoadLibraryA("riched20.dll")) {
+        std::string text = ReadAll(path);
+        HWND edit = CreateWindowExA(0, "RichEdit20A", "", WS_CHILD | ES_MULTILINE, 0, 0, 600, 400, parent, nullptr,
+                                    self, nullptr);
+        if (edit) {
+            SendMessageA(edit, EM_EXLIMITTEXT, 0, 0x7FFFFFFF);
+            StreamSource src{&text, 0};
+            EDITSTREAM es = {};
+            es.dwCookie = (DWORD_PTR)&src;
+            es.pfnCallback = StreamIn;
+            double t0 = Now();
+            SendMessageA(edit, EM_STREAMIN, SF_RTF, (LPARAM)&es);
+            seconds = Now() - t0;
+            chars = (double)SendMessageA(edit, WM_GETTEXTLENGTH, 0, 0);
+            result = 1;
+            DestroyWindow(edit);
+        }
+    }
+    printf("%.4f %.0f %.2f %.0f\n", seconds, chars, PeakMb(), result);
+    fflush(stdout);
+    DestroyWindow(parent);
+    ZIZ_LibTerm();
+    return 0;
+}
+
+struct Outcome {
+    double seconds = -1, chars = -1, peakMb = -1, result = 0;
+};
+
+// Runs this program again for one load and reads its line.
+Outcome LoadInChild(const char* kind, const std::string& path) {
+    Outcome out;
+    char exe[MAX_PATH];
+    GetModuleFileNameA(nullptr, exe, sizeof exe);
+    std::string command = std::string("\"") + exe + "\" --load " + kind + " \"" + path + "\"";
+    SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
+    HANDLE readEnd, writeEnd;
+    if (!CreatePipe(&readEnd, &writeEnd, &sa, 0)) return out;
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = writeEnd;
+    si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION pi = {};
+    std::string line;
+    if (CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+        CloseHandle(writeEnd);
+        char buffer[256];
+        DWORD got;
+        while (ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got) line.append(buffer, got);
+        WaitForSingleObject(pi.hProcess, INFINITE);
+        CloseHandle(pi.hProcess);
+        CloseHandle(pi.hThread);
+    } else {
+        CloseHandle(writeEnd);
+    }
+    CloseHandle(readEnd);
+    sscanf(line.c_str(), "%lf %lf %lf %lf", &out.seconds, &out.chars, &out.peakMb, &out.result);
+    return out;
+}
+
+void Figure(const char* name, double value, const char* unit) { printf("%s %.3f %s\n", name, value, unit); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && strcmp(argv[1], "--load") == 0) return LoadHere(argv[2], argv[3]);
+
+    const size_t kSizes[] = {1u << 20, 10u << 20};
+    const char* kNames[] = {"1mb", "10mb"};
+    std::string paths[2];
+    double sizes[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        std::string doc = rtfgen::Generate(kSizes[i], 20261226u);
+        paths[i] = TempPath(i == 0 ? "kvload1.rtf" : "kvload10.rtf");
+        if (!WriteAll(paths[i], doc)) {
+            fprintf(stderr, "cannot write %s\n", paths[i].c_str());
+            return 1;
+        }
+        sizes[i] = (double)doc.size() / (1024.0 * 1024.0);
+    }
+    Outcome editor[2];
+    for (int i = 0; i < 2; ++i) {
+        char name[64];
+        editor[i] = LoadInChild("editor", paths[i]);
+        snprintf(name, sizeof name, "editor_load_rtf_%s_size", kNames[i]);
+        Figure(name, sizes[i], "MB");
+        snprintf(name, sizeof name, "editor_load_rtf_%s_result", kNames[i]);
+        Figure(name, editor[i].result, "-");
+        snprintf(name, sizeof name, "editor_load_rtf_%s_time", kNames[i]);
+        Figure(name, editor[i].seconds, "s");
+        snprintf(name, sizeof name, "editor_load_rtf_%s_rate", kNames[i]);
+        Figure(name, editor[i].seconds > 0 ? sizes[i] / editor[i].seconds : 0, "MB/s");
+        snprintf(name, sizeof name, "editor_load_rtf_%s_chars", kNames[i]);
+        Figure(name, editor[i].chars, "chars");
+        snprintf(name, sizeof name, "editor_load_rtf_%s_peak_working_set", kNames[i]);
+        Figure(name, editor[i].peakMb, "MB");
+    }
+    // The peer, on the 1 MB document only (it grows quadratically beyond).
+    Outcome peer = LoadInChild("richedit", paths[0]);
+    if (peer.result > 0) {
+        Figure("richedit20_streamin_rtf_1mb_time", peer.seconds, "s");
+        Figure("richedit20_streamin_rtf_1mb_chars", peer.chars, "chars");
+        Figure("richedit20_streamin_rtf_1mb_peak_working_set", peer.peakMb, "MB");
+        if (editor[0].seconds > 0) Figure("richedit20_over_editor_1mb_time_ratio", peer.seconds / editor[0].seconds, "x");
+        if (editor[0].peakMb > 0) Figure("richedit20_over_editor_1mb_memory_ratio", peer.peakMb / editor[0].peakMb, "x");
+    } else {
+        printf("richedit20_streamin_rtf_1mb unavailable -\n");
+    }
+    DeleteFileA(paths[0].c_str());
+    DeleteFileA(paths[1].c_str());
+    return 0;
+}
