@@ -68,6 +68,14 @@ UINT ReadImage(HFILE file, void* image, UINT size)
     return n == (UINT)HFILE_ERROR ? 0 : n;
 }
 
+// The parent may destroy the owner window while it hears of a failure, and
+// the heap with it: after a report nothing of the heap is touched unless the
+// owner still exists.
+inline bool OwnerGone(HWND owner)
+{
+    return owner && !IsWindow(owner);
+}
+
 inline HeapBlockHeader* Header(uint8_t* image, uint16_t offset)
 {
     return reinterpret_cast<HeapBlockHeader*>(image + offset);
@@ -290,7 +298,9 @@ HGLOBAL SegmentGetMemory(PagedHeap* heap)
     HeapSegment* victim = SegmentPickVictim(heap);
     if (!victim) return AllocSegmentImage(heap->segmentSize);
     HGLOBAL taken = victim->memory;
+    HWND owner = heap->owner;
     if (SegmentSwapOut(heap, victim)) return taken;
+    if (OwnerGone(owner)) return nullptr;
     return AllocSegmentImage(heap->segmentSize);
 }
 
@@ -332,6 +342,7 @@ HeapSegment* SegmentNew(PagedHeap* heap)
 
 HeapSegment* SegmentFindRoom(PagedHeap* heap, uint16_t need)
 {
+    HWND owner = heap->owner;
     for (HeapSegment* s = heap->segments; s; s = s->next) {
         if (s->largestFree < need) continue;
         switch (s->state) {
@@ -341,6 +352,7 @@ HeapSegment* SegmentFindRoom(PagedHeap* heap, uint16_t need)
         case SEG_SWAPPED:
         case SEG_SOURCE:
             if (SegmentBringBack(heap, s)) return s;
+            if (OwnerGone(owner)) return nullptr;
             break;  // not readable now: try the others
         case SEG_EMPTY: {
             HGLOBAL memory = SegmentGetMemory(heap);
@@ -601,7 +613,9 @@ BlockHandle BlockReAlloc(PagedHeap* heap, BlockHandle handle, uint32_t newSize)
         }
     } else {
         inPlace = false;
+        HWND owner = heap->owner;
         result = BlockAlloc(heap, newSize);
+        if (!result && OwnerGone(owner)) return 0;
         if (result) {
             void* dest = BlockLock(heap, result);
             if (dest) {
@@ -709,12 +723,16 @@ int PagedHeapLoadAll(PagedHeap* heap)
     HGLOBAL table = SegmentTableBySlot(heap);
     if (!table) return 0;
     auto entries = (SegmentSlotEntry*)GlobalLock(table);
+    HWND owner = heap->owner;
     if (entries) {
         for (uint16_t i = 0; i < heap->totalCount; ++i) {
             HeapSegment* s = entries[i].segment;
             if (!s || s->state != SEG_SOURCE) continue;
             // Locking the segment reads it in from the source file.
-            if (SegmentBringBack(heap, s)) SegmentMoveToFront(heap, s);
+            if (SegmentBringBack(heap, s))
+                SegmentMoveToFront(heap, s);
+            else if (OwnerGone(owner))
+                break;
         }
         GlobalUnlock(table);
     }

@@ -417,6 +417,22 @@ TEST_F(HeapTest, FailedSwapWriteIsReportedAndLosesNothing)
     Check();
 }
 
+TEST_F(HeapTest, OwnerDestroyedDuringTheReportStopsTheRequest)
+{
+    for (int i = 0; i < 300; ++i) ASSERT_NE(BlockAlloc(&heap, 16384), 0u);
+    parent.onNotify = [&](const RecordedNotify& n) -> LRESULT {
+        if (n.code == LXN_SWAPWRITEFAILED) DestroyWindow(owner);
+        return 0;
+    };
+    unsigned allocs = PagedHeapTestSegmentAllocs();
+    PagedHeapTestFailSwapWrites(1);
+    // Nothing more is done for a window that went away while it heard of the failure.
+    EXPECT_EQ(BlockAlloc(&heap, 16384), 0u);
+    EXPECT_EQ(PagedHeapTestSegmentAllocs(), allocs);
+    EXPECT_EQ(heap.totalCount, 300);
+    parent.onNotify = nullptr;
+}
+
 TEST_F(HeapTest, FailedWriteInLowMemoryFailsTheRequest)
 {
     std::vector<BlockHandle> blocks;
