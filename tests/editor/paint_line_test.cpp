@@ -410,6 +410,80 @@ TEST_F(PaintDoc, ASplitThatFitsMovesTheLinesBelowDownByTheNewLine) {
     EXPECT_EQ(0, Differences(split, full, 0, 0, kWidth, kHeight));
 }
 
+// A line "a<tab>b" with its three runs.
+TEST_F(PaintDoc, VisibleTabsShowTheTabGlyphAndANarrowTabItsRightPart) {
+    BlockRef r = Append("a\tb");
+    {
+        TextLine* l = LineCacheGet(ts(), heap(), inst, r.block, r.offset);
+        uint16_t fb = l->firstRunBlock, fo = l->firstRunOffset;
+        StyleRun text = *RunCacheGet(ts(), heap(), inst, fb, fo);
+        RunCacheGet(ts(), heap(), inst, fb, fo)->wStyleLen = 1;
+        uint16_t tb, to, bb, bo;
+        ASSERT_EQ(1, StyleRunLink(editor, ts(), inst, heap(), l, fb, fo, fb, fo, &tb, &to, 0));
+        StyleRun* tab = RunCacheGet(ts(), heap(), inst, tb, to);
+        tab->type = RunTab;
+        tab->wStyleLen = 1;
+        tab->style = text.style;
+        tab->color = text.color;
+        tab->font = text.font;
+        l = LineCacheGet(ts(), heap(), inst, r.block, r.offset);
+        ASSERT_EQ(1, StyleRunLink(editor, ts(), inst, heap(), l, tb, to, tb, to, &bb, &bo, 0));
+        StyleRun* b = RunCacheGet(ts(), heap(), inst, bb, bo);
+        b->type = RunText;
+        b->wStyleLen = 1;
+        b->style = text.style;
+        b->color = text.color;
+        b->font = text.font;
+    }
+    ASSERT_TRUE(gTabGlyphBitmap);
+    int gw = inst->tabGlyphWidth, gh = inst->tabGlyphHeight;
+    ASSERT_GT(gw, 2);
+    PrinterInfo info;
+    MeasurePrinterInfo(inst, nullptr, &info);
+    inst->flagsA |= FlagA_TabsShown;
+    auto check = [&](const char* what) {
+        PaintAll();
+        Picture got = Capture(dc, kWidth, kHeight);
+        int x1 = X(r, 1), x2 = X(r, 2), w = x2 - x1, h = Height(r);
+        ASSERT_GT(w, 0) << what;
+        // What the glyph leaves on a white tab: copied with SRCAND, centred
+        // vertically, centred in a wide tab, its right part in a narrow one.
+        HDC mem = CreateCompatibleDC(dc);
+        HBITMAP bmp = CreateCompatibleBitmap(dc, kWidth, kHeight);
+        HGDIOBJ oldBmp = SelectObject(mem, bmp);
+        PatBlt(mem, 0, 0, kWidth, kHeight, WHITENESS);
+        HDC glyph = CreateCompatibleDC(dc);
+        HGDIOBJ oldGlyph = SelectObject(glyph, gTabGlyphBitmap);
+        SetTextColor(mem, 0);
+        SetBkColor(mem, RGB(255, 255, 255));
+        int top = h / 2 - gh / 2;
+        if (w >= gw) BitBlt(mem, x1 + (w - gw) / 2, top, gw, gh, glyph, 0, 0, SRCAND);
+        else BitBlt(mem, x1, top, w, gh, glyph, gw - w, 0, SRCAND);
+        SelectObject(glyph, oldGlyph);
+        DeleteDC(glyph);
+        Picture want = Capture(mem, kWidth, kHeight);
+        SelectObject(mem, oldBmp);
+        DeleteObject(bmp);
+        DeleteDC(mem);
+        EXPECT_EQ(0, Differences(got, want, x1, 0, x2, h)) << what;
+        int ink = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = x1; x < x2; ++x) ink += got.at(x, y) != 0xFFFFFF;
+        EXPECT_GT(ink, 0) << what;
+    };
+    check("a tab wider than the glyph");
+    // The next tab stop just right of "a": a tab narrower than the glyph.
+    inst->defTabWidthPx = (uint16_t)kvconv::ScreenToPrinter(X(r, 1) + 3, (int32_t)info.scaleX);
+    ASSERT_LT(X(r, 2) - X(r, 1), gw);
+    check("a tab narrower than the glyph");
+    // Without the view flag the tab is only background.
+    inst->flagsA &= (uint16_t)~FlagA_TabsShown;
+    PaintAll();
+    Picture plain = Capture(dc, kWidth, kHeight);
+    for (int y = 0; y < Height(r); ++y)
+        for (int x = X(r, 1); x < X(r, 2); ++x) ASSERT_EQ(0xFFFFFFu, plain.at(x, y));
+}
+
 TEST_F(PaintDoc, HiddenLinesTakeNoHeightUnlessShown) {
     Append("one");
     BlockRef hidden = Append("hidden", (uint16_t)(LineDisplay | LineHardEnd | LineHidden));
@@ -471,10 +545,45 @@ TEST_F(PaintDoc, MarksOfEmptyLinesSpacesAndPageBreaks) {
     }
     // The document's last line never shows a mark.
     int lastTop = Top(3), lastBottom = lastTop + Height(kLastLine);
+    EXPECT_TRUE(gBreakGlyphBitmap);
     ink = 0;
     for (int y = lastTop; y < lastBottom; ++y)
         for (int x = 0; x < kWidth; ++x) ink += got.at(x, y) != 0xFFFFFF;
     EXPECT_EQ(0, ink);
+}
+
+TEST_F(PaintDoc, ALineBreakInsideAParagraphShowsTheLineBreakGlyph) {
+    BlockRef r = Append("z", (uint16_t)(LineDisplay | LineHardEnd | LineContinues));
+    BlockRef e = Append("", (uint16_t)(LineDisplay | LineHardEnd | LineContinues));
+    inst->flagsA |= FlagA_ParaMarksShown;
+    PaintAll();
+    Picture got = Capture(dc, kWidth, kHeight);
+    ASSERT_TRUE(gBreakGlyphBitmap);
+    int gw = inst->breakGlyphWidth, gh = inst->breakGlyphHeight;
+    ASSERT_GT(gw, 0);
+    HDC mem = CreateCompatibleDC(dc);
+    HBITMAP bmp = CreateCompatibleBitmap(dc, kWidth, kHeight);
+    HGDIOBJ oldBmp = SelectObject(mem, bmp);
+    PatBlt(mem, 0, 0, kWidth, kHeight, WHITENESS);
+    HDC glyph = CreateCompatibleDC(dc);
+    HGDIOBJ oldGlyph = SelectObject(glyph, gBreakGlyphBitmap);
+    SetTextColor(mem, 0);
+    SetBkColor(mem, RGB(255, 255, 255));
+    // After the text of the first line, at the start of the empty one.
+    BitBlt(mem, X(r, 1), Height(r) / 2 - gh / 2, gw, gh, glyph, 0, 0, SRCAND);
+    BitBlt(mem, X(e, 0), Top(1) + Height(e) / 2 - gh / 2, gw, gh, glyph, 0, 0, SRCAND);
+    SelectObject(glyph, oldGlyph);
+    DeleteDC(glyph);
+    Picture want = Capture(mem, kWidth, kHeight);
+    SelectObject(mem, oldBmp);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    EXPECT_EQ(0, Differences(got, want, X(r, 1), 0, kWidth, Height(r)));
+    EXPECT_EQ(0, Differences(got, want, 0, Top(1), kWidth, Top(2)));
+    int ink = 0;
+    for (int y = Top(1); y < Top(2); ++y)
+        for (int x = 0; x < kWidth; ++x) ink += got.at(x, y) != 0xFFFFFF;
+    EXPECT_GT(ink, 0);
 }
 
 TEST_F(PaintDoc, TheParentsBrushColoursTheBackground) {
