@@ -199,7 +199,8 @@ struct TempFile {
     {
         char dir[MAX_PATH];
         GetTempPathA(sizeof dir, dir);
-        path = std::string(dir) + name;
+        // Test programs run side by side: the process id keeps their files apart.
+        path = std::string(dir) + "kv" + std::to_string(GetCurrentProcessId()) + "_" + name;
     }
     TempFile(const char* name, const std::string& bytes) : TempFile(name) { Write(bytes); }
     ~TempFile() { DeleteFileA(path.c_str()); }
