@@ -2,6 +2,9 @@
 #include "editor/notify.h"
 #include "editor/edit_instance.h"
 #include "control/library.h"
+#include "store/paged_heap.h"
+#include "store/record_pool.h"
+#include "store/text_store.h"
 #include <stdio.h>
 #include <string.h>
 
@@ -114,12 +117,47 @@ LRESULT NotifyParent(HWND window, UINT code, EditInstance* inst,
     return SendMessageA(parent, WM_COMMAND, (WPARAM)(id | (code << 16)), (LPARAM)window);
 }
 
+// The paragraph-format block of a line: u8 marker count, u8 reserved, then
+// the markers.  A list without indent markers (kinds 6, 7, 9), or no list,
+// gets the left and first-line indents at 0 before its markers and the right
+// indent at the text width after them.
+// TODO: hand over to the paragraph-format export of the tab-stop commands
+// once it is built; this is the same block.
+static HGLOBAL LineRulerBlock(EditInstance* inst, PagedHeap* heap, const TextLine* line) {
+    const RulerList* list = nullptr;
+    if (line && (line->flags & LineHasRuler) && line->rulerList)
+        list = (const RulerList*)BlockLock(heap, line->rulerList);
+    uint32_t count = list ? list->count : 0;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 32 + 10 * count);
+    uint8_t* out = block ? (uint8_t*)GlobalLock(block) : nullptr;
+    if (!out) {
+        if (list) BlockUnlock(heap, line->rulerList);
+        if (block) GlobalFree(block);
+        return nullptr;
+    }
+    bool hasIndents = false;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint8_t kind = list->markers[i].kind;
+        if (kind == 6 || kind == 7 || kind == 9) hasIndents = true;
+    }
+    TabMarker* markers = (TabMarker*)(out + 2);
+    uint32_t n = 0;
+    if (!hasIndents) {
+        markers[n++] = TabMarker{0, 0, 6, 0};
+        markers[n++] = TabMarker{0, 0, 9, 0};
+    }
+    for (uint32_t i = 0; i < count; ++i) markers[n++] = list->markers[i];
+    if (!hasIndents) markers[n++] = TabMarker{inst->textWidthPx, inst->textWidthUnits, 7, 0};
+    out[0] = (uint8_t)n;
+    if (list) BlockUnlock(heap, line->rulerList);
+    GlobalUnlock(block);
+    return block;
+}
+
 void NotifyRulerData(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap,
                      TextLine* line) {
-    (void)ts; (void)heap; (void)line;
-    // TODO: export the paragraph's ruler list into the block once the
-    // paragraph-format export exists; until then the block is empty.
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 16);
+    (void)ts;
+    HGLOBAL block = LineRulerBlock(inst, heap, line);
     void* data = block ? GlobalLock(block) : nullptr;
     HGLOBAL self = EditorInstanceHandle(window);
     NotifyParent(window, LXN_RULERDATA, inst, (uint32_t)(uintptr_t)data);
@@ -136,7 +174,12 @@ void FlushNotifications(HWND window, TextStore* ts, EditInstance* inst, PagedHea
     inst->flagsB &= (uint16_t)~FlagB_NotifyHeld;
     if (inst->flagsB & FlagB_RulerDataHeld) {
         inst->flagsB &= (uint16_t)~FlagB_RulerDataHeld;
-        NotifyRulerData(window, ts, inst, heap, nullptr);
+        // A copy of the caret line: the pool blocks may move while the parent runs.
+        TextLine caret;
+        TextLine* cached = ts ? LineCacheGet(ts, heap, inst, inst->caretLine.block, inst->caretLine.offset) : nullptr;
+        if (cached) caret = *cached;
+        if (ts) PoolCacheRelease(ts, heap);
+        NotifyRulerData(window, ts, inst, heap, cached ? &caret : nullptr);
         if (!EditorStillAlive(window, self)) return;
     }
     static const struct { uint16_t flag; UINT code; } kOrder[] = {

@@ -155,6 +155,38 @@ TEST_F(Notify, HeldWhileRedrawIsOffAndSentInOrderAfter) {
     EXPECT_EQ(parent_.codes(), std::vector<UINT>{LXN_FONTCHANGED});
 }
 
+TEST_F(Notify, HeldRulerDataAreTheCaretParagraphsFormatBlock) {
+    struct Marker { int32_t pos, units; uint8_t kind; };
+    std::vector<Marker> seen;
+    parent_.onNotify = [&](const RecordedNotify& n) -> LRESULT {
+        InstanceView again(n.from);
+        const uint8_t* block = (const uint8_t*)(uintptr_t)again->notifyRulerData;
+        if (!block) return 0;
+        const TabMarker* m = (const TabMarker*)(block + 2);
+        for (int i = 0; i < block[0]; ++i) seen.push_back({m[i].position, m[i].positionUnits, m[i].kind});
+        return 0;
+    };
+    inst()->textWidthPx = 1800;
+    inst()->textWidthUnits = 15240;
+    inst()->flagsB |= FlagB_NotifyHeld;
+    NotifyParent(editor_, LXN_RULERDATA, inst(), 0);
+    EXPECT_TRUE(inst()->flagsB & FlagB_RulerDataHeld);
+    EXPECT_TRUE(parent_.notes.empty());
+    FlushNotifications(editor_, &inst()->store, inst(), inst()->heap);
+    EXPECT_EQ(parent_.codes(), std::vector<UINT>{LXN_RULERDATA});
+    // The new document's last line has no list: left and first-line indents
+    // at 0, the right indent at the text width.
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].kind, 6);
+    EXPECT_EQ(seen[0].pos, 0);
+    EXPECT_EQ(seen[1].kind, 9);
+    EXPECT_EQ(seen[2].kind, 7);
+    EXPECT_EQ(seen[2].pos, 1800);
+    EXPECT_EQ(seen[2].units, 15240);
+    EXPECT_EQ(inst()->notifyRulerData, 0u);
+    EXPECT_EQ(inst()->rulerDataSent, 1);
+}
+
 TEST_F(Notify, StatusChangeIsSentAgainWhenNoTypeAheadRuns) {
     NotifyParent(editor_, LXN_STATUSCHANGED, inst());
     EXPECT_EQ(parent_.codes(), std::vector<UINT>{LXN_STATUSCHANGED});
