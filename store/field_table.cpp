@@ -173,11 +173,13 @@ int FieldSetData(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap
     // round the whole circular list back to it.
     uint16_t b = inst->caretLine.block, o = inst->caretLine.offset;
     uint32_t lines = 0;
+    bool caretLineShows = false;
     do {
         TextLine* line = LineCacheGet(ts, heap, inst, b, o);
         if (!line) break;
         uint16_t nb = line->nextBlock, no = line->nextOffset;
         if (LineShowsField(ts, heap, inst, line, id)) {
+            if (b == inst->caretLine.block && o == inst->caretLine.offset) caretLineShows = true;
             line = LineCacheGet(ts, heap, inst, b, o);
             if (line) {
                 int32_t change = CalcLineHeight(ts, inst, heap, line, 1);
@@ -191,6 +193,13 @@ int FieldSetData(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap
         b = nb;
         o = no;
     } while (!(b == inst->caretLine.block && o == inst->caretLine.offset) && ++lines < 0x7FFFFFFF);
+    // With word wrap the caret line, when it shows the field, is fitted again
+    // at once; other lines showing it are laid out again when layout reaches them.
+    if ((inst->flagsA & FlagA_WordWrap) && caretLineShows) {
+        HGLOBAL self = EditorInstanceHandle(window);
+        ReflowLines(window, ts, inst, heap, &inst->selection, nullptr, 0);
+        if (self && !EditorStillAlive(window, self)) return 1;
+    }
     // 6. The insertion format, when the caret stands on the field.
     if (caretOnField || inst->caretItemKind == id) {
         uint16_t cb = inst->caretLine.block, co = inst->caretLine.offset;

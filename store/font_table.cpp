@@ -416,7 +416,8 @@ uint16_t FontTable::FontTableLookup(CharFormat* format, uint8_t style, int devic
                     ReleaseScreenDC(dc);
                 }
             } else {
-                size = std::abs((int)request.lf.lfHeight);
+                size = (int32_t)(kvconv::Abs64(request.lf.lfHeight) > 0x7FFF ? 0x7FFF
+                                                                           : kvconv::Abs64(request.lf.lfHeight));
             }
         }
         if (size > 0x7FFF) size = 0x7FFF;
@@ -529,7 +530,7 @@ void FontTable::FontRecordFill(FontRecord* record, const CharFormat* format, int
         memset(&tm, 0, sizeof tm);
         GetTextMetricsA(ic, &tm);
         int32_t delivered = tm.tmHeight - tm.tmInternalLeading;
-        if (delivered != std::abs((int)adjusted.lfHeight)) {
+        if (delivered != kvconv::Abs64(adjusted.lfHeight)) {
             adjusted.lfHeight = -delivered;
             if (device == kFontDeviceScreen) v = kvconv::RescaleHeight(adjusted.lfHeight, pdpi, sdpi);
             else if (device != kFontDevicePrinter) v = HeightToPointSize(ic, adjusted.lfHeight);
@@ -550,7 +551,7 @@ void FontTable::FontRecordFill(FontRecord* record, const CharFormat* format, int
     } else {
         int32_t s = (device == kFontDeviceScreen || device == kFontDevicePrinter)
                         ? (int32_t)format->size
-                        : std::abs((int)format->lf.lfHeight);
+                        : kvconv::Clamp32(kvconv::Abs64(format->lf.lfHeight));
         adjusted.lfHeight = kvconv::SizeToLogFontHeight(sdpi, s);
         screenHeight = adjusted.lfHeight;
         record->half[kFontPrinter].lf = adjusted;

@@ -36,7 +36,13 @@ inline bool DescribePrinter(const std::string& line, PrinterInfo* info) {
     at += device.size() + 1;
     info->portOffset = (uint16_t)at;
     memcpy(info->names + at, port.c_str(), port.size() + 1);
-    HDC ic = CreateICA(driver.c_str(), device.c_str(), port.c_str(), nullptr);
+    // The PostScript driver now and then refuses a context while many test
+    // processes start at once: try again a few times.
+    HDC ic = nullptr;
+    for (int attempt = 0; attempt < 20 && !ic; ++attempt) {
+        ic = CreateICA(driver.c_str(), device.c_str(), port.c_str(), nullptr);
+        if (!ic) Sleep(50);
+    }
     if (!ic) return false;
     info->dpiX = (uint16_t)GetDeviceCaps(ic, LOGPIXELSX);
     info->dpiY = (uint16_t)GetDeviceCaps(ic, LOGPIXELSY);
@@ -67,6 +73,13 @@ protected:
             ASSERT_NE(PRINTER_NOINDEX, printerIndex);
             gPrinterTable->SetInfo(printerIndex, &printer);
             inst->printerIndex = printerIndex;
+            // The entry keeps its information context once made.
+            HDC ic = nullptr;
+            for (int attempt = 0; attempt < 20 && !ic; ++attempt) {
+                ic = GetPrinterIC(printerIndex);
+                if (!ic) Sleep(50);
+            }
+            ASSERT_TRUE(ic) << "the printer's information context";
         }
         fonts = new FontTable();
         fonts->FontTableInit(owner, &inst->store, inst, inst->heap, 0);
