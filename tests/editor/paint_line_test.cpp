@@ -586,6 +586,58 @@ TEST_F(PaintDoc, ALineBreakInsideAParagraphShowsTheLineBreakGlyph) {
     EXPECT_GT(ink, 0);
 }
 
+TEST_F(PaintDoc, AnEmptySelectedLineShowsABlockAsWideAsTheParagraphMark) {
+    Append("before");
+    BlockRef empty = Append("");
+    Append("after");
+    PaintAll();
+    Picture plain = Capture(dc, kWidth, kHeight);
+    inst->selection.first = {2, 0, 3, 2, nullptr};
+    inst->flagsB |= FlagB_Selection;
+    PaintAll();
+    Picture sel = Capture(dc, kWidth, kHeight);
+    LOGFONTA lf = Font();
+    HFONT f = CreateFontIndirectA(&lf);
+    HGDIOBJ old = SelectObject(dc, f);
+    INT mark = 0;
+    GetCharWidth32A(dc, 0xB6, 0xB6, &mark);
+    SelectObject(dc, old);
+    DeleteObject(f);
+    ASSERT_GT(mark, 0);
+    int x0 = X(empty, 0);
+    for (int y = Top(1); y < Top(2); ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            bool inside = x >= x0 && x < x0 + mark;
+            ASSERT_EQ(inside ? (~plain.at(x, y) & 0xFFFFFF) : plain.at(x, y), sel.at(x, y)) << x << "," << y;
+        }
+}
+
+TEST_F(PaintDoc, OnlyTheFiveModesPaint) {
+    Append("some text");
+    RECT all = {0, 0, kWidth, kHeight};
+    for (int16_t mode : {(int16_t)0, (int16_t)-6, (int16_t)1, (int16_t)-100}) {
+        FillRect(dc, &all, (HBRUSH)GetStockObject(BLACK_BRUSH));
+        PaintLines(editor, nullptr, ts(), inst, heap(), &inst->selection, nullptr, refs[0].block, refs[0].offset, 0, 0,
+                   0, 0, mode);
+        Picture p = Capture(dc, kWidth, kHeight);
+        EXPECT_EQ(0u, p.at(kWidth - 1, 0)) << mode;
+        EXPECT_EQ(0u, p.at(0, kHeight - 1)) << mode;
+    }
+    // Mode -1 paints the given line only; -2 fills the view below the document.
+    FillRect(dc, &all, (HBRUSH)GetStockObject(BLACK_BRUSH));
+    PaintLines(editor, nullptr, ts(), inst, heap(), &inst->selection, nullptr, refs[0].block, refs[0].offset, 0, 0, 0, 0,
+               PAINT_ONE);
+    Picture one = Capture(dc, kWidth, kHeight);
+    EXPECT_EQ(0xFFFFFFu, one.at(kWidth - 1, 0));
+    EXPECT_EQ(0u, one.at(0, kHeight - 1));
+    // Nothing at all while drawing is disabled.
+    inst->flagsB &= (uint16_t)~FlagB_MayDraw;
+    FillRect(dc, &all, (HBRUSH)GetStockObject(BLACK_BRUSH));
+    PaintAll();
+    EXPECT_EQ(0u, Capture(dc, kWidth, kHeight).at(kWidth - 1, 0));
+    inst->flagsB |= FlagB_MayDraw;
+}
+
 TEST_F(PaintDoc, TheParentsBrushColoursTheBackground) {
     parentBrush = CreateSolidBrush(RGB(0x20, 0x80, 0xE0));
     Append("on colour");
