@@ -91,9 +91,9 @@ struct LayoutDoc {
     }
 
     // Makes the document with a text width in printer pixels.
-    void Open(int32_t textWidthPx, const char* face = "Arial", int16_t size = 48) {
-        window = CreateWindowA(ClassName(), "", WS_OVERLAPPED, 0, 0, 400, 300, nullptr, nullptr,
-                               GetModuleHandleA(nullptr), nullptr);
+    void Open(int32_t textWidthPx, const char* face = "Arial", int16_t size = 48, HWND parent = nullptr) {
+        window = CreateWindowA(ClassName(), "", parent ? WS_CHILD : WS_OVERLAPPED, 0, 0, 400, 300, parent,
+                               parent ? (HMENU)(INT_PTR)kEditorId : nullptr, GetModuleHandleA(nullptr), nullptr);
         ASSERT_NE(window, nullptr);
         inst = (EditInstance*)calloc(1, sizeof(EditInstance));
         ASSERT_NE(inst, nullptr);

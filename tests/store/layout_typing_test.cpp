@@ -2,6 +2,10 @@
 // on protected lines, the line-length limit and the type-ahead of waiting
 // characters.
 #include "tests/store/layout_fixture.h"
+#include "editor/lx_notify_codes.h"
+#include "store/line_metrics.h"
+#include "store/measure.h"
+#include "tests/common/recorder.h"
 
 namespace {
 
@@ -327,6 +331,87 @@ TEST_F(LayoutTyping, NewLineAboveTheCaretLine) {
     // A character typed there goes in after the blanks up to that x.
     EXPECT_EQ(d.Type('z'), 1);
     EXPECT_EQ(d.Lines()[0], std::string(d.inst->caretColumn - 1, ' ') + "z");
+}
+
+TEST_F(LayoutTyping, DeletingTheOnlyPictureLeavesAnEmptyRunInItsFormat) {
+    d.Open(60000);
+    // A line holding one picture anchor, its run carrying a picture record.
+    ASSERT_EQ(TextSplitLine(d.window, d.ts(), d.inst, d.heap(), d.sel(), nullptr, 1, 1, 1, 1), 1);
+    BlockRef ref{};
+    TextLine copy;
+    ASSERT_TRUE(d.LineAt(0, &ref, &copy));
+    BlockHandle picture = BlockAlloc(d.heap(), 48);
+    ASSERT_NE(picture, 0u);
+    auto head = (ObjectMetrics*)BlockLock(d.heap(), picture);
+    memset(head, 0, 48);
+    head->style = RunItalic;
+    head->color = 3;
+    head->font = (int16_t)d.font;
+    head->width = 20;
+    head->above = 30;
+    BlockUnlock(d.heap(), picture);
+    TextLine* line = LineCacheGet(d.ts(), d.heap(), d.inst, ref.block, ref.offset);
+    StyleRun* run = RunCacheGet(d.ts(), d.heap(), d.inst, line->firstRunBlock, line->firstRunOffset);
+    run->type = RunPicture;
+    run->wStyleLen = 1;
+    run->object = picture;
+    *(uint8_t*)BlockLock(d.heap(), line->text) = AnchorPicture;
+    BlockUnlock(d.heap(), line->text);
+    line->UsedLen = 1;
+    AddDocHeight(d.inst, CalcLineHeight(d.ts(), d.inst, d.heap(), line, 0));
+    d.Check("picture line");
+    // The anchor byte goes, then its run.
+    line = LineCacheGet(d.ts(), d.heap(), d.inst, ref.block, ref.offset);
+    line->UsedLen = 0;
+    ASSERT_EQ(DeleteStyleRun(d.window, d.ts(), d.inst, d.heap(), line, 0, -1, 1), 1);
+    d.Check("picture deleted");
+    auto runs = Runs(d, 0);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].type, RunText);
+    EXPECT_EQ(runs[0].length, 0);
+    EXPECT_EQ(runs[0].style, RunItalic);
+    line = LineCacheGet(d.ts(), d.heap(), d.inst, ref.block, ref.offset);
+    run = RunCacheGet(d.ts(), d.heap(), d.inst, line->firstRunBlock, line->firstRunOffset);
+    EXPECT_EQ(run->color, 3);
+    EXPECT_EQ(run->font, (int16_t)d.font);
+    PoolCacheRelease(d.ts(), d.heap());
+}
+
+TEST_F(LayoutTyping, CaretFormatFollowsTheCaret) {
+    ParentRecorder parent;
+    d.Open(60000, "Arial", 48, parent.hwnd());
+    d.TypeText("abc");
+    ASSERT_EQ(TextSplitLine(d.window, d.ts(), d.inst, d.heap(), d.sel(), nullptr, 1, 1, 1, 1), 1);
+    // The first line in bold.
+    SelRange& r = d.sel()->first;
+    r.anchorLine = r.caretLine = 0;
+    r.anchorColumn = 0;
+    r.caretColumn = 3;
+    d.inst->flagsB |= FlagB_Selection;
+    ASSERT_EQ(SetFontFamilyCharset(d.window, d.ts(), d.inst, d.heap(), d.sel(), nullptr, RunBold, -1), 1);
+    LayoutClearSelection(d.inst, d.sel());
+    d.inst->insStyle = 0;
+    // A caret on the empty last line takes the format of the previous line's end.
+    TextLine* last = LineCacheGet(d.ts(), d.heap(), d.inst, 0, 0);
+    d.inst->caretLine = kLastLine;
+    d.inst->caretLineNumber = 1;
+    d.inst->caretColumn = 0;
+    SyncCaretFormat(d.window, d.ts(), d.inst, d.heap(), d.sel(), nullptr, last, 0, 0, 0, 0);
+    EXPECT_EQ(d.inst->insStyle, RunBold);
+    EXPECT_EQ(d.inst->caretItemKind, 0);
+    EXPECT_EQ(d.inst->caretItemState, 2) << "the ordinary caret is two pixels wide";
+    // Another alignment tells the parent once; the same paragraph again tells nothing.
+    last = LineCacheGet(d.ts(), d.heap(), d.inst, 0, 0);
+    last->flags = (uint16_t)((last->flags & ~LineAlignMask) | LineAlignRight);
+    parent.clear();
+    for (int i = 0; i < 2; ++i) {
+        last = LineCacheGet(d.ts(), d.heap(), d.inst, 0, 0);
+        SyncCaretFormat(d.window, d.ts(), d.inst, d.heap(), d.sel(), nullptr, last, 0, 0, 0, 1);
+    }
+    unsigned para = 0;
+    for (auto c : parent.codes()) para += c == LXN_PARAFORMATCHANGED;
+    EXPECT_EQ(para, 1u);
+    PoolCacheRelease(d.ts(), d.heap());
 }
 
 }  // namespace
