@@ -11,6 +11,7 @@
 #include "print/printer_table.h"
 #include "store/document.h"
 #include "store/line_nav.h"
+#include "store/reflow.h"
 #include "store/record_pool.h"
 #include "store/style_runs.h"
 #include "store/utilities.h"
@@ -81,6 +82,11 @@ bool Rebuild(HWND window, HGLOBAL self, TextStore* ts, EditInstance* inst, Paged
     }
     return true;
 }
+
+// Word wrap re-fits the lines to the text width; a page format without a
+// text width yet (0) would break after every character, so the lines stay as
+// read until a width is set.
+bool FitsToWidth(const EditInstance* inst) { return (inst->flagsA & FlagA_WordWrap) && inst->textWidthPx > 0; }
 
 }  // namespace
 
@@ -173,6 +179,18 @@ int DocLoadMsg(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, 
             // a loaded document starts unmodified.
             result = 1;
             inst->flagsB &= (uint16_t)~FlagB_Modified;
+            if (FitsToWidth(inst)) {
+                CaretToDocStart(window, ts, inst, heap, sel, printer, 0);
+                int32_t fitted = ReflowAll(window, ts, inst, heap, sel, printer, 0);
+                if (!EditorStillAlive(window, self)) return 0;
+                if (fitted == -1) {
+                    SetCursor(previous);
+                    Rebuild(window, self, ts, inst, heap, sel, printer);
+                    if (!EditorStillAlive(window, self)) return 0;
+                    if (!Notify(window, self, LXN_OPFAILED, inst)) return 0;
+                    result = 0;
+                }
+            }
             CaretToDocStart(window, ts, inst, heap, sel, printer, 1);
             if (!EditorStillAlive(window, self)) return 0;
             inst->restartLine = inst->caretLine;
@@ -216,6 +234,16 @@ int DocInsertMsg(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap
     } else {
         // 5.
         result = 1;
+        if (FitsToWidth(inst)) {
+            CaretToDocStart(window, ts, inst, heap, sel, own, 0);
+            int32_t fitted = ReflowAll(window, ts, inst, heap, sel, own, 0);
+            if (!EditorStillAlive(window, self)) return 0;
+            if (fitted == -1) {
+                SetCursor(previous);
+                if (!Notify(window, self, LXN_OPFAILED, inst)) return 0;
+                result = 0;
+            }
+        }
         CaretToDocStart(window, ts, inst, heap, sel, own, 1);
         if (!EditorStillAlive(window, self)) return 0;
         SyncCaretLine(window, ts, inst, heap, sel, own);

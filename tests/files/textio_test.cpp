@@ -373,6 +373,26 @@ TEST_F(TextIoTest, HostilePlainTextFilesNeverBreakTheDocument) {
     EXPECT_GE(seen, 4);
 }
 
+TEST_F(TextIoTest, WithWordWrapALoadedParagraphIsFittedToTheTextWidth) {
+    {
+        InstanceView inst(editor);
+        inst->flagsA |= FlagA_WordWrap;
+    }
+    std::string words;
+    for (int i = 0; i < 200; ++i) words += "palabra ";
+    std::string text = words + "\r\nshort";
+    // RTF brings a page set-up, so the text width is known.
+    std::string path = File("wrap.rtf", "{\\rtf1\\ansi " + words + "\\par short}");
+    ASSERT_EQ(SendMessageA(editor, LX_LOADRTFFILE, 0, (LPARAM)path.c_str()), 1);
+    std::vector<LineView> lines = Lines(editor);
+    EXPECT_GT(lines.size(), 3u);                 // the long paragraph became several lines
+    EXPECT_FALSE(lines[0].flags & LineHardEnd);  // wrapped, not ended
+    EXPECT_EQ(GetText(editor), text);            // the text itself is unchanged
+    ExpectSound(editor);
+    InstanceView inst(editor);
+    EXPECT_TRUE(inst->flagsA & FlagA_WordWrap);
+}
+
 // ---- RTF.
 
 const char kRtf[] =
