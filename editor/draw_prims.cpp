@@ -4,6 +4,7 @@
 #include <cstring>
 #include "editor/edit_instance.h"
 #include "editor/editor_classes.h"
+#include "editor/message_table.h"
 #include "store/font_table.h"
 #include "store/line_nav.h"
 #include "store/record_pool.h"
@@ -418,4 +419,9 @@ void Draw3DFrame(HDC dc, const RECT* rect, HPEN first, HPEN second) {
     LineTo(dc, r, b);
     LineTo(dc, l, b);
     SelectObject(dc, old);
+}
+
+// LX_DRAGRECT: lParam is the bar's rectangle, or 0 to remove the bar.
+LRESULT LxOnDragRect(const LxDispatchArgs& a) {
+    return DrawDragRect(a.window, a.inst, (const RECT*)a.lParam);
 }

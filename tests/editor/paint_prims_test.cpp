@@ -12,6 +12,7 @@
 #include "editor/edit_instance.h"
 #include "editor/editor_classes.h"
 #include "editor/line_paint.h"
+#include "editor/message_table.h"
 #include "print/printer_table.h"
 #include "store/conversions.h"
 #include "store/field_table.h"
@@ -222,19 +223,19 @@ TEST_F(Prims, DottedFrameTwiceLeavesTheScreenUnchanged) {
     EXPECT_EQ(2 * 30 + 2 * 18, changed);
     DrawDottedFrame(c.dc, &frame);
     EXPECT_EQ(before, c.Pixels());
-    // The drag bar comes and goes the same way through its message's routine.
+    // The drag bar comes and goes the same way through its message.
     HDC wdc = GetDC(editor);
     RECT bar = {100, 0, 101, 60};  // the fourth value is the bar's height
     PatBlt(wdc, 0, 0, 300, 120, WHITENESS);
     ASSERT_EQ(0xFFFFFFu, GetPixel(wdc, 100, 30) & 0xFFFFFF);
-    EXPECT_EQ(0, DrawDragRect(editor, inst, &bar));
+    EXPECT_EQ(0, SendMessageA(editor, LX_DRAGRECT, 0, (LPARAM)&bar));
     EXPECT_NE(0xFFFFFFu, GetPixel(wdc, 100, 30) & 0xFFFFFF);
     EXPECT_EQ(0xFFFFFFu, GetPixel(wdc, 100, 61) & 0xFFFFFF);
     RECT moved = {150, 0, 151, 60};
-    DrawDragRect(editor, inst, &moved);
+    SendMessageA(editor, LX_DRAGRECT, 0, (LPARAM)&moved);
     EXPECT_EQ(0xFFFFFFu, GetPixel(wdc, 100, 30) & 0xFFFFFF) << "the old bar is erased";
     EXPECT_NE(0xFFFFFFu, GetPixel(wdc, 150, 30) & 0xFFFFFF);
-    DrawDragRect(editor, inst, nullptr);
+    SendMessageA(editor, LX_DRAGRECT, 0, 0);
     EXPECT_EQ(0xFFFFFFu, GetPixel(wdc, 150, 30) & 0xFFFFFF);
     ReleaseDC(editor, wdc);
 }
