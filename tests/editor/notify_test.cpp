@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include "tests/editor/editor_fixture.h"
+#include "editor/message_table.h"
 #include "editor/notify.h"
 #include "control/library.h"
 
@@ -159,8 +160,7 @@ TEST_F(Notify, HeldRulerDataAreTheCaretParagraphsFormatBlock) {
     struct Marker { int32_t pos, units; uint8_t kind; };
     std::vector<Marker> seen;
     parent_.onNotify = [&](const RecordedNotify& n) -> LRESULT {
-        InstanceView again(n.from);
-        const uint8_t* block = (const uint8_t*)(uintptr_t)again->notifyRulerData;
+        const uint8_t* block = (const uint8_t*)SendMessageA(n.from, LX_GETNOTIFYRULERDATA, 0, 0);
         if (!block) return 0;
         const TabMarker* m = (const TabMarker*)(block + 2);
         for (int i = 0; i < block[0]; ++i) seen.push_back({m[i].position, m[i].positionUnits, m[i].kind});
@@ -248,10 +248,16 @@ TEST_F(Notify, ParentDestroyingTheEditorStopsTheFlush) {
 }
 
 TEST_F(Notify, ProgressWithoutStatusWindowGoesToTheParent) {
+    // The parent reads the text back with the editor's payload getters.
     std::vector<std::string> texts;
     parent_.onNotify = [&](const RecordedNotify& n) -> LRESULT {
-        InstanceView again(n.from);
-        texts.emplace_back(again->notifyText, again->notifyTextLen);
+        const char* text = (const char*)SendMessageA(n.from, LX_GETNOTIFYTEXT, 0, 0);
+        LRESULT len = SendMessageA(n.from, LX_GETNOTIFYTEXTLEN, 0, 0);
+        EXPECT_TRUE(text);
+        if (text) {
+            EXPECT_EQ((size_t)len, strlen(text));
+            texts.emplace_back(text);
+        }
         return 0;
     };
     ProgressState ps;
