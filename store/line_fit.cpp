@@ -133,9 +133,13 @@ bool IsParagraphStart(TextStore* ts, PagedHeap* heap, EditInstance* inst, const 
     return IsParagraphEnd(prev);
 }
 
-void UndoNotifyMoveHook(TextStore* ts, EditInstance* inst, const BreakParam* bp, int kind, uint16_t count,
-                        uint16_t join, int removed, int lastLine) {
-    (void)ts; (void)inst; (void)bp; (void)kind; (void)count; (void)join; (void)removed; (void)lastLine;
+void UndoListNotifyDelete(TextStore* ts, const BreakParam* before, uint16_t count, uint16_t join, int removed,
+                          int lastLine) {
+    (void)ts; (void)before; (void)count; (void)join; (void)removed; (void)lastLine;
+}
+
+void UndoListNotifyInsert(TextStore* ts, const BreakParam* bp, uint16_t count) {
+    (void)ts; (void)bp; (void)count;
 }
 
 int TextLineFit(TextStore* ts, EditInstance* inst, PagedHeap* heap, BreakParam* bp, const PrinterInfo* printer,
@@ -537,7 +541,7 @@ int TextLineShift(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* hea
         if (DocLineCount(inst) > 1) DocLineCount(inst)--;
     }
     // 5.
-    if ((inst->flagsD & FlagD_Undo) && ts->undoList) UndoNotifyMoveHook(ts, inst, &before, 1, n, join, removed, lastLine);
+    if ((inst->flagsD & FlagD_Undo) && ts->undoList) UndoListNotifyDelete(ts, &before, n, join, removed, lastLine);
     // 6.
     bp->flags |= BP_CHANGED;
     return 1;

@@ -71,7 +71,13 @@ inline bool IsParagraphEnd(const TextLine& line) {
 inline bool SameRef(BlockRef a, BlockRef b) { return a.block == b.block && a.offset == b.offset; }
 inline BlockRef NextRef(const TextLine& l) { return BlockRef{l.nextBlock, l.nextOffset}; }
 inline BlockRef PrevRef(const TextLine& l) { return BlockRef{l.prevBlock, l.prevOffset}; }
-// The hook by which line moves tell the undo list where its newest action's
-// characters went.  There is no undo list yet, so it does nothing.
-void UndoNotifyMoveHook(TextStore* ts, EditInstance* inst, const BreakParam* bp, int kind, uint16_t count,
-                        uint16_t join, int removed, int lastLine);
+// What the undo list hears of line moves, so that its newest action stays on
+// the same characters: characters pulled back into the line before (with the
+// break parameters as they were before the pull, the join column, and whether
+// the emptied line was removed and was the permanent last line), and
+// characters pushed down to the next line.  The document holds no undo list
+// yet, so both do nothing; the callers call them only when the undo option is
+// on and the document holds an undo list.
+void UndoListNotifyDelete(TextStore* ts, const BreakParam* before, uint16_t count, uint16_t join, int removed,
+                          int lastLine);
+void UndoListNotifyInsert(TextStore* ts, const BreakParam* bp, uint16_t count);

@@ -421,7 +421,7 @@ int TextWordDown(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap
         follow(&range->caretLine, &range->caretColumn);
     }
     // 7.
-    if ((inst->flagsD & FlagD_Undo) && ts->undoList) UndoNotifyMoveHook(ts, inst, bp, 0, m, 0, 0, 0);
+    if ((inst->flagsD & FlagD_Undo) && ts->undoList) UndoListNotifyInsert(ts, bp, m);
     // 8.
     return 1;
 }

@@ -31,9 +31,10 @@ void Beep() { MessageBeep(0); }
 
 bool HasSelection(const EditInstance* inst) { return (inst->flagsB & FlagB_Selection) != 0; }
 
-// The record-undo hook of the typing actions: there is no undo list yet, so
-// nothing is recorded.
-void UndoAddHook(TextStore* ts, EditInstance* inst, int kind, uint16_t padded) {
+// Hands a new typing action (typed character with the blanks padded before
+// it, split line, new line) to the undo list.  The document holds no undo
+// list yet, so nothing is recorded.
+void UndoListAdd(TextStore* ts, EditInstance* inst, int kind, uint16_t padded) {
     (void)ts; (void)inst; (void)kind; (void)padded;
 }
 enum { UndoTypingAction = 1, UndoSplitLineAction = 2, UndoNewLineAction = 3 };
@@ -210,7 +211,7 @@ int TextInsertChar(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
         line->text = grown;
     }
     // 7.
-    if (Recording(ts, inst, record)) UndoAddHook(ts, inst, UndoTypingAction, padded);
+    if (Recording(ts, inst, record)) UndoListAdd(ts, inst, UndoTypingAction, padded);
     // 8.
     if (padded) {
         if (!DeleteStyleRun(window, ts, inst, heap, line, textEnd, (int16_t)padded, 0)) return 0;
@@ -565,7 +566,7 @@ int TextSplitLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* hea
         LongPosAddInt(&inst->caretLinePos, -nHeight, &inst->caretLinePos);
     }
     // 14.
-    if (split && Recording(ts, inst, record)) UndoAddHook(ts, inst, UndoSplitLineAction, 0);
+    if (split && Recording(ts, inst, record)) UndoListAdd(ts, inst, UndoSplitLineAction, 0);
     // 15.
     if (update && (pushedOut || insertMode || lIsLast)) {
         CountLayout();
@@ -613,7 +614,7 @@ int TextNewLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap,
         return 1;
     }
     // 2.
-    if (Recording(ts, inst, record)) UndoAddHook(ts, inst, UndoNewLineAction, 0);
+    if (Recording(ts, inst, record)) UndoListAdd(ts, inst, UndoNewLineAction, 0);
     // 3.
     if (HasSelection(inst)) {
         inst->flagsB &= (uint16_t)~FlagB_BlockUndo;
