@@ -505,6 +505,41 @@ TEST_F(CaretPlacement, JustifiedLinesSpreadTheirSpacesToTheRightIndent) {
     EXPECT_EQ(3, Col(j, x3 - 1, 0));
 }
 
+TEST_F(CaretPlacement, IndentsOfTheRulerListMoveColumnsAndAlignment) {
+    // Left indent 40, first-line indent 60, right indent 400 screen pixels.
+    int32_t left = kvconv::ScreenToPrinter(40, scale), first = kvconv::ScreenToPrinter(60, scale);
+    int32_t right = kvconv::ScreenToPrinter(400, scale);
+    BlockHandle ruler = BlockReAllocRetry(editor, ts(), heap(), 0, RulerListBytes(3));
+    ASSERT_TRUE(ruler);
+    auto list = (RulerList*)BlockLock(heap(), ruler);
+    list->count = 3;
+    list->reserved = 0;
+    const int32_t pos[3] = {left, first, right};
+    const uint8_t kinds[3] = {6, 9, 7};
+    for (int i = 0; i < 3; ++i) list->markers[i] = {pos[i], 0, kinds[i], 0};
+    BlockUnlock(heap(), ruler);
+    const char* t1 = "first line";
+    const char* t2 = "second one";
+    // A paragraph of two lines: the first wrapped, the second ending it.
+    BlockRef a = Append(t1, (uint16_t)(LineDisplay | LineHasRuler));
+    BlockRef b = Append(t2, (uint16_t)(LineDisplay | LineHardEnd | LineHasRuler));
+    BlockRef c = Append(t2, (uint16_t)(LineDisplay | LineHardEnd | LineHasRuler | 1));
+    for (BlockRef r : {a, b, c}) LineCacheGet(ts(), heap(), inst, r.block, r.offset)->rulerList = ruler;
+    int32_t firstX = kvconv::PrinterToScreen(first, scale), leftX = kvconv::PrinterToScreen(left, scale);
+    for (int k = 0; k <= 10; ++k) {
+        EXPECT_EQ(firstX + Gdi(t1, k), X(a, (uint16_t)k)) << "first line, column " << k;
+        EXPECT_EQ(leftX + Gdi(t2, k), X(b, (uint16_t)k)) << "second line, column " << k;
+        EXPECT_EQ(k, Col(a, X(a, (uint16_t)k), 0));
+        EXPECT_EQ(k, Col(b, X(b, (uint16_t)k), 0));
+    }
+    EXPECT_EQ(0, Col(b, leftX - 20, 0)) << "left of the indent: column 0";
+    EXPECT_EQ(0, Col(b, leftX - 20, 1));
+    // A right-aligned paragraph's line ends one pixel left of the right indent.
+    int32_t available = kvconv::PrinterToScreen(right - first, scale);
+    EXPECT_EQ(firstX + available - Gdi(t2, 10) - 1, X(c, 0));
+    for (int k = 0; k <= 10; ++k) EXPECT_EQ(k, Col(c, X(c, (uint16_t)k), 0));
+}
+
 TEST_F(CaretPlacement, LineEndAndHomePlacements) {
     const char* text = "home and end";
     BlockRef r = Append(text);
