@@ -179,6 +179,56 @@ TEST_F(FieldTest, WithWordWrapTheDocumentStaysSound) {
     EXPECT_EQ(3, CheckedSend(editor, LX_GETFIELDCOUNT, 0, 0));
 }
 
+// A field of several lines, inserted with the 8-byte block, makes its line
+// as tall as its data text's lines: descent (n - 1) x ascent + n x descent
+// of the field's font; new data lays the line out again, and the document
+// height follows.
+TEST_F(FieldTest, AFieldOfSeveralLinesMakesItsLineTaller) {
+    ASSERT_EQ(1, CheckedSend(editor, LX_SETFIELDNAME, 20, (LPARAM) "Varias"));
+    ASSERT_EQ(1, CheckedSend(editor, LX_SETFIELDDATA, 20, (LPARAM) "uno"));
+    struct {
+        uint16_t id;
+        uint16_t flags;
+        uint32_t name;
+    } block = {20, (uint16_t)(FieldMultiLine | FieldVisible), (uint32_t)(uintptr_t) "Varias"};
+    ASSERT_EQ(1, CheckedSend(editor, LX_INSERTFIELDEX, 0, (LPARAM)&block));
+    EXPECT_EQ(0, CheckedSend(editor, LX_INSERTFIELDEX, 0, 0)) << "no block";
+    ASSERT_EQ(1, CheckedSend(editor, LX_SETFIELDDATA, 20, (LPARAM) "uno\rdos\rtres"));
+    InstanceView inst(editor);
+    TextStore* ts = &inst->store;
+    FontRecord* r = ts->fontTable->LockRecord(inst->insFont);
+    ASSERT_TRUE(r);
+    PackedTextMetric tm = r->half[kFontScreen].tm;
+    ts->fontTable->UnlockRecord(inst->insFont);
+    // The line that holds the field.
+    uint16_t lb = 0, lo = 0;
+    TextLine found{};
+    bool have = false;
+    int64_t heights = 0;
+    do {
+        TextLine* line = LineCacheGet(ts, inst->heap, inst.get(), lb, lo);
+        ASSERT_TRUE(line);
+        TextLine copy = *line;
+        heights += copy.ascent + copy.descent;
+        for (uint16_t rb = copy.firstRunBlock, ro = copy.firstRunOffset; ro;) {
+            StyleRun* run = RunCacheGet(ts, inst->heap, inst.get(), rb, ro);
+            if (run->type == 20) {
+                found = copy;
+                have = true;
+            }
+            rb = run->nextBlock;
+            ro = run->nextOffset;
+        }
+        lb = copy.nextBlock;
+        lo = copy.nextOffset;
+    } while (!(lb == 0 && lo == 0));
+    PoolCacheRelease(ts, inst->heap);
+    ASSERT_TRUE(have);
+    EXPECT_GE(found.descent, 2 * tm.tmAscent + 3 * tm.tmDescent);
+    EXPECT_GE(found.ascent, tm.tmAscent);
+    EXPECT_EQ(heights, LongPosValue(inst->docHeight));
+}
+
 // The width of a field that shows its data text is that of its text in the
 // field's font, on the screen and on the printer.
 TEST_F(FieldTest, AFieldIsAsWideAsItsDataText) {
