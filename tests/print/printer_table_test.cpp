@@ -181,6 +181,95 @@ TEST(PrinterSelect, SameDevNamesAgainReportsNoChange) {
     DestroyWindow(editor);
 }
 
+// A DEVNAMES block of the test printer.
+HGLOBAL TestPrinterDevNames() {
+    const char driver[] = "wineps.drv", device[] = "KV Test Printer", port[] = "LPT1:";
+    HGLOBAL dn = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 8 + sizeof driver + sizeof device + sizeof port);
+    uint8_t* p = (uint8_t*)GlobalLock(dn);
+    DEVNAMES* h = (DEVNAMES*)p;
+    h->wDriverOffset = 8;
+    h->wDeviceOffset = (WORD)(8 + sizeof driver);
+    h->wOutputOffset = (WORD)(8 + sizeof driver + sizeof device);
+    memcpy(p + h->wDriverOffset, driver, sizeof driver);
+    memcpy(p + h->wDeviceOffset, device, sizeof device);
+    memcpy(p + h->wOutputOffset, port, sizeof port);
+    GlobalUnlock(dn);
+    return dn;
+}
+
+// The printer's own DEVMODE, turned to landscape.
+HGLOBAL LandscapeDevMode() {
+    HANDLE printer = nullptr;
+    char name[] = "KV Test Printer";
+    if (!OpenPrinterA(name, &printer, nullptr)) return nullptr;
+    LONG size = DocumentPropertiesA(nullptr, printer, name, nullptr, nullptr, 0);
+    HGLOBAL block = size > 0 ? GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, (SIZE_T)size) : nullptr;
+    DEVMODEA* dm = block ? (DEVMODEA*)GlobalLock(block) : nullptr;
+    if (dm && DocumentPropertiesA(nullptr, printer, name, dm, nullptr, DM_OUT_BUFFER) == IDOK) {
+        dm->dmFields |= DM_ORIENTATION;
+        dm->dmOrientation = DMORIENT_LANDSCAPE;
+    } else if (block) {
+        if (dm) GlobalUnlock(block);
+        GlobalFree(block);
+        block = nullptr;
+        dm = nullptr;
+    }
+    if (dm) GlobalUnlock(block);
+    ClosePrinter(printer);
+    return block;
+}
+
+TEST(PrinterSelect, TurningThePaperSwapsTheTextAreaAndKeepsTheMargins) {
+    ParentRecorder parent;
+    HWND editor = MakeEditor(parent.hwnd());
+    uint16_t index = IndexOf(editor);
+    HGLOBAL dn = TestPrinterDevNames();
+    HGLOBAL mode = LandscapeDevMode();
+    ASSERT_TRUE(mode);
+    int changed = -1;
+    {
+        InstanceView inst(editor);
+        inst->textWidthPx = 2000;
+        inst->textHeightPx = 3000;
+        inst->textWidthUnits = 16933;
+        inst->textHeightUnits = 25400;
+        inst->leftMarginPx = 150;
+        inst->leftMarginUnits = 1270;
+        EXPECT_EQ(SetPrinterFromDevNames(editor, &inst->store, inst.get(), inst->heap, dn, mode,
+                                         index, 0, &changed), 1);
+        EXPECT_EQ(changed, 1);
+        EXPECT_EQ(inst->textWidthPx, 3000);
+        EXPECT_EQ(inst->textHeightPx, 2000);
+        EXPECT_EQ(inst->textWidthUnits, 25400);
+        EXPECT_EQ(inst->textHeightUnits, 16933);
+        EXPECT_EQ(inst->leftMarginPx, 150);
+        EXPECT_EQ(inst->leftMarginUnits, 1270);
+    }
+    PrinterInfo info = InfoOf(editor);
+    EXPECT_EQ(info.flags & PRINTER_LANDSCAPE, PRINTER_LANDSCAPE);
+    EXPECT_EQ(info.pageX, 3508);
+    EXPECT_EQ(info.pageY, 2479);
+    // The entry holds its own copy of the caller's DEVMODE.
+    EXPECT_TRUE(info.devMode);
+    EXPECT_NE(info.devMode, mode);
+    // Back to the portrait default: swapped again.
+    {
+        InstanceView inst(editor);
+        EXPECT_EQ(SetPrinterFromDevNames(editor, &inst->store, inst.get(), inst->heap, dn, nullptr,
+                                         index, 0, &changed), 1);
+        EXPECT_EQ(changed, 1);
+        EXPECT_EQ(inst->textWidthPx, 2000);
+        EXPECT_EQ(inst->textHeightPx, 3000);
+    }
+    info = InfoOf(editor);
+    EXPECT_EQ(info.flags & PRINTER_LANDSCAPE, 0);
+    EXPECT_FALSE(info.devMode);
+    EXPECT_EQ(info.pageX, 2479);
+    GlobalFree(mode);
+    GlobalFree(dn);
+    DestroyWindow(editor);
+}
+
 TEST(PrinterSelect, NamesTooLongForTheFieldAreRefused) {
     ParentRecorder parent;
     HWND editor = MakeEditor(parent.hwnd());
