@@ -17,6 +17,7 @@
 #include "store/colour_table.h"
 #include "store/conversions.h"
 #include "store/font_table.h"
+#include "store/line_metrics.h"
 #include "store/line_nav.h"
 #include "store/measure.h"
 #include "store/record_pool.h"
@@ -482,6 +483,84 @@ TEST_F(PaintDoc, VisibleTabsShowTheTabGlyphAndANarrowTabItsRightPart) {
     Picture plain = Capture(dc, kWidth, kHeight);
     for (int y = 0; y < Height(r); ++y)
         for (int x = X(r, 1); x < X(r, 2); ++x) ASSERT_EQ(0xFFFFFFu, plain.at(x, y));
+}
+
+// A line "a<picture>b": the picture's place is left to the picture's
+// renderer, the text around it where caret placement says.
+TEST_F(PaintDoc, APicturesPlaceIsKeptFreeBetweenTheTextAroundIt) {
+    BlockRef r = Append("a\x04" "b");
+    const uint16_t pw = 30, above = 40, below = 5;
+    BlockHandle obj = BlockAlloc(heap(), 32);
+    ASSERT_TRUE(obj);
+    auto head = (ObjectMetrics*)BlockLock(heap(), obj);
+    memset(head, 0, 32);
+    head->font = (int16_t)inst->insFont;
+    head->width = pw;
+    head->above = above;
+    head->below = below;
+    BlockUnlock(heap(), obj);
+    {
+        TextLine* l = LineCacheGet(ts(), heap(), inst, r.block, r.offset);
+        uint16_t fb = l->firstRunBlock, fo = l->firstRunOffset;
+        StyleRun text = *RunCacheGet(ts(), heap(), inst, fb, fo);
+        RunCacheGet(ts(), heap(), inst, fb, fo)->wStyleLen = 1;
+        uint16_t pb, po, bb, bo;
+        ASSERT_EQ(1, StyleRunLink(editor, ts(), inst, heap(), l, fb, fo, fb, fo, &pb, &po, 0));
+        StyleRun* pic = RunCacheGet(ts(), heap(), inst, pb, po);
+        pic->type = RunPicture;
+        pic->wStyleLen = 1;
+        pic->object = obj;
+        l = LineCacheGet(ts(), heap(), inst, r.block, r.offset);
+        ASSERT_EQ(1, StyleRunLink(editor, ts(), inst, heap(), l, pb, po, pb, po, &bb, &bo, 0));
+        StyleRun* b = RunCacheGet(ts(), heap(), inst, bb, bo);
+        b->type = RunText;
+        b->wStyleLen = 1;
+        b->style = text.style;
+        b->color = text.color;
+        b->font = text.font;
+        l = LineCacheGet(ts(), heap(), inst, r.block, r.offset);
+        CalcLineHeight(ts(), inst, heap(), l, 0);
+    }
+    TextLine line = Line(r);
+    ASSERT_EQ(above, line.ascent);
+    EXPECT_EQ(X(r, 1) + pw, X(r, 2)) << "the picture's width between the two letters";
+    RECT all = {0, 0, kWidth, kHeight};
+    FillRect(dc, &all, (HBRUSH)GetStockObject(BLACK_BRUSH));
+    InvalidateRect(editor, nullptr, FALSE);
+    PaintAll();
+    Picture got = Capture(dc, kWidth, kHeight);
+    int x1 = X(r, 1), x2 = X(r, 2);
+    // The place itself is not drawn over, and a pending paint will not draw it either.
+    for (int y = 0; y < above + below; ++y)
+        for (int x = x1; x < x2; ++x) ASSERT_EQ(0u, got.at(x, y)) << x << "," << y;
+    HRGN update = CreateRectRgn(0, 0, 0, 0);
+    GetUpdateRgn(editor, update, FALSE);
+    EXPECT_FALSE(PtInRegion(update, x1 + pw / 2, above / 2));
+    EXPECT_TRUE(PtInRegion(update, x2 + 40, above / 2));
+    DeleteObject(update);
+    ValidateRect(editor, nullptr);
+    // The letters stand on the line's base line, the rest is background.
+    LOGFONTA lf = Font();
+    HFONT f = CreateFontIndirectA(&lf);
+    HDC mem = CreateCompatibleDC(dc);
+    HBITMAP bmp = CreateCompatibleBitmap(dc, kWidth, kHeight);
+    HGDIOBJ oldBmp = SelectObject(mem, bmp);
+    PatBlt(mem, 0, 0, kWidth, kHeight, WHITENESS);
+    HGDIOBJ oldFont = SelectObject(mem, f);
+    TEXTMETRICA tm;
+    GetTextMetricsA(mem, &tm);
+    ExtTextOutA(mem, 0, above - tm.tmAscent, 0, nullptr, "a", 1, nullptr);
+    ExtTextOutA(mem, x2, above - tm.tmAscent, 0, nullptr, "b", 1, nullptr);
+    SelectObject(mem, oldFont);
+    DeleteObject(f);
+    Picture want = Capture(mem, kWidth, kHeight);
+    SelectObject(mem, oldBmp);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    int h = line.ascent + line.descent;
+    EXPECT_EQ(0, Differences(got, want, 0, 0, x1, h));
+    EXPECT_EQ(0, Differences(got, want, x2, 0, kWidth, h));
+    if (line.descent > below) EXPECT_EQ(0, Differences(got, want, x1, above + below, x2, h)) << "below the picture";
 }
 
 TEST_F(PaintDoc, HiddenLinesTakeNoHeightUnlessShown) {
