@@ -30,17 +30,15 @@ void SelectDefaultPrinter(HWND window, TextStore* ts, EditInstance* inst, PagedH
     DEVNAMES* names = (DEVNAMES*)dn;
     char* text = (char*)dn + 8;
     memcpy(text, value, len);
-    // Tokens: device, driver, port; a missing one points at offset 8.
+    // Tokens: device, driver, port, the commas turned into terminators; a
+    // missing token points at offset 8.
     WORD offsets[3] = {8, 8, 8};
     int token = 0;
-    offsets[0] = 8;
-    for (DWORD i = 0; i < len && token < 3; ++i) {
-        if (text[i] == ',') {
-            text[i] = 0;
-            if (++token < 3) offsets[token] = (WORD)(8 + i + 1);
-        }
+    for (DWORD i = 0; i < len; ++i) {
+        if (text[i] != ',') continue;
+        text[i] = 0;
+        if (++token < 3) offsets[token] = (WORD)(8 + i + 1);
     }
-    for (int t = token + 1; t < 3; ++t) offsets[t] = 8;
     names->wDeviceOffset = offsets[0];
     names->wDriverOffset = offsets[1];
     names->wOutputOffset = offsets[2];
