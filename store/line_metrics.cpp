@@ -40,6 +40,25 @@ void LineIndents(TextStore* ts, EditInstance* inst, PagedHeap* heap, const TextL
     *firstIndent = 0;
     *leftIndent = 0;
     *rightIndent = inst->textWidthPx;
+    // The ruler list's left (kind 6), right (kind 7) and first-line (kind 9)
+    // markers, the last of a kind winning; never read past the list's block.
+    if ((line->flags & LineHasRuler) && line->rulerList) {
+        BlockHandle rl = line->rulerList;
+        if (auto list = (const uint8_t*)BlockLock(heap, rl)) {
+            auto header = (const HeapBlockHeader*)(list - sizeof(HeapBlockHeader));
+            uint32_t capacity = header->size > sizeof(HeapBlockHeader) ? header->size - sizeof(HeapBlockHeader) : 0;
+            const RulerList* r = (const RulerList*)list;
+            uint32_t n = capacity >= 2 ? r->count : 0;
+            if (n > (capacity - 2) / sizeof(TabMarker)) n = capacity >= 2 ? (capacity - 2) / sizeof(TabMarker) : 0;
+            for (uint32_t i = 0; i < n; ++i) {
+                const TabMarker& m = r->markers[i];
+                if (m.kind == 6) *leftIndent = m.position;
+                else if (m.kind == 7) *rightIndent = m.position;
+                else if (m.kind == 9) *firstIndent = m.position;
+            }
+            BlockUnlock(heap, rl);
+        }
+    }
     int start = 0;
     if (const TextLine* prev = LineCacheGet(ts, heap, inst, pb, po))
         start = (prev->flags & LineHardEnd) && !(prev->flags & LineContinues);

@@ -46,8 +46,8 @@ void MeasureWrappedText(const FontRecord* font, const char* text, uint32_t lengt
 int32_t CalcWidestLine(TextStore* ts, EditInstance* inst, PagedHeap* heap, const PrinterInfo* printer);
 int32_t GetRunCharWidth(TextStore* ts, PagedHeap* heap, const StyleRun* run, uint8_t character, int screen);
 
-// The line's indents in printer pixels: first-line, left and right (the
-// text width when the line has no ruler). Non-zero *paraStart when the line
-// begins a paragraph.
+// The line's indents in printer pixels: first-line, left and right, from the
+// markers of its ruler list (0, 0 and the text width without them). Non-zero
+// *paraStart when the line begins a paragraph.
 void LineIndents(TextStore* ts, EditInstance* inst, PagedHeap* heap, const TextLine* line,
                  int32_t* firstIndent, int32_t* leftIndent, int32_t* rightIndent, int* paraStart);

@@ -429,3 +429,49 @@ TEST_F(MeasureTest, WrappedTextBreaksAtSpacesAndCarriageReturns) {
 }
 
 }  // namespace
+
+namespace {
+
+// The indents come from the line's ruler list: the available width of a
+// justified line is the right indent less the left (or first-line) indent.
+TEST_F(MeasureTest, JustificationUsesTheRulerIndents) {
+    ASSERT_NO_FATAL_FAILURE(Build(true));
+    std::string text = "a b c";
+    TextLine* line = SetLine(text, {{RunText, (uint16_t)text.size(), 0}}, LineAlignJustify, false);
+    BlockHandle rb = BlockAlloc(inst->heap, RulerListBytes(3));
+    ASSERT_TRUE(rb);
+    auto list = (RulerList*)BlockLock(inst->heap, rb);
+    list->count = 3;
+    list->reserved = 0;
+    list->markers[0] = {100, 0, 6, 0};
+    list->markers[1] = {1200, 0, 7, 0};
+    list->markers[2] = {250, 0, 9, 0};
+    BlockUnlock(inst->heap, rb);
+    line = Line();
+    line->rulerList = rb;
+    line->flags |= LineHasRuler;
+    TextLine copy = *line;
+    int32_t first = -1, left = -1, right = -1;
+    int paraStart = -1;
+    LineIndents(&inst->store, inst, inst->heap, &copy, &first, &left, &right, &paraStart);
+    EXPECT_EQ(250, first);
+    EXPECT_EQ(100, left);
+    EXPECT_EQ(1200, right);
+    line = Line();
+    const uint8_t* t = LockText(line);
+    CalcJustifySpaces(&inst->store, inst, inst->heap, nullptr, &copy, t);
+    UnlockText(line);
+    int gs, gp;
+    GdiWidths(text, &gs, &gp);
+    int32_t available = 1200 - (paraStart ? 250 : 100);
+    EXPECT_EQ(available - gp, inst->store.justifyTable[0].printerJustified);
+    // A ruler list that claims more markers than its block holds is read
+    // only as far as the block.
+    list = (RulerList*)BlockLock(inst->heap, rb);
+    list->count = 250;
+    BlockUnlock(inst->heap, rb);
+    LineIndents(&inst->store, inst, inst->heap, &copy, &first, &left, &right, &paraStart);
+    EXPECT_EQ(1200, right);
+}
+
+}  // namespace
