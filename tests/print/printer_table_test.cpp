@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <string.h>
 #include <algorithm>
+#include <string>
 #include <vector>
 #include "tests/editor/editor_fixture.h"
 #include "editor/lx_notify_codes.h"
@@ -397,6 +398,27 @@ TEST(NoPrinterExclusive, ScreenStandsInAndTheParentHearsOfIt) {
     EXPECT_EQ(back.dpiX, 300);
     EXPECT_EQ(back.pageX, 2479);
     EXPECT_EQ(back.scaleX, (uint32_t)(300 * 1000 / ScreenDpi(LOGPIXELSX)));
+    DestroyWindow(editor);
+}
+
+// A profile device too long for the names field is never cut short (that
+// would name another printer): it counts as no default printer.
+TEST(NoPrinterExclusive, OverlongProfileDeviceCountsAsNoPrinter) {
+    ParentRecorder parent;
+    HWND editor = MakeEditor(parent.hwnd());
+    parent.clear();
+    {
+        NoDefaultPrinter guard;
+        std::string value = std::string(60, 'K') + ",wineps.drv,LPT1:";
+        WriteProfileStringA("windows", "device", value.c_str());
+        SendMessageA(editor, WM_WININICHANGE, 0, (LPARAM)"windows");
+        EXPECT_EQ(parent.codes(), std::vector<UINT>{LXN_NOPRINTER});
+        PrinterInfo info = InfoOf(editor);
+        EXPECT_EQ(info.scaleX, 1000u);
+        EXPECT_STREQ(info.names + info.deviceOffset, "");
+    }
+    SendMessageA(editor, WM_WININICHANGE, 0, (LPARAM)"windows");
+    EXPECT_EQ(InfoOf(editor).dpiX, 300);
     DestroyWindow(editor);
 }
 
