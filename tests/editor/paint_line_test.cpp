@@ -563,6 +563,56 @@ TEST_F(PaintDoc, APicturesPlaceIsKeptFreeBetweenTheTextAroundIt) {
     if (line.descent > below) EXPECT_EQ(0, Differences(got, want, x1, above + below, x2, h)) << "below the picture";
 }
 
+// A line drawing: its visible segments in black, converted from printer pixels.
+TEST_F(PaintDoc, LineDrawingsDrawTheirVisibleSegments) {
+    BlockRef r = Append("\x05");
+    PrinterInfo info;
+    MeasurePrinterInfo(inst, nullptr, &info);
+    const uint16_t w = 60, above = 30;
+    auto segment = [&](BlockHandle next, uint8_t hidden, int x1, int y1, int x2, int y2) {
+        BlockHandle h = BlockAlloc(heap(), sizeof(LineSegment));
+        auto s = (LineSegment*)BlockLock(heap(), h);
+        memset(s, 0, sizeof *s);
+        s->next = next;
+        s->hidden = hidden;
+        s->x1 = (int16_t)kvconv::ScreenToPrinter(x1, (int32_t)info.scaleX);
+        s->y1 = (int16_t)kvconv::ScreenToPrinter(y1, (int32_t)info.scaleY);
+        s->x2 = (int16_t)kvconv::ScreenToPrinter(x2, (int32_t)info.scaleX);
+        s->y2 = (int16_t)kvconv::ScreenToPrinter(y2, (int32_t)info.scaleY);
+        BlockUnlock(heap(), h);
+        return h;
+    };
+    // A horizontal line at 10, a hidden one at 20 and a vertical one at x 40.
+    BlockHandle s3 = segment(0, 0, 40, 0, 40, 25);
+    BlockHandle s2 = segment(s3, 1, 0, 20, 50, 20);
+    BlockHandle s1 = segment(s2, 0, 0, 10, 50, 10);
+    BlockHandle obj = BlockAlloc(heap(), sizeof(LineDrawingObject));
+    auto d = (LineDrawingObject*)BlockLock(heap(), obj);
+    memset(d, 0, sizeof *d);
+    d->font = inst->insFont;
+    d->width = w;
+    d->above = above;
+    d->firstSegment = s1;
+    BlockUnlock(heap(), obj);
+    {
+        TextLine* l = LineCacheGet(ts(), heap(), inst, r.block, r.offset);
+        StyleRun* run = RunCacheGet(ts(), heap(), inst, l->firstRunBlock, l->firstRunOffset);
+        run->type = RunLineDrawing;
+        run->wStyleLen = 1;
+        run->object = obj;
+        CalcLineHeight(ts(), inst, heap(), l, 0);
+    }
+    PaintAll();
+    Picture got = Capture(dc, kWidth, kHeight);
+    auto SX = [&](int v) { return kvconv::PrinterToScreen(kvconv::ScreenToPrinter(v, (int32_t)info.scaleX), (int32_t)info.scaleX); };
+    auto SY = [&](int v) { return kvconv::PrinterToScreen(kvconv::ScreenToPrinter(v, (int32_t)info.scaleY), (int32_t)info.scaleY); };
+    for (int x = SX(0); x < SX(50); ++x) ASSERT_EQ(0u, got.at(x, SY(10))) << x;
+    for (int x = 0; x < SX(40); ++x) ASSERT_EQ(0xFFFFFFu, got.at(x, SY(20))) << "hidden segment at " << x;
+    for (int y = SY(0); y < SY(25); ++y) ASSERT_EQ(0u, got.at(SX(40), y)) << y;
+    EXPECT_EQ(0xFFFFFFu, got.at(SX(45), SY(5)));
+    EXPECT_EQ(0xFFFFFFu, got.at(w + 5, SY(10))) << "nothing right of the drawing";
+}
+
 TEST_F(PaintDoc, HiddenLinesTakeNoHeightUnlessShown) {
     Append("one");
     BlockRef hidden = Append("hidden", (uint16_t)(LineDisplay | LineHardEnd | LineHidden));
