@@ -87,6 +87,11 @@ LRESULT WriterMessage(HWND hwnd, RtfInstance* inst, UINT msg, WPARAM wParam, LPA
     auto text = [&](const char* s) { return RtfWriteString(inst, memory, s); };
     // File output puts CR LF in front of some constructs.
     auto line = [&]() { return memory ? 1 : RtfWriteString(inst, false, "\r\n"); };
+    auto lineThen = [&](const char* s) {
+        int a = line();
+        int b = text(s);
+        return a & b;
+    };
     auto wordN = [&](const char* word, unsigned v) {
         int a = text(word);
         return text(RtfIntToText(num, (int32_t)v)) & a;
@@ -165,9 +170,9 @@ LRESULT WriterMessage(HWND hwnd, RtfInstance* inst, UINT msg, WPARAM wParam, LPA
         ok = memory ? RtfMemWriteFontEntry(inst, (const RtfFontRecord*)lParam)
                     : RtfWriteFontEntry(inst, (const RtfFontRecord*)lParam);
         break;
-    case RTFM_FONTTABLE: ok = line() & text("{\\fonttbl"); break;
-    case RTFM_STYLESHEET: ok = line() & text("{\\stylesheet"); break;
-    case RTFM_INFO: ok = line() & text("{\\info"); break;
+    case RTFM_FONTTABLE: ok = lineThen("{\\fonttbl"); break;
+    case RTFM_STYLESHEET: ok = lineThen("{\\stylesheet"); break;
+    case RTFM_INFO: ok = lineThen("{\\info"); break;
     case RTFM_FONTTABLEEND:
     case RTFM_STYLESHEETEND:
     case RTFM_INFOEND:
@@ -236,7 +241,7 @@ LRESULT WriterMessage(HWND hwnd, RtfInstance* inst, UINT msg, WPARAM wParam, LPA
     case RTFM_TX: ok = wordN("\\tx", n); break;
     case RTFM_TEXTRUN: ok = run((const RtfCharRun*)lParam, 1); break;
     case RTFM_COLORTABLE:
-        ok = line() & text("{\\colortbl");
+        ok = lineThen("{\\colortbl");
         inst->writerColor = 0;
         break;
     case RTFM_COLORENTRY:
@@ -252,7 +257,7 @@ LRESULT WriterMessage(HWND hwnd, RtfInstance* inst, UINT msg, WPARAM wParam, LPA
         int c = 1;
         if (msg == RTFM_TEXTRUNTAB) c = text("\\tab}");
         else if (msg == RTFM_TEXTRUNLINE) c = text("\\line}");
-        else c = line() & text("\\par}");
+        else c = lineThen("\\par}");
         ok = a & b & c;
         break;
     }
@@ -264,9 +269,9 @@ LRESULT WriterMessage(HWND hwnd, RtfInstance* inst, UINT msg, WPARAM wParam, LPA
     case RTFM_FLDRSLT: ok = headFoot("{\\fldrslt"); break;
     case RTFM_FLDINST: ok = headFoot("{\\*\\fldinst"); break;
     case RTFM_DEFF: ok = wordN("\\deff", n); break;
-    case RTFM_PAGE: ok = line() & text("\\page"); break;
+    case RTFM_PAGE: ok = lineThen("\\page"); break;
     case RTFM_FI: ok = wordN("\\fi", n); break;
-    case RTFM_TROWD: ok = line() & text("\\trowd"); break;
+    case RTFM_TROWD: ok = lineThen("\\trowd"); break;
     case RTFM_TRGAPH: ok = wordN("\\trgaph", n); break;
     case RTFM_TRLEFT: ok = wordN("\\trleft", n); break;
     case RTFM_CELLX: ok = wordN("\\cellx", n); break;
@@ -276,7 +281,7 @@ LRESULT WriterMessage(HWND hwnd, RtfInstance* inst, UINT msg, WPARAM wParam, LPA
         break;
     }
     case RTFM_ROW: ok = text("\\row"); break;
-    case RTFM_INTBL: ok = line() & text("\\intbl"); break;
+    case RTFM_INTBL: ok = lineThen("\\intbl"); break;
     case RTFM_FLDMULI: ok = text("\\fldmuli"); break;
     case RTFM_FLDWIDTH: ok = wordN("\\fldwidth", n); break;
     default: return DefWindowProcA(hwnd, msg, wParam, lParam);

@@ -10,6 +10,14 @@ using Send = std::function<LRESULT(HWND filter, WPARAM sink)>;
 
 LRESULT Msg(HWND f, WPARAM sink, UINT msg, LPARAM lp = 0) { return SendMessageA(f, msg, sink, lp); }
 
+// The messages of a braced list are sent in their order; 1 when all answered 1.
+LRESULT All(std::initializer_list<LRESULT> results)
+{
+    LRESULT all = 1;
+    for (LRESULT r : results) all &= r;
+    return all;
+}
+
 RtfCharRun MakeRun(const char* text, uint32_t attrs = 0, int32_t font = -1, int32_t size = -1, int32_t color = -1,
                int32_t up = 0, int32_t dn = 0)
 {
@@ -74,16 +82,19 @@ const WriterCase kWriterCases[] = {
      }, "", "{\\f3\\ Arial;}"},
     {"ColourEntryAfterTable", [](HWND f, WPARAM s) {
          RtfColorRecord c{0, 0x336699};
-         return Msg(f, s, RTFM_COLORTABLE) & Msg(f, s, RTFM_COLORENTRY, (LPARAM)&c);
+         return All({Msg(f, s, RTFM_COLORTABLE),
+                    Msg(f, s, RTFM_COLORENTRY, (LPARAM)&c)});
      }, "\r\n{\\colortbl\\red153\\green102\\blue51;", "{\\colortbl\\red153\\green102\\blue51;"},
     {"ColourEntryThreeSkipsThree", [](HWND f, WPARAM s) {
          RtfColorRecord c{3, 0x0000FF};
-         return Msg(f, s, RTFM_COLORTABLE) & Msg(f, s, RTFM_COLORENTRY, (LPARAM)&c);
+         return All({Msg(f, s, RTFM_COLORTABLE),
+                    Msg(f, s, RTFM_COLORENTRY, (LPARAM)&c)});
      }, "\r\n{\\colortbl;;;\\red255\\green0\\blue0;", "{\\colortbl;;;\\red255\\green0\\blue0;"},
     {"SameColourTwice", [](HWND f, WPARAM s) {
          RtfColorRecord c{2, 0x010203};
-         return Msg(f, s, RTFM_COLORTABLE) & Msg(f, s, RTFM_COLORENTRY, (LPARAM)&c) &
-                Msg(f, s, RTFM_COLORENTRY, (LPARAM)&c);
+         return All({Msg(f, s, RTFM_COLORTABLE),
+                    Msg(f, s, RTFM_COLORENTRY, (LPARAM)&c),
+                    Msg(f, s, RTFM_COLORENTRY, (LPARAM)&c)});
      }, "\r\n{\\colortbl;;\\red3\\green2\\blue1;\\red3\\green2\\blue1;",
      "{\\colortbl;;\\red3\\green2\\blue1;\\red3\\green2\\blue1;"},
     {"StyleEntryWithoutNumbers", [](HWND f, WPARAM s) { return Msg(f, s, RTFM_STYLEENTRY, (LPARAM)&gNoNumbers); },
@@ -143,37 +154,63 @@ const WriterCase kWriterCases[] = {
      }, "{\\headerl{\\up0\\dn0 x}}", nullptr},
     {"FieldParts", [](HWND f, WPARAM s) {
          RtfCharRun n = MakeRun("NAME"), d = MakeRun("data");
-         return Msg(f, s, RTFM_FIELD) & Msg(f, s, RTFM_FLDINST, (LPARAM)&n) & Msg(f, s, RTFM_FLDRSLT, (LPARAM)&d) &
-                Msg(f, s, RTFM_FIELDEND);
+         return All({Msg(f, s, RTFM_FIELD),
+                    Msg(f, s, RTFM_FLDINST, (LPARAM)&n),
+                    Msg(f, s, RTFM_FLDRSLT, (LPARAM)&d),
+                    Msg(f, s, RTFM_FIELDEND)});
      }, "{\\field{\\*\\fldinst{\\up0\\dn0 NAME}}{\\fldrslt{\\up0\\dn0 data}}}", nullptr},
-    {"Versions", [](HWND f, WPARAM s) { return Msg(f, s, RTFM_VERN, -1) & Msg(f, s, RTFM_VERSION, 70000); },
+    {"Versions", [](HWND f, WPARAM s) { return All({Msg(f, s, RTFM_VERN, -1),
+                    Msg(f, s, RTFM_VERSION, 70000)}); },
      "{\\vern-1}{\\version70000}", nullptr},
     {"PageSetUp", [](HWND f, WPARAM s) {
-         return Msg(f, s, RTFM_PAPERW, 12240) & Msg(f, s, RTFM_MARGL, -360) & Msg(f, s, RTFM_MARGR, 40000) &
-                Msg(f, s, RTFM_PGNSTART, 1) & Msg(f, s, RTFM_HEADERY, 720) & Msg(f, s, RTFM_FOOTERY, 700) &
-                Msg(f, s, RTFM_DEFTAB, 708) & Msg(f, s, RTFM_DEFF, 0);
+         return All({Msg(f, s, RTFM_PAPERW, 12240),
+                    Msg(f, s, RTFM_MARGL, -360),
+                    Msg(f, s, RTFM_MARGR, 40000),
+                    Msg(f, s, RTFM_PGNSTART, 1),
+                    Msg(f, s, RTFM_HEADERY, 720),
+                    Msg(f, s, RTFM_FOOTERY, 700),
+                    Msg(f, s, RTFM_DEFTAB, 708),
+                    Msg(f, s, RTFM_DEFF, 0)});
      }, "\\paperw12240\\margl65176\\margr40000\\pgnstart1\\headery720\\footery700\\deftab708\\deff0",
      "\\paperw12240\\margl65176\\margr0\\pgnstart1\\headery720\\footery700\\deftab708\\deff0"},
-    {"Landscape", [](HWND f, WPARAM s) { return Msg(f, s, RTFM_LANDSCAPE, 0x66) & Msg(f, s, RTFM_LANDSCAPE, 1); },
+    {"Landscape", [](HWND f, WPARAM s) { return All({Msg(f, s, RTFM_LANDSCAPE, 0x66),
+                    Msg(f, s, RTFM_LANDSCAPE, 1)}); },
      "\\landscape0\\landscape", nullptr},
     {"ParagraphWords", [](HWND f, WPARAM s) {
-         return Msg(f, s, RTFM_PARD) & Msg(f, s, RTFM_QL) & Msg(f, s, RTFM_LI, 720) & Msg(f, s, RTFM_FI, 0xFF38) &
-                Msg(f, s, RTFM_SL, 360) & Msg(f, s, RTFM_TQDEC) & Msg(f, s, RTFM_TX, 1440) & Msg(f, s, RTFM_STYLE, 2);
+         return All({Msg(f, s, RTFM_PARD),
+                    Msg(f, s, RTFM_QL),
+                    Msg(f, s, RTFM_LI, 720),
+                    Msg(f, s, RTFM_FI, 0xFF38),
+                    Msg(f, s, RTFM_SL, 360),
+                    Msg(f, s, RTFM_TQDEC),
+                    Msg(f, s, RTFM_TX, 1440),
+                    Msg(f, s, RTFM_STYLE, 2)});
      }, "\\pard\\ql\\li720\\fi65336\\sl360\\tqdec\\tx1440\\s2", nullptr},
     {"PageBreak", [](HWND f, WPARAM s) { return Msg(f, s, RTFM_PAGE); }, "\r\n\\page", "\\page"},
     {"TableRow", [](HWND f, WPARAM s) {
          RtfCharRun r = MakeRun("a");
-         return Msg(f, s, RTFM_TROWD) & Msg(f, s, RTFM_TRGAPH, 108) & Msg(f, s, RTFM_CELLX, 2000) &
-                Msg(f, s, RTFM_INTBL) & Msg(f, s, RTFM_CELL, (LPARAM)&r) & Msg(f, s, RTFM_CELL, 0) &
-                Msg(f, s, RTFM_ROW);
+         return All({Msg(f, s, RTFM_TROWD),
+                    Msg(f, s, RTFM_TRGAPH, 108),
+                    Msg(f, s, RTFM_CELLX, 2000),
+                    Msg(f, s, RTFM_INTBL),
+                    Msg(f, s, RTFM_CELL, (LPARAM)&r),
+                    Msg(f, s, RTFM_CELL, 0),
+                    Msg(f, s, RTFM_ROW)});
      }, "\r\n\\trowd\\trgaph108\\cellx2000\r\n\\intbl{\\up0\\dn0 a}\\cell\\cell\\row",
      "\\trowd\\trgaph108\\cellx2000\\intbl{\\up0\\dn0 a}\\cell\\cell\\row"},
-    {"FieldWidth", [](HWND f, WPARAM s) { return Msg(f, s, RTFM_FLDMULI) & Msg(f, s, RTFM_FLDWIDTH, 1440); },
+    {"FieldWidth", [](HWND f, WPARAM s) { return All({Msg(f, s, RTFM_FLDMULI),
+                    Msg(f, s, RTFM_FLDWIDTH, 1440)}); },
      "\\fldmuli\\fldwidth1440", nullptr},
     {"Groups", [](HWND f, WPARAM s) {
-         return Msg(f, s, RTFM_INFO) & Msg(f, s, RTFM_INFOEND) & Msg(f, s, RTFM_STYLESHEET) &
-                Msg(f, s, RTFM_STYLESHEETEND) & Msg(f, s, RTFM_HEADER) & Msg(f, s, RTFM_HEADEREND) &
-                Msg(f, s, RTFM_FOOTER) & Msg(f, s, RTFM_FOOTEREND) & Msg(f, s, RTFM_CLOSEGROUP);
+         return All({Msg(f, s, RTFM_INFO),
+                    Msg(f, s, RTFM_INFOEND),
+                    Msg(f, s, RTFM_STYLESHEET),
+                    Msg(f, s, RTFM_STYLESHEETEND),
+                    Msg(f, s, RTFM_HEADER),
+                    Msg(f, s, RTFM_HEADEREND),
+                    Msg(f, s, RTFM_FOOTER),
+                    Msg(f, s, RTFM_FOOTEREND),
+                    Msg(f, s, RTFM_CLOSEGROUP)});
      }, "\r\n{\\info}\r\n{\\stylesheet}{\\header}{\\footer}}", "{\\info}{\\stylesheet}{\\header}{\\footer}}"},
 };
 
