@@ -110,6 +110,22 @@ TEST_F(FieldTest, UnknownIdsAndBadIdsChangeNothing) {
     EXPECT_EQ(0, CheckedSend(editor, LX_SETFIELDNAME, 9, (LPARAM) "nine"));
     EXPECT_EQ(0, CheckedSend(editor, LX_GETFIELDCOUNT, 0, 0));
     EXPECT_EQ(0, Count(91));
+
+    // A table size larger than the table's block is read only as far as the block.
+    ASSERT_EQ(1, CheckedSend(editor, LX_SETFIELDNAME, 11, (LPARAM) "Once"));
+    HGLOBAL table;
+    {
+        InstanceView inst(editor);
+        table = inst->store.fieldTable;
+    }
+    SIZE_T real = GlobalSize(table);
+    CheckedSend(editor, LX_SETFIELDTABLE, 100000, (LPARAM)table);
+    EXPECT_EQ((LRESULT)(real / 10 - 1), CheckedSend(editor, LX_GETFIELDCOUNT, 0, 0));
+    EXPECT_EQ(0, CheckedSend(editor, LX_GETFIELDID, real / 10, 0));
+    EXPECT_EQ(1, CheckedSend(editor, LX_SETFIELDDATA, 11, (LPARAM) "dato"));
+    EXPECT_EQ("dato", LockedText(11, 0));
+    CheckedSend(editor, LX_SETFIELDTABLE, 20, (LPARAM)table);
+    EXPECT_EQ(1, CheckedSend(editor, LX_GETFIELDCOUNT, 0, 0));
 }
 
 // While a field text is locked for the client the document counts as not
