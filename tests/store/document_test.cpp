@@ -111,6 +111,18 @@ TEST_F(DocumentTest, EmptyDocumentHasThePermanentLastLine)
     EXPECT_EQ(inst->colorCount, 16);
     ASSERT_TRUE(inst->store.fontTable);
     EXPECT_GE(inst->store.fontTable->count, 1);
+    // The default format: the insertion font is the default face at 10 points.
+    FontTable* fonts = inst->store.fontTable;
+    ASSERT_TRUE(fonts->LockEntries());
+    FontTableEntry* entry = fonts->Entry(inst->insFont);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->size, LX_DEFAULT_FONT_SIZE);
+    char face[64] = "";
+    GetAtomNameA(entry->face, face, sizeof face);
+    EXPECT_STREQ(face, LX_DEFAULT_FONT_FACE);
+    fonts->UnlockEntries();
+    EXPECT_EQ(inst->defTabWidthUnits, LX_DEFAULT_TAB_UNITS);
+    EXPECT_EQ(inst->unitsPerInch, LX_DEFAULT_UNITS);
     EXPECT_TRUE(inst->store.advanceBuffer);
     EXPECT_TRUE(inst->store.justifyTable);
     EXPECT_EQ(inst->advanceCapacity, 128);
