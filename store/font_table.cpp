@@ -563,9 +563,12 @@ void FontTable::FontRecordFill(FontRecord* record, const CharFormat* format, int
         if (f) DeleteObject(f);
     }
 
+    bool withPrinter = PrinterIC() != nullptr;
     if (inst && (inst->flagsA & FlagA_UnadjustedFonts)) {
         LOGFONTA screen = requested;
-        screen.lfHeight = Negative(screenHeight);
+        // With a printer and a screen height asked for, the height asked for.
+        screen.lfHeight = (withPrinter && device == kFontDeviceScreen) ? Negative(format->lf.lfHeight)
+                                                                      : Negative(screenHeight);
         record->half[kFontScreen].lf = screen;
         record->screenUnadjusted = device == kFontDeviceScreen ? 1 : 0;
     } else {

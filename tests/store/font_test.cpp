@@ -271,3 +271,41 @@ TEST_F(FontTableTest, RebuildRemeasuresEveryEntryForThePrinter) {
 }
 
 }  // namespace
+
+namespace {
+
+// With unadjusted screen fonts a screen-pixel request keeps its own height
+// and pitch on the screen; the record says so.
+TEST_F(FontTableTest, UnadjustedScreenFontsKeepTheRequestedHeight) {
+    ASSERT_NO_FATAL_FAILURE(Make(true));
+    inst->flagsA |= FlagA_UnadjustedFonts;
+    CharFormat f = Format("Arial", 0, -19);
+    f.lf.lfPitchAndFamily = FF_SWISS | VARIABLE_PITCH;
+    uint16_t index = fonts->FontTableLookup(&f, 0, 0);
+    ASSERT_LT(index, kFontNotFound);
+    FontRecord* r = fonts->LockRecord(index);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(1u, r->screenUnadjusted);
+    EXPECT_EQ(-19, r->half[kFontScreen].lf.lfHeight);
+    EXPECT_EQ(FF_SWISS | VARIABLE_PITCH, r->half[kFontScreen].lf.lfPitchAndFamily);
+    // The printer half is the request brought to 300 dpi and corrected to
+    // the delivered character height.
+    EXPECT_LT(r->half[kFontPrinter].lf.lfHeight, -50);
+    fonts->UnlockRecord(index);
+    // Adjusted (the default): the size's height on the screen.
+    inst->flagsA &= (uint16_t)~FlagA_UnadjustedFonts;
+    CharFormat g = Format("Arial", 0, -19);
+    g.lf.lfWeight = 700;
+    uint16_t other = fonts->FontTableLookup(&g, 1, 0);
+    ASSERT_LT(other, kFontNotFound);
+    r = fonts->LockRecord(other);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(0u, r->screenUnadjusted);
+    ASSERT_TRUE(fonts->LockEntries());
+    int16_t size = fonts->Entry(other)->size;
+    fonts->UnlockEntries();
+    EXPECT_EQ(kvconv::SizeToLogFontHeight(kvconv::ScreenLogPixels(true), size), r->half[kFontScreen].lf.lfHeight);
+    fonts->UnlockRecord(other);
+}
+
+}  // namespace
