@@ -378,4 +378,29 @@ TEST(EditorDocument, PaneOverTheOwnersHeapNeverTouchesTheSwapFile)
     EXPECT_EQ(GetFileAttributesA(swap.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
+TEST(EditorDocument, EditorWithoutMemoryForItsDocumentReportsAndCleansUp)
+{
+    ParentRecorder parent;
+    PagedHeapTestReset();
+    PagedHeapTestFailAllocs(-1);
+    HWND editor = CreateWindowA("KV60VeveRazuDizi", "", WS_CHILD, 0, 0, 300, 200, parent.hwnd(),
+                                (HMENU)(INT_PTR)kEditorId, GetModuleHandleA(nullptr), nullptr);
+    PagedHeapTestReset();
+    ASSERT_TRUE(editor);  // the window exists without a usable document
+    std::vector<UINT> codes = parent.codes();
+    auto at = [&](UINT code) { return std::find(codes.begin(), codes.end(), code) - codes.begin(); };
+    ASSERT_LT(at(LXN_OPFAILED), (long)codes.size());
+    ASSERT_LT(at(LXN_DOCINITFAILED), (long)codes.size());
+    EXPECT_LT(at(LXN_OPFAILED), at(LXN_DOCINITFAILED));
+    std::string swap;
+    {
+        Locked e(editor);
+        ASSERT_TRUE(e.inst);
+        EXPECT_FALSE(e.inst->flagsB & FlagB_DocReady);
+        swap = e.inst->ownHeap.swapName;
+    }
+    DestroyWindow(editor);
+    if (!swap.empty()) EXPECT_EQ(GetFileAttributesA(swap.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
 }  // namespace
