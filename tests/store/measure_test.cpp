@@ -475,3 +475,72 @@ TEST_F(MeasureTest, JustificationUsesTheRulerIndents) {
 }
 
 }  // namespace
+
+namespace {
+
+// Objects measure their record's screen width and its printer conversion;
+// a hit test that does not reach past an object records it as the caret
+// item; break searches break before or after it; heights take its height
+// above and below the base line.
+TEST_F(MeasureTest, ObjectsMeasureTheirRecordsWidthAndHeight) {
+    ASSERT_NO_FATAL_FAILURE(Build(true));
+    BlockHandle ob = BlockAlloc(inst->heap, sizeof(ObjectMetrics));
+    ASSERT_TRUE(ob);
+    auto om = (ObjectMetrics*)BlockLock(inst->heap, ob);
+    *om = {0, 0, 0, 40, 30, 5};
+    BlockUnlock(inst->heap, ob);
+    std::string text = std::string("x") + '\x04' + "y";
+    TextLine* line = SetLine(text, {{RunText, 1, 0}, {RunPicture, 1, 0}, {RunText, 1, 0}});
+    StyleRun* pic = RunCacheGet(&inst->store, inst->heap, inst, 0, 24);
+    pic->object = ob;
+    line = Line();
+    const uint8_t* t = LockText(line);
+    MeasureRequest rq = Request(line, t, 24, 1, MeasureWidths);
+    MeasureItem(&rq);
+    EXPECT_EQ(40, rq.screenWidth);
+    EXPECT_EQ(kvconv::ScreenToPrinter(40, scale), rq.printerWidth);
+    EXPECT_EQ(125, rq.printerWidth) << "40 x 3125 / 1000";
+    EXPECT_EQ(1u, rq.objectFlag);
+    EXPECT_EQ(1, rq.count);
+
+    rq = Request(line, t, 24, 1, MeasureHit);
+    rq.screenX = 10;
+    rq.widthLimit = 30;
+    MeasureItem(&rq);
+    EXPECT_EQ(0, rq.count);
+    EXPECT_EQ(0, rq.screenWidth);
+    EXPECT_EQ(RunPicture, inst->caretItemKind);
+    rq = Request(line, t, 24, 1, MeasureHit);
+    rq.widthLimit = 100;
+    MeasureItem(&rq);
+    EXPECT_EQ(40, rq.screenWidth);
+    EXPECT_EQ(0u, rq.objectFlag);
+
+    rq = Request(line, t, 24, 1, MeasureBreakBack);
+    rq.widthLimit = 10;
+    MeasureItem(&rq);
+    EXPECT_EQ(2, rq.breakPos) << "after the object when a run follows";
+    rq = Request(line, t, 24, 1, MeasureBreak);
+    rq.widthLimit = 10;
+    MeasureItem(&rq);
+    EXPECT_EQ(1, rq.breakPos) << "before the object";
+    UnlockText(line);
+
+    line = Line();
+    CalcLineHeight(&inst->store, inst, inst->heap, line, 1);
+    line = Line();
+    EXPECT_GE(line->ascent, 30);
+    EXPECT_GE(line->descent, 5);
+    // An object whose record cannot be locked measures nothing.
+    pic = RunCacheGet(&inst->store, inst->heap, inst, 0, 24);
+    pic->object = 0;
+    line = Line();
+    t = LockText(line);
+    rq = Request(line, t, 24, 1, MeasureWidths);
+    MeasureItem(&rq);
+    UnlockText(line);
+    EXPECT_EQ(0, rq.screenWidth);
+    EXPECT_EQ(0, rq.printerWidth);
+}
+
+}  // namespace
