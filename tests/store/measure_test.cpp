@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 #include "store/conversions.h"
+#include "store/field_table.h"
 #include "store/line_metrics.h"
 #include "store/measure.h"
 #include "store/record_pool.h"
@@ -541,6 +542,57 @@ TEST_F(MeasureTest, ObjectsMeasureTheirRecordsWidthAndHeight) {
     UnlockText(line);
     EXPECT_EQ(0, rq.screenWidth);
     EXPECT_EQ(0, rq.printerWidth);
+}
+
+}  // namespace
+
+namespace {
+
+// A field that shows its own text has the width of its width value (printer
+// pixels, converted for the screen); a break after it is offered only when
+// it fits and is not followed by "," or ".", and never at the line's end.
+TEST_F(MeasureTest, FieldWidthsAndTheirBreakRules) {
+    ASSERT_NO_FATAL_FAILURE(Build(true));
+    BlockHandle fb = BlockAlloc(inst->heap, sizeof(FieldObject) + 6);
+    ASSERT_TRUE(fb);
+    auto fo = (FieldObject*)BlockLock(inst->heap, fb);
+    memset(fo, 0, sizeof *fo);
+    fo->font = (int16_t)font;
+    fo->width = 300;
+    fo->textLen = 6;
+    fo->lineCount = 1;
+    memcpy(FieldOwnText(fo), "Nombre", 6);
+    BlockUnlock(inst->heap, fb);
+    struct Case {
+        const char* text;
+        bool fieldLast;
+        int32_t limit;
+        uint16_t breakPos;
+    } cases[] = {
+        {"\x01z", false, 10000, 2},  // fits, text follows: after the field
+        {"\x01,", false, 10000, 1},  // "," follows: never after the field
+        {"\x01.", false, 10000, 1},
+        {"\x01z", false, 100, 1},    // does not fit: before it
+        {"\x01", true, 10000, 1},    // the last run of the line
+    };
+    for (const Case& c : cases) {
+        std::vector<RunSpec> runs = {{11, 1, 0}};
+        if (!c.fieldLast) runs.push_back({RunText, 1, 0});
+        TextLine* line = SetLine(c.text, runs);
+        StyleRun* fr = RunCacheGet(&inst->store, inst->heap, inst, 0, 12);
+        fr->object = fb;
+        line = Line();
+        const uint8_t* t = LockText(line);
+        MeasureRequest rq = Request(line, t, 12, 0, MeasureBreak);
+        rq.widthLimit = c.limit;
+        MeasureItem(&rq);
+        UnlockText(line);
+        EXPECT_EQ(300, rq.printerWidth) << c.text;
+        EXPECT_EQ(kvconv::PrinterToScreen(300, scale), rq.screenWidth);
+        EXPECT_EQ(96, rq.screenWidth) << "(300 x 10000 + 5) / (3125 x 10)";
+        EXPECT_EQ(c.breakPos, rq.breakPos) << c.text << " limit " << c.limit;
+        EXPECT_EQ(1u, rq.objectFlag);
+    }
 }
 
 }  // namespace
