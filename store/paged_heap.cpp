@@ -633,6 +633,16 @@ BlockHandle BlockReAlloc(PagedHeap* heap, BlockHandle handle, uint32_t newSize)
     return result;
 }
 
+uint32_t BlockCapacity(PagedHeap* heap, BlockHandle handle)
+{
+    auto p = (const uint8_t*)BlockLock(heap, handle);
+    if (!p) return 0;
+    uint16_t size;
+    memcpy(&size, p - 2, 2);
+    BlockUnlock(heap, handle);
+    return size >= 4 ? (uint32_t)size - 4 : 0;
+}
+
 // ----------------------------------------------------------------- closing
 
 int PagedHeapClose(PagedHeap* heap)

@@ -83,6 +83,9 @@ BlockHandle BlockFree(PagedHeap* heap, BlockHandle handle);
 void* BlockLock(PagedHeap* heap, BlockHandle handle);
 // Releases one lock taken by BlockLock.
 void BlockUnlock(PagedHeap* heap, BlockHandle handle);
+// Data bytes the block holds (its size less the header), 0 when the handle
+// names no block; for checking counts read from outside against the block.
+uint32_t BlockCapacity(PagedHeap* heap, BlockHandle handle);
 // -1 closes an open source file and clears its name; any other handle is kept
 // with its name.
 void PagedHeapSetSourceFile(PagedHeap* heap, int32_t file, const char* name);

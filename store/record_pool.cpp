@@ -482,9 +482,13 @@ BlockHandle CopyRulerList(void* ignored, PagedHeap* heap, const TextLine* line)
 {
     (void)ignored;
     if (!line || !(line->flags & LineHasRuler) || !line->rulerList) return 0;
+    uint32_t capacity = BlockCapacity(heap, line->rulerList);
     auto src = (const uint8_t*)BlockLock(heap, line->rulerList);
     if (!src) return 0;
+    // A count that a stored document claims beyond its block is cut to the block.
     uint8_t count = src[0];
+    uint32_t fits = capacity >= 2 ? (capacity - 2) / 10 : 0;
+    if (count > fits) count = (uint8_t)fits;
     if (count < 2) {
         BlockUnlock(heap, line->rulerList);
         return line->rulerList;

@@ -334,6 +334,19 @@ TEST_F(PoolTest, CopyRulerList)
     BlockUnlock(doc.heap(), copy);
     line.rulerList = make({{1, 1, 4, 0}, {2, 2, 5, 0}});
     EXPECT_EQ(CopyRulerList(nullptr, doc.heap(), &line), 0u);  // nothing remains
+    // A count beyond the block (a damaged stored document) is cut to the block.
+    line.rulerList = make({{10, 10, 1, 0}, {20, 20, 2, 0}});
+    auto q = (uint8_t*)BlockLock(doc.heap(), line.rulerList);
+    q[0] = 200;
+    BlockUnlock(doc.heap(), line.rulerList);
+    EXPECT_EQ(BlockCapacity(doc.heap(), line.rulerList), 22u);
+    copy = CopyRulerList(nullptr, doc.heap(), &line);
+    ASSERT_NE(copy, 0u);
+    EXPECT_EQ(BlockCapacity(doc.heap(), copy), 22u);
+    p = (const uint8_t*)BlockLock(doc.heap(), copy);
+    EXPECT_EQ(p[0], 2);
+    BlockUnlock(doc.heap(), copy);
+    EXPECT_EQ(BlockCapacity(doc.heap(), 0), 0u);
 }
 
 TEST(PoolHooks, NumberingAppliesAtLevel)
