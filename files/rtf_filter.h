@@ -101,5 +101,12 @@ extern "C" LRESULT CALLBACK RTFWndFn(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
 
 // Raises a notification; `value` sets the parameter slot as the code wants.
 LRESULT RtfNotifyParent(HWND hwnd, UINT code, RtfInstance* inst, uint32_t value);
+#ifdef KV_TEST_BUILD
+// Fault injection for tests: while set, the memory output (writer) or the
+// token buffer (reader) cannot grow, as when memory runs out.
+extern bool gRtfTestFailOutputGrowth;
+extern bool gRtfTestFailTokenGrowth;
+#endif
+
 // Frees the reader's token buffer and picture data.
 void FreeReaderBuffers(RtfInstance* inst);

@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#ifdef KV_TEST_BUILD
+bool gRtfTestFailTokenGrowth = false;
+#endif
+
 namespace {
 
 uint8_t gKeywordLength[RTF_KEYWORD_COUNT];
@@ -48,6 +52,9 @@ bool TokenRoom(RtfInstance* inst, int32_t need)
 {
     if (need <= inst->capacity) return true;
     if (need > RTF_TOKEN_LIMIT || !inst->buffer) return false;
+#ifdef KV_TEST_BUILD
+    if (gRtfTestFailTokenGrowth) return false;
+#endif
     int32_t step = inst->capacity > 65536 ? inst->capacity / 2 : 1024;
     int32_t cap = inst->capacity + step;
     if (cap < need) cap = need;

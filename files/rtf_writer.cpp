@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#ifdef KV_TEST_BUILD
+bool gRtfTestFailOutputGrowth = false;
+#endif
+
 namespace {
 
 // One construct being written: its sink and whether every write succeeded.
@@ -28,6 +32,12 @@ bool MemRoom(RtfInstance* inst, int32_t len)
         return false;
     }
     HGLOBAL grown = GlobalReAlloc(inst->buffer, (SIZE_T)cap, GMEM_MOVEABLE);
+#ifdef KV_TEST_BUILD
+    if (gRtfTestFailOutputGrowth && grown) {
+        inst->buffer = grown;
+        grown = nullptr;
+    }
+#endif
     if (!grown) {
         // No room: the output stops here and the export is failed at its end.
         inst->outFailed = 1;

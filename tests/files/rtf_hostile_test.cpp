@@ -4,6 +4,7 @@
 // answers the filter's status notifications as the import driver does
 // (0xFFFF cannot open, 0xFFFB not RTF).
 #include "tests/files/rtf_test_util.h"
+#include "files/rtf_filter.h"
 #include <map>
 
 namespace {
@@ -130,6 +131,22 @@ TEST(RtfHostileFiles, ManyOpenBracesAreCountedNotRecursed)
     std::string rtf = "{\\rtf1" + std::string(200000, '{') + "\\b x" + std::string(200000, '}') + "\\plain y}";
     h.ImportMemory(rtf);
     EXPECT_EQ(h.lines(), (std::vector<std::string>{"TEXT:02:x", "TEXT:00:y"}));
+}
+
+TEST(RtfHostileFiles, TokenBufferThatCannotGrowCutsTheText)
+{
+    FilterHarness h;
+    std::string rtf = "{\\rtf1\\plain " + std::string(5000, 't') + "\\par\\b x}";
+    gRtfTestFailTokenGrowth = true;
+    h.ImportMemory(rtf);
+    gRtfTestFailTokenGrowth = false;
+    ASSERT_EQ(h.events.size(), 4u);
+    // The run holds what the buffer held; the words after it are read as usual.
+    EXPECT_EQ(h.events[0].line, "TEXT:00:" + std::string(1024 - 1 - 7, 't'));
+    EXPECT_EQ(h.lines()[1], "PAR");
+    EXPECT_EQ(h.lines()[2], "TEXT:00:");
+    EXPECT_EQ(h.lines()[3], "TEXT:02:x");
+    EXPECT_TRUE(AllHeapsValid());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // construct, written to a file and to the memory output, and the failures
 // a caller must hear of.
 #include "tests/files/rtf_test_util.h"
+#include "files/rtf_filter.h"
 #include <functional>
 
 namespace {
@@ -408,6 +409,21 @@ TEST(RtfWriter, WriteThatFailsPartWayFailsItsConstructAndTheEnd)
     ASSERT_GE(h.lines().size(), 2u);
     EXPECT_EQ(h.lines().front(), "WRITEFAILED");
     EXPECT_EQ(h.lines().back(), "WRITEFAILED");
+}
+
+TEST(RtfWriter, MemoryOutputThatCannotGrowIsNotHandedOn)
+{
+    FilterHarness h;
+    ASSERT_EQ(SendMessageA(h.filter, RTFM_BEGINWRITE, RTF_SINK_MEMORY, 0), 1);
+    std::string big(3000, 'm');
+    RtfCharRun r = MakeRun(big.c_str());
+    gRtfTestFailOutputGrowth = true;
+    LRESULT run = SendMessageA(h.filter, RTFM_TEXTRUN, RTF_SINK_MEMORY, (LPARAM)&r);
+    gRtfTestFailOutputGrowth = false;
+    EXPECT_EQ(run, 0);
+    EXPECT_EQ(SendMessageA(h.filter, RTFM_ENDWRITE, RTF_SINK_MEMORY, 0), 0);
+    EXPECT_EQ(h.lines(), (std::vector<std::string>{"WRITEFAILED"}));
+    EXPECT_EQ(h.ready, nullptr);
 }
 
 }  // namespace
