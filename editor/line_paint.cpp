@@ -505,7 +505,9 @@ void PaintLines(HWND window, const RECT* clip, TextStore* ts, EditInstance* inst
     if (mode < PAINT_DOWN_FILL || mode > PAINT_ONE) return;
     HGLOBAL handle = EditorInstanceHandle(window);
     HideCaret(window);
-    HDC dc = inst->outputDC ? inst->outputDC : GetDC(window);
+    // Whether the DC is borrowed is kept aside: a notification may free the instance.
+    const bool borrowed = inst->outputDC != nullptr;
+    HDC dc = borrowed ? inst->outputDC : GetDC(window);
     if (!dc) {
         ShowCaret(window);
         return;
@@ -514,7 +516,7 @@ void PaintLines(HWND window, const RECT* clip, TextStore* ts, EditInstance* inst
     COLORREF back = 0;
     GetBackgroundBrush(window, dc, inst, &brush, &back);
     if (!EditorStillAlive(window, handle)) {
-        if (!inst->outputDC) ReleaseDC(window, dc);
+        if (!borrowed) ReleaseDC(window, dc);
         return;
     }
     RECT area = {0, 0, inst->viewWidth, inst->viewHeight};
@@ -569,7 +571,10 @@ void PaintLines(HWND window, const RECT* clip, TextStore* ts, EditInstance* inst
             RECT update = {0, 0, 0, 0};
             ScrollDC(dc, 0, -d, &area, &area, nullptr, &update);
             NotifyParent(window, LXN_VSCROLLED, inst, (uint32_t)area.top, (uint32_t)area.bottom, (uint32_t)-d);
-            if (!EditorStillAlive(window, handle)) return;
+            if (!EditorStillAlive(window, handle)) {
+                if (!borrowed && IsWindow(window)) ReleaseDC(window, dc);
+                return;
+            }
             int32_t paintY = y;
             if (k != 0) {
                 inst->caretLineY += k;
@@ -626,7 +631,7 @@ void PaintLines(HWND window, const RECT* clip, TextStore* ts, EditInstance* inst
             }
         }
     }
-    if (!inst->outputDC) ReleaseDC(window, dc);
+    if (!borrowed) ReleaseDC(window, dc);
     if (!(inst->flagsC & FlagC_ObjectFrame)) ShowCaret(window);
 }
 

@@ -613,6 +613,26 @@ TEST_F(PaintDoc, LineDrawingsDrawTheirVisibleSegments) {
     EXPECT_EQ(0xFFFFFFu, got.at(w + 5, SY(10))) << "nothing right of the drawing";
 }
 
+TEST_F(PaintDoc, AParentThatDestroysTheEditorDuringTheScrollNoticeStopsThePaint) {
+    for (int i = 0; i < 12; ++i) Append("line");
+    inst->viewHeight = (uint16_t)Top(10);
+    inst->caretLine = refs[10];
+    inst->caretLineY = Top(9);
+    HWND victim = editor;
+    parent.onNotify = [victim](const RecordedNotify& n) -> LRESULT {
+        if (n.code == LXN_VSCROLLED) DestroyWindow(victim);
+        return 0;
+    };
+    ReleaseDC(editor, dc);
+    dc = nullptr;
+    PaintLines(editor, nullptr, ts(), inst, heap(), &inst->selection, nullptr, refs[10].block, refs[10].offset, Top(9),
+               0, 10, 0, PAINT_SPLIT_SCROLL);
+    EXPECT_FALSE(IsWindow(victim));
+    // The instance went with the window.
+    inst = nullptr;
+    editor = nullptr;
+}
+
 TEST_F(PaintDoc, HiddenLinesTakeNoHeightUnlessShown) {
     Append("one");
     BlockRef hidden = Append("hidden", (uint16_t)(LineDisplay | LineHardEnd | LineHidden));
