@@ -440,7 +440,9 @@ void StyleRunFree(TextStore* ts, PagedHeap* heap, TextLine* line, uint16_t prevB
     if (r) MarkSlotFree((uint8_t*)r, kRunSlotSize);
     if (run.type < RunLineDrawing || !run.object) return;
     if (run.type == RunPicture) {
-        auto pic = (const uint8_t*)BlockLock(heap, run.object);
+        auto pic = BlockCapacity(heap, run.object) >= kPictureMetaFileOffset + 4
+                       ? (const uint8_t*)BlockLock(heap, run.object)
+                       : nullptr;
         if (pic) {
             uint32_t dib, meta;
             memcpy(&dib, pic + kPictureDibOffset, 4);

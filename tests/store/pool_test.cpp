@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 #include "editor/lx_notify_codes.h"
+#include "store/containers.h"
 
 namespace {
 
@@ -245,6 +246,40 @@ TEST_F(PoolTest, FreeingAnObjectRunFreesItsRecord)
     StyleRunFree(doc.ts(), doc.heap(), l, 0, 0, 1);
     doc.Release();
     EXPECT_EQ(BlockLock(doc.heap(), object), nullptr);
+}
+
+TEST_F(PoolTest, FreeingAPictureRunReleasesItsMetafileAndBitmap)
+{
+    BlockRef a = Insert(0, 0);
+    HDC mdc = CreateMetaFileA(nullptr);
+    ASSERT_TRUE(mdc);
+    Rectangle(mdc, 0, 0, 10, 10);
+    HMETAFILE meta = CloseMetaFile(mdc);
+    HGLOBAL dib = GlobalAlloc(GMEM_MOVEABLE, 64);
+    doc.ts()->metaFiles = new MetaFileArray;
+    doc.ts()->handles = new HandleArray;
+    doc.ts()->metaFiles->Insert(&meta);
+    doc.ts()->handles->Insert(&dib);
+    BlockHandle record = BlockAlloc(doc.heap(), 48);
+    auto p = (uint8_t*)BlockLock(doc.heap(), record);
+    memset(p, 0, 48);
+    uint32_t m = (uint32_t)(uintptr_t)meta, d = (uint32_t)(uintptr_t)dib;
+    memcpy(p + 10, &d, 4);  // the bitmap's bits
+    memcpy(p + 24, &m, 4);  // the metafile
+    BlockUnlock(doc.heap(), record);
+    TextLine* l = doc.Line(a.block, a.offset);
+    BlockRef r;
+    ASSERT_EQ(StyleRunLink(doc.window, doc.ts(), doc.inst, doc.heap(), l, 0, 0, 0, 0, &r.block, &r.offset, 1), 1);
+    StyleRun* run = doc.Run(r.block, r.offset);
+    run->type = RunPicture;
+    run->wStyleLen = 1;
+    run->object = record;
+    l = doc.Line(a.block, a.offset);
+    StyleRunFree(doc.ts(), doc.heap(), l, 0, 0, 1);
+    doc.Release();
+    EXPECT_EQ(doc.ts()->metaFiles->Count(), 0);
+    EXPECT_EQ(doc.ts()->handles->Count(), 0);
+    EXPECT_EQ(BlockLock(doc.heap(), record), nullptr);
 }
 
 TEST_F(PoolTest, ReAllocRetryRoundsToSixteen)
