@@ -786,6 +786,7 @@ bool Fail(char* reason, size_t size, const char* fmt, unsigned a = 0, unsigned b
 bool PagedHeapCheck(const PagedHeap* heap, char* reason, size_t rsize)
 {
     if (reason && rsize) reason[0] = '\0';
+    if (heap->totalCount && !heap->index) return Fail(reason, rsize, "%u segments without an index", heap->totalCount);
     unsigned listed = 0, resident = 0;
     const uint16_t segSize = heap->segmentSize;
     for (const HeapSegment* s = heap->segments; s; s = s->next) {
