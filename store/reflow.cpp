@@ -429,7 +429,8 @@ int TextWordDown(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap
 // ----------------------------------------------------------------- walks
 
 static int32_t RunWalk(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
-                       const PrinterInfo* given, WalkKind kind, uint16_t wholeParagraph, int caretParagraph) {
+                       const PrinterInfo* given, WalkKind kind, uint16_t wholeParagraph, int caretParagraph,
+                       const BlockRef* startLine = nullptr, uint32_t startNumber = 0) {
     PrinterInfo info;
     MeasurePrinterInfo(inst, given, &info);
     const PrinterInfo* printer = &info;
@@ -460,8 +461,8 @@ static int32_t RunWalk(HWND window, TextStore* ts, EditInstance* inst, PagedHeap
         w.C = NextRef(last);
         n = 0;
     } else {
-        w.C = inst->caretLine;
-        n = inst->caretLineNumber;
+        w.C = startLine ? *startLine : inst->caretLine;
+        n = startLine ? startNumber : inst->caretLineNumber;
         if (kind == WalkSelection && sel) {
             uint32_t lowest = sel->first.anchorLine < sel->first.caretLine ? sel->first.anchorLine : sel->first.caretLine;
             for (uint32_t guard = 0; n > lowest && guard < 0x1000000; ++guard) {
@@ -695,6 +696,12 @@ static int32_t RunWalk(HWND window, TextStore* ts, EditInstance* inst, PagedHeap
 uint16_t ReflowLines(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
                      const PrinterInfo* printer, uint16_t wholeParagraph) {
     int32_t r = RunWalk(window, ts, inst, heap, sel, printer, WalkLineRun, wholeParagraph, 0);
+    return r < 0 ? kReflowFailed : (uint16_t)r;
+}
+
+uint16_t ReflowLinesFrom(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                         const PrinterInfo* printer, BlockRef line, uint32_t lineNumber) {
+    int32_t r = RunWalk(window, ts, inst, heap, sel, printer, WalkLineRun, 0, 0, &line, lineNumber);
     return r < 0 ? kReflowFailed : (uint16_t)r;
 }
 

@@ -23,6 +23,11 @@ constexpr uint16_t kReflowFailed = 0xFFFF;
 // the whole-paragraph flag, as far as the edit can have an effect.
 uint16_t ReflowLines(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
                      const PrinterInfo* printer, uint16_t wholeParagraph);
+// The same walk from another line than the caret line (a line split at the
+// caret shortens the head line above it, whose paragraph is fitted again
+// from there).
+uint16_t ReflowLinesFrom(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                         const PrinterInfo* printer, BlockRef line, uint32_t lineNumber);
 // The whole document (from the caret paragraph with the flag 1), with a
 // progress display: 1, 0 or -1.
 int32_t ReflowAll(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,

@@ -572,9 +572,24 @@ int TextSplitLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* hea
         CountLayout();
         uint16_t reflowed = 0;
         if (inst->flagsA & FlagA_WordWrap) {
-            reflowed = ReflowLines(window, ts, inst, heap, sel, printer, 0);
-            if (reflowed == kReflowFailed) return 0;
+            // The head line got shorter: its paragraph may take text back
+            // into the line before it.
+            if (split && inst->caretLineNumber > 0) {
+                TextLine tail, head, before;
+                if (LoadLineCopy(ts, heap, inst, inst->caretLine, &tail) &&
+                    LoadLineCopy(ts, heap, inst, PrevRef(tail), &head) &&
+                    !IsLastLine(head.prevBlock, head.prevOffset) &&
+                    LoadLineCopy(ts, heap, inst, PrevRef(head), &before) && !(before.flags & LineHardEnd)) {
+                    reflowed = ReflowLinesFrom(window, ts, inst, heap, sel, printer, PrevRef(tail),
+                                               inst->caretLineNumber - 1);
+                    if (reflowed == kReflowFailed) return 0;
+                    if (!StillAlive(window, self)) return 1;
+                }
+            }
+            uint16_t tailReflowed = ReflowLines(window, ts, inst, heap, sel, printer, 0);
+            if (tailReflowed == kReflowFailed) return 0;
             if (!StillAlive(window, self)) return 1;
+            reflowed |= tailReflowed;
         }
         if (!reflowed) {
             LayoutKeepCaretColumnVisible(inst);

@@ -227,7 +227,18 @@ struct LayoutDoc {
         BlockRef r{};
         TextLine l;
         if (!LineAt(inst->caretLineNumber, &r, &l) || !SameRef(r, inst->caretLine)) return '?';
-        if (inst->caretColumn >= l.UsedLen) return '$';
+        if (inst->caretColumn >= l.UsedLen) {
+            // At a soft line's end the caret stands before the next line's first character.
+            TextLine next;
+            if (IsLastLine(r.block, r.offset) || (l.flags & LineHardEnd) ||
+                !LoadLineCopy(ts(), heap(), inst, NextRef(l), &next) || !next.UsedLen)
+                return '$';
+            const char* t = (const char*)BlockLock(heap(), next.text);
+            char c = t[0];
+            BlockUnlock(heap(), next.text);
+            PoolCacheRelease(ts(), heap());
+            return c;
+        }
         const char* t = (const char*)BlockLock(heap(), l.text);
         char c = t[inst->caretColumn];
         BlockUnlock(heap(), l.text);
@@ -286,18 +297,28 @@ inline std::vector<std::string> GreedyLines(const std::string& text, const std::
         for (unsigned char c : s) w += widths[c];
         return w;
     };
+    auto trim = [](std::string t) {
+        if (!t.empty() && t.back() == ' ') t.pop_back();
+        return t;
+    };
     std::vector<std::string> lines;
     std::string cur;
-    for (auto& w : words) {
-        std::string trial = cur + w;
-        std::string trimmed = trial;
-        if (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
-        if (!cur.empty() && width(trimmed) >= limit) {
+    for (std::string w : words) {
+        if (!cur.empty() && width(trim(cur + w)) >= limit) {
             lines.push_back(cur);
-            cur = w;
-        } else {
-            cur = trial;
+            cur.clear();
         }
+        // A word wider than the line is cut where it overflows, keeping at
+        // least one character on each line.
+        while (cur.empty() && width(trim(w)) >= limit && trim(w).size() > 1) {
+            size_t k = 0;
+            int x = 0;
+            while (k < w.size() && x + widths[(unsigned char)w[k]] < limit) x += widths[(unsigned char)w[k++]];
+            if (k == 0) k = 1;
+            lines.push_back(w.substr(0, k));
+            w = w.substr(k);
+        }
+        cur += w;
     }
     lines.push_back(cur);
     return lines;

@@ -265,4 +265,90 @@ TEST_F(LayoutReflow, LineBreakStopsTheWalkWithoutTheWholeParagraphFlag) {
     EXPECT_EQ(d.Lines().size(), 2 * head.size());
 }
 
+// Random edits at random places, each followed by the checks: the document
+// stays sound, every paragraph is broken where greedy word wrap breaks it,
+// the caret stays after the character just typed, and a whole reflow changes
+// nothing.  Words stay shorter than the narrowest width, so no word is cut.
+TEST_F(LayoutReflow, RandomEditsKeepEveryParagraphWrapped) {
+    d.Open(650);
+    auto widths = d.PrinterWidths();
+    std::vector<std::string> model = {""};
+    const size_t kLongestWord = 8;
+    uint32_t seed = getenv("KV_LAYOUT_SEED") ? (uint32_t)atoi(getenv("KV_LAYOUT_SEED")) : 2024;
+    int steps = getenv("KV_LAYOUT_STEPS") ? atoi(getenv("KV_LAYOUT_STEPS")) : 400;
+    auto rnd = [&](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return ((seed >> 16) & 0x7FFF) % n;
+    };
+    auto paragraphOf = [&](uint32_t line, uint16_t column, size_t* para, size_t* offset) {
+        auto lines = d.Lines();
+        size_t p = 0, off = 0;
+        for (uint32_t n = 0; n < line; ++n) {
+            BlockRef ref{};
+            TextLine l;
+            d.LineAt(n, &ref, &l);
+            if (IsParagraphEnd(l)) {
+                ++p;
+                off = 0;
+            } else {
+                off += lines[n].size();
+            }
+        }
+        *para = p;
+        *offset = off + column;
+    };
+    int32_t width = 650;
+    for (int step = 0; step < steps; ++step) {
+        auto lines = d.Lines();
+        uint32_t line = rnd((uint32_t)lines.size());
+        uint16_t column = (uint16_t)rnd((uint32_t)lines[line].size() + 1);
+        size_t para, offset;
+        paragraphOf(line, column, &para, &offset);
+        ASSERT_LT(para, model.size());
+        std::string& text = model[para];
+        bool letterBefore = offset > 0 && text[offset - 1] != ' ';
+        bool letterAfter = offset < text.size() && text[offset] != ' ';
+        uint32_t what = rnd(20);
+        d.Caret(line, column);
+        if (what == 0 && letterBefore && letterAfter) {
+            ASSERT_EQ(TextSplitLine(d.window, d.ts(), d.inst, d.heap(), d.sel(), nullptr, 1, 1, 1, 1), 1);
+            std::string tail = text.substr(offset);
+            text.resize(offset);
+            model.insert(model.begin() + (long)para + 1, tail);
+        } else if (what < 5 && letterBefore && letterAfter) {
+            ASSERT_EQ(d.Type(' '), 1);
+            text.insert(offset, " ");
+            EXPECT_EQ(d.CaretChar(), text[offset + 1]) << "step " << step;
+        } else if (what == 5) {
+            width = 450 + (int32_t)rnd(900);
+            d.inst->textWidthPx = (uint16_t)width;
+            ASSERT_NE(ReflowAll(d.window, d.ts(), d.inst, d.heap(), d.sel(), nullptr, 0), -1);
+        } else {
+            size_t from = offset, to = offset;
+            while (from > 0 && text[from - 1] != ' ') --from;
+            while (to < text.size() && text[to] != ' ') ++to;
+            if (to - from >= kLongestWord) continue;
+            char c = (char)('a' + rnd(26));
+            ASSERT_EQ(d.Type(c), 1);
+            text.insert(offset, 1, c);
+            if (offset + 1 < text.size()) {
+                EXPECT_EQ(d.CaretChar(), text[offset + 1]) << "step " << step;
+            }
+        }
+        PoolCacheRelease(d.ts(), d.heap());
+        std::string reason;
+        ASSERT_TRUE(CheckInstanceConsistency(d.inst, &reason)) << "step " << step << ": " << reason;
+        auto paras = Paragraphs();
+        ASSERT_EQ(paras.size(), model.size()) << "step " << step;
+        for (size_t p = 0; p < model.size(); ++p)
+            ASSERT_EQ(paras[p], GreedyLines(model[p], widths, width))
+                << "step " << step << " paragraph " << p << " edit " << what << " at " << line << "," << column
+                << " width " << width;
+        ASSERT_EQ(DocLineCount(d.inst), d.Lines().size());
+    }
+    auto before = d.Lines();
+    EXPECT_EQ(ReflowAll(d.window, d.ts(), d.inst, d.heap(), d.sel(), nullptr, 0), 0);
+    EXPECT_EQ(d.Lines(), before);
+}
+
 }  // namespace
