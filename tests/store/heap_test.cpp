@@ -8,6 +8,7 @@
 #include "store/paged_heap.h"
 #include "editor/lx_notify_codes.h"
 #include "host/kvvm60.h"
+#include "store/host_services.h"
 #include "tests/common/recorder.h"
 
 namespace {
@@ -559,6 +560,33 @@ TEST_F(HeapTest, LoadAllWithoutSourceFileChangesNothing)
     EXPECT_EQ(heap.sourceFile, -1);
     EXPECT_EQ(heap.sourceName[0], '\0');
     EXPECT_TRUE(Holds(a, 100, 9));
+    Check();
+}
+
+TEST_F(HeapTest, LoadAllReadsSegmentsHeldInTheSourceFile)
+{
+    std::vector<BlockHandle> blocks;
+    for (int i = 0; i < 303; ++i) {
+        blocks.push_back(BlockAlloc(&heap, 16384));
+        Fill(blocks.back(), 16384, (uint8_t)(i + 3));
+    }
+    ASSERT_EQ(Seg(3)->state, SEG_SWAPPED);
+    // A document file holding segments 1 to 3 at their slots: a copy of the swap file.
+    char dir[MAX_PATH], source[MAX_PATH];
+    GetTempPathA(sizeof dir, dir);
+    GetTempFileNameA(dir, "LXS", 0, source);
+    ASSERT_TRUE(CopyFileA(heap.swapName, source, FALSE));
+    HFILE f = HostOpenFile(source, HOST_OPEN_READ);
+    ASSERT_NE(f, HFILE_ERROR);
+    PagedHeapSetSourceFile(&heap, (int32_t)f, source);
+    EXPECT_STREQ(heap.sourceName, source);
+    for (uint16_t n = 1; n <= 3; ++n) Seg(n)->state = SEG_SOURCE;
+    ASSERT_EQ(PagedHeapLoadAll(&heap), 1);
+    for (uint16_t n = 1; n <= 3; ++n) EXPECT_EQ(Seg(n)->state, SEG_RESIDENT) << n;
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(Holds(blocks[i], 16384, (uint8_t)(i + 3))) << i;
+    PagedHeapSetSourceFile(&heap, -1, nullptr);
+    EXPECT_EQ(heap.sourceFile, -1);
+    EXPECT_TRUE(DeleteFileA(source));  // the handle was closed
     Check();
 }
 
