@@ -356,6 +356,9 @@ void MeasureItem(MeasureRequest* rq) {
         }
         if (mode == MeasureBreakBack || mode == MeasureBreakColumn) rq->breakPos = RunHasNext(run) ? 2 : 1;
         else if (mode == MeasureBreak || mode == MeasureBreakColumnEnd) rq->breakPos = 1;
+        // A break before the line's first item would leave the line empty and
+        // push the item on to the next line for ever: none is offered there.
+        if (rq->breakPos == 1 && rq->start == 0) rq->breakPos = 0;
         if (object) BlockUnlock(rq->heap, run->object);
         return;
     }
@@ -387,6 +390,7 @@ void MeasureItem(MeasureRequest* rq) {
         if (!RunHasNext(run)) rq->breakPos = 1;
         else if (next == ',' || next == '.') rq->breakPos = 1;
         else rq->breakPos = (rq->printerX + pw <= rq->widthLimit) ? 2 : 1;
+        if (rq->breakPos == 1 && rq->start == 0) rq->breakPos = 0;  // as for objects
     }
     if (font) fonts->UnlockRecord((uint16_t)field->font);
     BlockUnlock(rq->heap, run->object);

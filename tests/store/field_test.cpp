@@ -10,6 +10,7 @@
 #include "store/font_table.h"
 #include "store/line_metrics.h"
 #include "store/record_pool.h"
+#include "store/style_runs.h"
 #include "tests/common/consistency.h"
 #include "tests/editor/editor_fixture.h"
 
@@ -180,9 +181,10 @@ TEST_F(FieldTest, InsertingBeyondTheTextFillsTheGapWithBlanks) {
 }
 
 // With word wrap the lines holding fields are laid out again at once; with
-// a narrow or a wide text width the document stays sound after every message.
+// any text width (0 puts each item on a line of its own, never an empty line
+// before it) the document stays sound after every message.
 TEST_F(FieldTest, WithWordWrapTheDocumentStaysSound) {
-    for (uint16_t width : {40, 3000}) {
+    for (uint16_t width : {0, 40, 3000}) {
         {
             InstanceView inst(editor);
             inst->flagsA |= FlagA_WordWrap;
@@ -191,6 +193,8 @@ TEST_F(FieldTest, WithWordWrapTheDocumentStaysSound) {
         for (uint16_t id = 10; id < 13; ++id)
             EXPECT_EQ(1, CheckedSend(editor, LX_INSERTFIELD, id, (LPARAM) "Campo")) << width;
         EXPECT_EQ(1, CheckedSend(editor, LX_SETFIELDDATA, 11, (LPARAM) "un texto bastante largo")) << width;
+        InstanceView inst(editor);
+        EXPECT_LT(DocLineCount(inst.get()), 20u) << "width " << width;
     }
     EXPECT_EQ(3, CheckedSend(editor, LX_GETFIELDCOUNT, 0, 0));
 }

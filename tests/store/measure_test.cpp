@@ -569,21 +569,21 @@ TEST_F(MeasureTest, FieldWidthsAndTheirBreakRules) {
         int32_t limit;
         uint16_t breakPos;
     } cases[] = {
-        {"\x01z", false, 10000, 2},  // fits, text follows: after the field
-        {"\x01,", false, 10000, 1},  // "," follows: never after the field
-        {"\x01.", false, 10000, 1},
-        {"\x01z", false, 100, 1},    // does not fit: before it
-        {"\x01", true, 10000, 1},    // the last run of the line
+        {"a\x01z", false, 10000, 2},  // fits, text follows: after the field
+        {"a\x01,", false, 10000, 1},  // "," follows: never after the field
+        {"a\x01.", false, 10000, 1},
+        {"a\x01z", false, 100, 1},    // does not fit: before it
+        {"a\x01", true, 10000, 1},    // the last run of the line
     };
     for (const Case& c : cases) {
-        std::vector<RunSpec> runs = {{11, 1, 0}};
+        std::vector<RunSpec> runs = {{RunText, 1, 0}, {11, 1, 0}};
         if (!c.fieldLast) runs.push_back({RunText, 1, 0});
         TextLine* line = SetLine(c.text, runs);
-        StyleRun* fr = RunCacheGet(&inst->store, inst->heap, inst, 0, 12);
+        StyleRun* fr = RunCacheGet(&inst->store, inst->heap, inst, 0, 24);
         fr->object = fb;
         line = Line();
         const uint8_t* t = LockText(line);
-        MeasureRequest rq = Request(line, t, 12, 0, MeasureBreak);
+        MeasureRequest rq = Request(line, t, 24, 1, MeasureBreak);
         rq.widthLimit = c.limit;
         MeasureItem(&rq);
         UnlockText(line);
@@ -593,6 +593,18 @@ TEST_F(MeasureTest, FieldWidthsAndTheirBreakRules) {
         EXPECT_EQ(c.breakPos, rq.breakPos) << c.text << " limit " << c.limit;
         EXPECT_EQ(1u, rq.objectFlag);
     }
+    // At the start of a line no break before the field is offered: the line
+    // would stay empty and the field move down for ever.
+    TextLine* line = SetLine("\x01z", {{11, 1, 0}, {RunText, 1, 0}});
+    RunCacheGet(&inst->store, inst->heap, inst, 0, 12)->object = fb;
+    line = Line();
+    const uint8_t* t = LockText(line);
+    MeasureRequest rq = Request(line, t, 12, 0, MeasureBreak);
+    rq.widthLimit = 100;
+    MeasureItem(&rq);
+    UnlockText(line);
+    EXPECT_EQ(0, rq.breakPos);
+    EXPECT_EQ(1, rq.count);
 }
 
 }  // namespace
