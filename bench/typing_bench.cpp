@@ -1,9 +1,11 @@
 // Typing and reflow speed: a generated document of about 5 MB (paragraphs of
 // varied length) is laid out with word wrap at the test printer's widths;
-// then 10,000 characters are typed one by one in its middle.
+// then 10,000 characters are typed one by one in its middle.  Beside them,
+// Wine's RichEdit 2.0 typing into a 1 MB text.
 //   scripts/bench typing_bench
 #include <windows.h>
 #include <psapi.h>
+#include <richedit.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -179,6 +181,31 @@ struct Doc {
 
 }  // namespace
 
+// The peer: Wine's RichEdit 2.0 with a 1 MB plain text of the same words,
+// 2,000 characters typed in its middle with WM_CHAR.
+void PeerTyping() {
+    HMODULE riched = LoadLibraryA("riched20.dll");
+    if (!riched) return;
+    HWND edit = CreateWindowExA(0, "RichEdit20A", "", WS_OVERLAPPED | ES_MULTILINE, 0, 0, 600, 400, nullptr,
+                                nullptr, GetModuleHandleA(nullptr), nullptr);
+    if (!edit) return;
+    SendMessageA(edit, EM_EXLIMITTEXT, 0, 64 * 1024 * 1024);
+    Gen gen;
+    std::string text;
+    while (text.size() < 1024 * 1024) text += gen.Paragraph() + "\r\n";
+    SendMessageA(edit, WM_SETTEXT, 0, (LPARAM)text.c_str());
+    LRESULT middle = (LRESULT)(text.size() / 2);
+    SendMessageA(edit, EM_SETSEL, middle, middle);
+    std::string typed;
+    while (typed.size() < 2000) typed += gen.Word() + " ";
+    typed.resize(2000);
+    double t0 = Now();
+    for (char c : typed) SendMessageA(edit, WM_CHAR, (WPARAM)(uint8_t)c, 0);
+    double t = Now() - t0;
+    std::printf("typing_bench.peer_riched20_1MB_keystroke_mean %.1f us\n", t / 2000 * 1e6);
+    DestroyWindow(edit);
+}
+
 int main() {
     ZIZ_LibInit(GetModuleHandleA(nullptr));
     Doc doc;
@@ -241,6 +268,7 @@ int main() {
     std::printf("typing_bench.keystroke_mean %.1f us\n", typing / 10000 * 1e6);
     std::printf("typing_bench.keystroke_worst %.1f us\n", worst * 1e6);
     std::printf("typing_bench.typing_total %.3f s\n", typing);
+    PeerTyping();
     PROCESS_MEMORY_COUNTERS pmc = {};
     pmc.cb = sizeof pmc;
     if (GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc))
