@@ -465,6 +465,7 @@ TEST_F(CaretPlacement, LeftAlignedColumnsSitAtTheGdiWidthsAndRoundTrip) {
 TEST_F(CaretPlacement, RightAndCentredLinesShiftByTheFreeWidth) {
     const char* text = "Right side";
     int n = (int)strlen(text);
+    EXPECT_GT(scale, 1000) << "the editor measures with the test printer, finer than the screen";
     int32_t available = kvconv::PrinterToScreen(inst->textWidthPx, scale);
     ASSERT_GT(available, Gdi(text, n) + 2);
     BlockRef right = Append(text, (uint16_t)(LineDisplay | LineHardEnd | 1));
