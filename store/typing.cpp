@@ -204,7 +204,8 @@ int TextInsertChar(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
             BlockUnlock(heap, line->text);
         }
         line->UsedLen = (uint16_t)(column + E);
-    } else if (!line->text || line->UsedLen % 16 == 0) {
+    } else if (!line->text || BlockCapacity(heap, line->text) < (uint32_t)line->UsedLen + 1) {
+        // Text blocks grow in 16-byte steps: a full block takes one more step.
         BlockHandle grown = BlockReAllocRetry(window, ts, heap, line->text, (uint32_t)line->UsedLen + 1);
         line = LineCacheGet(ts, heap, inst, inst->caretLine.block, inst->caretLine.offset);
         if (!grown || !line) return 0;
