@@ -640,6 +640,8 @@ void PaintView(HWND window, HDC dc, const RECT* clip, TextStore* ts, EditInstanc
     if (!(inst->flagsB & FlagB_MayDraw) || !dc) return;
     HGLOBAL handle = EditorInstanceHandle(window);
     RECT view = {0, 0, inst->viewWidth, inst->viewHeight};
+    // Before the first size message the view is the client area.
+    if (view.right <= 0 || view.bottom <= 0) GetClientRect(window, &view);
     RECT area = view;
     if (clip) IntersectRects(clip, &area);
     if (area.right <= area.left || area.bottom <= area.top) return;
@@ -687,4 +689,24 @@ void PaintView(HWND window, HDC dc, const RECT* clip, TextStore* ts, EditInstanc
         o = line.nextOffset;
         ++number;
     }
+}
+
+LRESULT PaintMessage(HWND window, HDC given, TextStore* ts, EditInstance* inst, EditSelection* sel) {
+    if (!inst || !ts) {
+        PAINTSTRUCT ps;
+        if (!given) {
+            BeginPaint(window, &ps);
+            EndPaint(window, &ps);
+        }
+        return 0;
+    }
+    if (given) {
+        PaintView(window, given, nullptr, ts, inst, InstanceHeap(inst), sel, nullptr);
+        return 0;
+    }
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window, &ps);
+    if (dc) PaintView(window, dc, &ps.rcPaint, ts, inst, InstanceHeap(inst), sel, nullptr);
+    if (IsWindow(window)) EndPaint(window, &ps);
+    return 0;
 }

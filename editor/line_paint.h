@@ -69,6 +69,10 @@ void PaintLine(HWND window, HDC dc, const RECT* paint, TextStore* ts, EditInstan
 void PaintView(HWND window, HDC dc, const RECT* clip, TextStore* ts, EditInstance* inst, PagedHeap* heap,
                EditSelection* sel, const PrinterInfo* printer);
 
+// WM_PAINT: the view painted on the given DC (wParam), else between
+// BeginPaint and EndPaint over the update rectangle.  0.
+LRESULT PaintMessage(HWND window, HDC given, TextStore* ts, EditInstance* inst, EditSelection* sel);
+
 // What an item painter is given.
 struct PaintItemArgs {
     HWND window;
