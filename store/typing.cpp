@@ -204,8 +204,8 @@ int TextInsertChar(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
             BlockUnlock(heap, line->text);
         }
         line->UsedLen = (uint16_t)(column + E);
-    } else if (!line->text || BlockCapacity(heap, line->text) < (uint32_t)line->UsedLen + 1) {
-        // Text blocks grow in 16-byte steps: a full block takes one more step.
+    } else if (!line->text || BlockCapacity(heap, line->text) < (((uint32_t)line->UsedLen + 1 + 15) & ~15u)) {
+        // Text blocks grow in 16-byte steps: a full step takes one more.
         BlockHandle grown = BlockReAllocRetry(window, ts, heap, line->text, (uint32_t)line->UsedLen + 1);
         line = LineCacheGet(ts, heap, inst, inst->caretLine.block, inst->caretLine.offset);
         if (!grown || !line) return 0;
