@@ -155,51 +155,57 @@ int FieldSetData(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap
     if (!ts || !inst) return 0;
     uint32_t n = TextLength(text, length);
     bool caretOnField = inst->caretItemKind == id;
+    HGLOBAL self = EditorInstanceHandle(window);
+    // 1, 2. The entry and room for the text.
+    BlockHandle h = 0;
     {
         LockedTable t(ts, inst);
         FieldTableEntry* e = t.entries ? t.Find(id) : nullptr;
         if (!e) return 0;
-        BlockHandle h = e->data ? BlockReAlloc(heap, e->data, n + 1) : BlockAlloc(heap, n + 1);
+        h = e->data ? BlockReAlloc(heap, e->data, n + 1) : BlockAlloc(heap, n + 1);
         if (!h) return 0;
         e->data = h;
-        MarkModified(window, inst);
-        char* p = (char*)BlockLock(heap, h);
-        if (!p) return 0;
-        if (text && n) memcpy(p, text, n);
-        p[n] = '\0';
-        BlockUnlock(heap, h);
     }
-    // Lay out again every line that shows the field, from the caret line
-    // round the whole circular list back to it.
+    // 3. The first modification is told (the table is not locked meanwhile).
+    MarkModified(window, inst);
+    if (self && !EditorStillAlive(window, self)) return 0;
+    // 4.
+    char* p = (char*)BlockLock(heap, h);
+    if (!p) return 0;
+    if (text && n) memcpy(p, text, n);
+    p[n] = '\0';
+    BlockUnlock(heap, h);
+    // 5. Lay out again every line that shows the field, from the caret line
+    // round the whole circular list back to it: a new height, and with word
+    // wrap the line's paragraph fitted again from that line.
+    bool wrap = (inst->flagsA & FlagA_WordWrap) != 0;
     uint16_t b = inst->caretLine.block, o = inst->caretLine.offset;
-    uint32_t lines = 0;
-    bool caretLineShows = false;
+    uint32_t number = inst->caretLineNumber;
+    uint64_t guard = 2 * (uint64_t)DocLineCount(inst) + 4;
     do {
         TextLine* line = LineCacheGet(ts, heap, inst, b, o);
         if (!line) break;
-        uint16_t nb = line->nextBlock, no = line->nextOffset;
         if (LineShowsField(ts, heap, inst, line, id)) {
-            if (b == inst->caretLine.block && o == inst->caretLine.offset) caretLineShows = true;
             line = LineCacheGet(ts, heap, inst, b, o);
-            if (line) {
-                int32_t change = CalcLineHeight(ts, inst, heap, line, 1);
-                if (change) LongPosAddInt(&inst->docHeight, change, &inst->docHeight);
-                if (b == inst->caretLine.block && o == inst->caretLine.offset) {
-                    line = LineCacheGet(ts, heap, inst, b, o);
-                    if (line) inst->caretHeight = (uint16_t)(line->ascent + line->descent);
-                }
+            if (!line) break;
+            int32_t change = CalcLineHeight(ts, inst, heap, line, 1);
+            if (change) AddDocHeight(inst, change);
+            if (b == inst->caretLine.block && o == inst->caretLine.offset) {
+                line = LineCacheGet(ts, heap, inst, b, o);
+                if (line) inst->caretHeight = (uint16_t)(line->ascent + line->descent);
             }
+            if (wrap) {
+                ReflowLinesFrom(window, ts, inst, heap, &inst->selection, nullptr, BlockRef{b, o}, number);
+                if (self && !EditorStillAlive(window, self)) return 1;
+            }
+            line = LineCacheGet(ts, heap, inst, b, o);
+            if (!line) break;
         }
-        b = nb;
-        o = no;
-    } while (!(b == inst->caretLine.block && o == inst->caretLine.offset) && ++lines < 0x7FFFFFFF);
-    // With word wrap the caret line, when it shows the field, is fitted again
-    // at once; other lines showing it are laid out again when layout reaches them.
-    if ((inst->flagsA & FlagA_WordWrap) && caretLineShows) {
-        HGLOBAL self = EditorInstanceHandle(window);
-        ReflowLines(window, ts, inst, heap, &inst->selection, nullptr, 0);
-        if (self && !EditorStillAlive(window, self)) return 1;
-    }
+        bool wasLast = IsLastLine(b, o);
+        b = line->nextBlock;
+        o = line->nextOffset;
+        number = wasLast ? 0 : number + 1;
+    } while (!(b == inst->caretLine.block && o == inst->caretLine.offset) && --guard > 0);
     // 6. The insertion format, when the caret stands on the field.
     if (caretOnField || inst->caretItemKind == id) {
         uint16_t cb = inst->caretLine.block, co = inst->caretLine.offset;
