@@ -135,10 +135,15 @@ TEST_F(LayoutReflow, WholeDocumentTwiceChangesNothingTheSecondTime) {
         } else {
             EXPECT_TRUE(d.inst->flagsB & FlagB_Modified);
         }
-        // The second reflow changes nothing.
+        // The second reflow changes nothing, the insertion format included.
         auto after = d.Lines();
+        uint8_t style = d.inst->insStyle, color = d.inst->insColor;
+        uint16_t font = d.inst->insFont;
         EXPECT_EQ(ReflowAll(d.window, d.ts(), d.inst, d.heap(), d.sel(), nullptr, 0), 0);
         EXPECT_EQ(d.Lines(), after);
+        EXPECT_EQ(d.inst->insStyle, style);
+        EXPECT_EQ(d.inst->insColor, color);
+        EXPECT_EQ(d.inst->insFont, font);
     }
 }
 
