@@ -268,7 +268,8 @@ int InsertFieldAtCaret(HWND window, TextStore* ts, EditInstance* inst, PagedHeap
     // deletion, which this editor cannot do here; refuse rather than lose it.
     if (inst->flagsB & FlagB_Selection) {
         if (inst->flagsE & FlagE_TypingReplaces) return 0;
-        inst->flagsB &= (uint16_t)~(FlagB_Selection | FlagB_BlockUndo);
+        inst->flagsB &= (uint16_t)~FlagB_BlockUndo;
+        LayoutClearSelection(inst, sel);
         InvalidateRect(window, nullptr, FALSE);
     }
     // 3.

@@ -166,6 +166,27 @@ TEST_F(FieldTest, InsertingAFieldPutsItsAnchorAtTheCaret) {
     EXPECT_EQ("Campo", LockedText(10, 1));
 }
 
+// With a selection: when insertions replace it the field is refused (the
+// selection stays); otherwise the selection is dropped and the field goes in.
+TEST_F(FieldTest, ASelectionIsDroppedOrTheInsertionRefused) {
+    std::string before = CaretLineText();
+    {
+        InstanceView inst(editor);
+        inst->flagsB |= FlagB_Selection;
+        inst->flagsE |= FlagE_TypingReplaces;
+    }
+    EXPECT_EQ(0, CheckedSend(editor, LX_INSERTFIELD, 10, (LPARAM) "Campo"));
+    EXPECT_EQ(before, CaretLineText());
+    EXPECT_EQ(1, CheckedSend(editor, LX_HASSELECTION, 0, 0));
+    {
+        InstanceView inst(editor);
+        inst->flagsE &= (uint16_t)~FlagE_TypingReplaces;
+    }
+    EXPECT_EQ(1, CheckedSend(editor, LX_INSERTFIELD, 10, (LPARAM) "Campo"));
+    EXPECT_EQ(0, CheckedSend(editor, LX_HASSELECTION, 0, 0));
+    EXPECT_EQ(before.size() + 1, CaretLineText().size());
+}
+
 // A caret beyond the end of the text: the gap is filled with blanks first,
 // before the paragraph mark of the last line.
 TEST_F(FieldTest, InsertingBeyondTheTextFillsTheGapWithBlanks) {
