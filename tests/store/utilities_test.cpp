@@ -139,3 +139,56 @@ TEST(Utilities, DotPatternsAreAsWideAsTheView) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Utilities, CenterWindowOverPlacesTheCentreOnTheOwnersNeverNegative) {
+    HWND owner = CreateWindowA("STATIC", "", WS_POPUP, 100, 100, 400, 300, nullptr, nullptr, nullptr, nullptr);
+    HWND window = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(owner && window);
+    CenterWindowOver(owner, window);
+    RECT r;
+    GetWindowRect(window, &r);
+    EXPECT_EQ(200, r.left);
+    EXPECT_EQ(200, r.top);
+    EXPECT_EQ(200, r.right - r.left) << "the size stays";
+    EXPECT_TRUE(IsWindowVisible(window));
+    MoveWindow(owner, 0, 0, 50, 50, FALSE);
+    CenterWindowOver(owner, window);
+    GetWindowRect(window, &r);
+    EXPECT_EQ(0, r.left);
+    EXPECT_EQ(0, r.top);
+    DestroyWindow(window);
+    DestroyWindow(owner);
+}
+
+TEST(Utilities, PanelControlFontIsTheFirstChildsAtNormalWeight) {
+    HWND panel = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(panel);
+    HWND label = CreateWindowA("STATIC", "x", WS_CHILD, 0, 0, 50, 20, panel, nullptr, nullptr, nullptr);
+    HWND edit = CreateWindowA("EDIT", "", WS_CHILD, 0, 30, 50, 20, panel, nullptr, nullptr, nullptr);
+    HWND list = CreateWindowA("LISTBOX", "", WS_CHILD, 0, 60, 50, 50, panel, nullptr, nullptr, nullptr);
+    HWND button = CreateWindowA("BUTTON", "b", WS_CHILD, 0, 120, 50, 20, panel, nullptr, nullptr, nullptr);
+    LOGFONTA lf{};
+    lf.lfHeight = -13;
+    lf.lfWeight = 700;
+    strcpy(lf.lfFaceName, "Arial");
+    HFONT bold = CreateFontIndirectA(&lf);
+    SendMessageA(label, WM_SETFONT, (WPARAM)bold, 0);
+    HFONT made = PanelSetControlFont(panel);
+    ASSERT_TRUE(made);
+    for (HWND child : {edit, list}) {
+        LOGFONTA got{};
+        ASSERT_EQ(made, (HFONT)SendMessageA(child, WM_GETFONT, 0, 0));
+        GetObjectA(made, sizeof got, &got);
+        EXPECT_EQ(400, got.lfWeight);
+        EXPECT_STREQ("Arial", got.lfFaceName);
+        EXPECT_EQ(-13, got.lfHeight);
+    }
+    EXPECT_NE(made, (HFONT)SendMessageA(button, WM_GETFONT, 0, 0)) << "only edits, lists and combo boxes";
+    DestroyWindow(panel);
+    DeleteObject(made);
+    DeleteObject(bold);
+}
+
+}  // namespace
