@@ -309,3 +309,33 @@ TEST_F(FontTableTest, UnadjustedScreenFontsKeepTheRequestedHeight) {
 }
 
 }  // namespace
+
+namespace {
+
+// Atoms made again from the printer faces, and the screen half measured
+// again on the screen.
+TEST_F(FontTableTest, AtomsRestoredAndScreenHalvesRemeasured) {
+    ASSERT_NO_FATAL_FAILURE(Make(true));
+    EXPECT_EQ(0, fonts->FontTableRestoreAtoms()) << "an empty table";
+    EXPECT_EQ(0, fonts->FontTableRemeasure());
+    CharFormat f = Format("Arial", 48, 48);
+    ASSERT_EQ(0, fonts->FontTableLookup(&f, 0, 2));
+    FontRecord* r = fonts->LockRecord(0);
+    ASSERT_TRUE(r);
+    std::string printerFace = r->half[kFontPrinter].lf.lfFaceName;
+    uint16_t w = r->half[kFontScreen].widths['g'];
+    r->half[kFontScreen].widths['g'] = 0;
+    fonts->UnlockRecord(0);
+    ASSERT_EQ(1, fonts->FontTableRemeasure());
+    r = fonts->LockRecord(0);
+    EXPECT_EQ(w, r->half[kFontScreen].widths['g']);
+    fonts->UnlockRecord(0);
+    ASSERT_EQ(1, fonts->FontTableRestoreAtoms());
+    ASSERT_TRUE(fonts->LockEntries());
+    char name[LF_FACESIZE] = {0};
+    GetAtomNameA(fonts->Entry(0)->face, name, sizeof name);
+    fonts->UnlockEntries();
+    EXPECT_EQ(printerFace, name);
+}
+
+}  // namespace
