@@ -4,6 +4,7 @@
 #include "editor/edit_instance.h"
 #include "editor/message_table.h"
 #include "editor/notify.h"
+#include "store/document.h"
 
 namespace {
 bool HasPanes(const EditInstance* inst) { return (inst->flagsE & FlagE_PanesAllowed) != 0; }
@@ -130,5 +131,11 @@ LRESULT LxOnRepaintPanes(const LxDispatchArgs& a) {
             UpdateWindow(pane);
         }
     }
+    return 0;
+}
+
+// Frees the document and sets up an empty one.
+LRESULT LxOnNewDocument(const LxDispatchArgs& a) {
+    DocumentReset(a.window, a.store, a.inst, a.inst->heap, a.selection, nullptr);
     return 0;
 }

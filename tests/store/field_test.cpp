@@ -376,3 +376,26 @@ TEST(NoPrinterExclusive, FieldsAndLinesAreMeasuredOnTheScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+// A new document: the old one's fields and text are gone, the field table
+// holds only its sentinel again, and the document is sound and ready.
+TEST(NewDocument, ReplacesTheDocumentWithAnEmptyOne) {
+    ParentRecorder parent;
+    HWND editor = MakeEditor(parent.hwnd());
+    ASSERT_TRUE(editor);
+    ASSERT_EQ(1, CheckedSend(editor, LX_SETFIELDNAME, 11, (LPARAM) "Uno"));
+    ASSERT_EQ(1, CheckedSend(editor, LX_INSERTFIELD, 11, (LPARAM) "Uno"));
+    ASSERT_EQ(1, CheckedSend(editor, LX_GETFIELDCOUNT, 0, 0));
+    EXPECT_EQ(0, CheckedSend(editor, LX_NEWDOCUMENT, 0, 0));
+    EXPECT_EQ(0, CheckedSend(editor, LX_GETFIELDCOUNT, 0, 0));
+    {
+        InstanceView inst(editor);
+        EXPECT_TRUE(inst->flagsB & FlagB_DocReady);
+        EXPECT_EQ(1u, DocLineCount(inst.get()));
+    }
+    DestroyWindow(editor);
+}
+
+}  // namespace
