@@ -6,7 +6,8 @@
 // - every line of the circular list: reachable, not a free slot, links that
 //   agree both ways;
 // - each line's text block: present and at least as large as the used
-//   length rounded up to 16 (typing grows a block only at multiples of 16);
+//   length rounded up to 16 (typing grows a block only at multiples of 16),
+//   or none for an empty line;
 // - the paragraph mark as the last byte of the permanent last line;
 // - the run chain of each line: lengths summing to the used length (the last
 //   line's mark lies outside its runs), field runs naming an entry of the
@@ -94,9 +95,10 @@ bool CheckInstanceConsistency(EditInstance* inst, std::string* reason) {
         heights += line.ascent + line.descent;
 
         // The text block.
+        // An empty line may have no text block at all.
         uint32_t capacity = 0;
-        if (!line.text || !BlockCapacity(heap, line.text, &capacity)) {
-            sound = Fail(reason, "line (%lu,%lu): no text block", b, o);
+        if (line.text ? !BlockCapacity(heap, line.text, &capacity) : line.UsedLen != 0) {
+            sound = Fail(reason, "line (%lu,%lu): no text block for used length %lu", b, o, line.UsedLen);
             break;
         }
         uint32_t rounded = ((uint32_t)line.UsedLen + 15) & ~15u;
