@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -559,6 +560,153 @@ TEST_F(TextIoTest, BundledSampleLoads) {
     EXPECT_NE(text.find("Regi\xf3n\tUnidades\tImporte"), std::string::npos);
     EXPECT_NE(text.find("\r\n\fSegunda p\xe1gina"), std::string::npos);
     EXPECT_EQ(text.find("Departamento de ventas"), std::string::npos);  // header skipped without panes
+}
+
+TEST_F(TextIoTest, HeaderAndFooterGroupsGoToThePanes) {
+    // Panes of the editor, as the editor keeps them: children with the pane ids.
+    HWND header = MakeEditor(editor, 0, nullptr, kHeaderPaneId);
+    HWND footer = MakeEditor(editor, 0, nullptr, kFooterPaneId);
+    ASSERT_TRUE(header && footer);
+    {
+        InstanceView inst(editor);
+        inst->headerPane = header;
+        inst->footerPane = footer;
+        inst->flagsE |= FlagE_PanesAllowed;
+    }
+    std::string here = __FILE__;
+    for (char& ch : here)
+        if (ch == '/') ch = '\\';
+    std::string root = here.substr(0, here.rfind("\\tests\\files\\"));
+    if (!root.empty() && root[0] == '\\') root = "Z:" + root;
+    std::string path = root + "\\samples\\sample.rtf";
+    // Inserted, so that the document (and with it its panes) stays.
+    ASSERT_EQ(SendMessageA(editor, LX_INSERTRTFFILE, 0, (LPARAM)path.c_str()), 1);
+    std::string body = GetText(editor), head = GetText(header), foot = GetText(footer);
+    EXPECT_NE(body.find("Informe trimestral"), std::string::npos);
+    EXPECT_EQ(body.find("Departamento de ventas"), std::string::npos);
+    EXPECT_NE(head.find("Departamento de ventas"), std::string::npos) << head;
+    EXPECT_NE(foot.find("P\xe1gina de muestra"), std::string::npos) << foot;
+    EXPECT_EQ(head.find("Informe trimestral"), 0u);
+    // The header's paragraph is right-aligned, the footer's centred, as in the file.
+    EXPECT_EQ(Lines(header)[0].flags & LineAlignMask, LineAlignRight);
+    EXPECT_EQ(Lines(footer)[0].flags & LineAlignMask, LineAlignCentre);
+    ExpectSound(editor);
+    ExpectSound(header);
+    ExpectSound(footer);
+    // Pasted text never reaches the panes.
+    const char rtf[] = "{\\rtf1{\\header pasted header\\par}pasted body}";
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof rtf);
+    memcpy(GlobalLock(block), rtf, sizeof rtf);
+    GlobalUnlock(block);
+    EXPECT_EQ(SendMessageA(editor, LX_PASTERTF, 0, (LPARAM)block), 1);
+    GlobalFree(block);
+    EXPECT_EQ(GetText(header), head);
+    EXPECT_NE(GetText(editor).find("pasted body"), std::string::npos);
+    EXPECT_EQ(GetText(editor).find("pasted header"), std::string::npos);
+    {
+        InstanceView inst(editor);
+        EXPECT_TRUE(inst->flagsE & FlagE_PanesAllowed);
+        inst->headerPane = inst->footerPane = nullptr;
+    }
+    DestroyWindow(header);
+    DestroyWindow(footer);
+}
+
+// Single constructs of RTF, one document each, and what they leave.
+TEST_F(TextIoTest, RtfConstructsTable) {
+    struct Case {
+        const char* rtf;
+        const char* text;
+        std::function<void(HWND, const std::vector<LineView>&)> check;
+    };
+    auto first = [](const std::vector<LineView>& l) -> const LineView& { return l[0]; };
+    Case cases[] = {
+        {"{\\rtf1\\ansi \\sl480 a\\par}", "a\r\n",
+         [&](HWND, const std::vector<LineView>& l) { EXPECT_EQ(first(l).flags & LineSpacingMask, LineSpacingDouble); }},
+        {"{\\rtf1\\ansi \\sl-480 a\\par}", "a\r\n",
+         [&](HWND, const std::vector<LineView>& l) { EXPECT_EQ(first(l).flags & LineSpacingMask, LineSpacingDouble); }},
+        {"{\\rtf1\\ansi \\sl240 a\\par}", "a\r\n",
+         [&](HWND, const std::vector<LineView>& l) { EXPECT_EQ(first(l).flags & LineSpacingMask, LineSpacingSingle); }},
+        {"{\\rtf1\\ansi \\qj a\\par\\pard b\\par}", "a\r\nb\r\n",
+         [&](HWND, const std::vector<LineView>& l) {
+             EXPECT_EQ(l[0].flags & LineAlignMask, LineAlignJustify);
+             EXPECT_EQ(l[1].flags & LineAlignMask, LineAlignLeft);   // \\pard resets
+         }},
+        {"{\\rtf1\\ansi \\tqc\\tx720\\tqdec\\tx1440\\tx2160 a\\par}", "a\r\n",
+         [&](HWND, const std::vector<LineView>& l) {
+             ASSERT_EQ(l[0].markers.size(), 3u);
+             EXPECT_EQ(l[0].markers[0].kind, 3);   // centre
+             EXPECT_EQ(l[0].markers[1].kind, 2);   // decimal
+             EXPECT_EQ(l[0].markers[2].kind, 0);   // the kind returns to left
+         }},
+        {"{\\rtf1\\ansi \\tx720 a\\par b\\par\\pard c\\par}", "a\r\nb\r\nc\r\n",
+         [&](HWND, const std::vector<LineView>& l) {
+             EXPECT_EQ(l[0].markers.size(), 1u);   // the paragraph's tab stop
+             EXPECT_EQ(l[1].markers.size(), 1u);   // carried on until \\pard
+             EXPECT_TRUE(l[2].markers.empty());
+         }},
+        {"{\\rtf1\\ansi a\\line b\\par}", "a\r\nb\r\n",
+         [&](HWND, const std::vector<LineView>& l) {
+             EXPECT_TRUE(l[0].flags & LineContinues);   // a line break inside the paragraph
+             EXPECT_TRUE(l[0].flags & LineHardEnd);
+         }},
+        {"{\\rtf1\\ansi vis{\\v hidden}ible}", "visible", nullptr},
+        {"{\\rtf1\\ansi \\caps abc \\caps0 def}", "ABC def", nullptr},
+        {"{\\rtf1\\ansi a\\'01b\\'09c}", "a b c", nullptr},   // control bytes are blanks, not anchors
+        {"{\\rtf1\\ansi \\super 2\\nosupersub x\\sub 3}", "2x3",
+         [&](HWND, const std::vector<LineView>& l) {
+             EXPECT_EQ(RunAt(l[0], 0)->style, RunSuperscript);
+             EXPECT_EQ(RunAt(l[0], 2)->style, RunSubscript);
+         }},
+        {"{\\rtf1\\ansi{\\colortbl;\\red1\\green2\\blue3;}\\cf1 a\\cf300 b\\cf7 c}", "abc",
+         [&](HWND w, const std::vector<LineView>& l) {
+             InstanceView inst(w);
+             EXPECT_EQ(RunAt(l[0], 0)->color, 0);   // no such colour in the document
+             EXPECT_LT(RunAt(l[0], 1)->color, inst->colorCount);
+             EXPECT_LT(RunAt(l[0], 2)->color, inst->colorCount);
+         }},
+        {"{\\rtf1\\ansi {\\field\\fldmuli{\\*\\fldinst M}{\\fldrslt one\\par two}}}", "{M}",
+         [&](HWND w, const std::vector<LineView>&) {
+             InstanceView inst(w);
+             uint16_t id = FieldIdByName(&inst->store, inst.get(), inst->heap, "{M}");
+             BlockHandle data = FieldDataHandle(&inst->store, inst.get(), id);
+             ASSERT_TRUE(data);
+             EXPECT_STREQ((const char*)BlockLock(inst->heap, data), "one\r\ntwo");
+             BlockUnlock(inst->heap, data);
+         }},
+        {"{\\rtf1\\ansi {\\field{\\*\\fldinst M}{\\fldrslt one}{\\fldrslt two}}}", "{M}", nullptr},
+        {"{\\rtf1\\ansi {\\info{\\creatim\\yr2024\\mo3\\dy5\\hr15\\min7\\sec9}}x}", "x",
+         [&](HWND w, const std::vector<LineView>&) {
+             InstanceView inst(w);
+             BlockHandle h = (BlockHandle)(uintptr_t)inst->creationStamp;
+             ASSERT_TRUE(h);
+             EXPECT_STREQ((const char*)BlockLock(inst->heap, h), "2024-03-05-15.07.09");
+             BlockUnlock(inst->heap, h);
+         }},
+        {"{\\rtf1\\ansi {\\info{\\revtim\\yr\\mo99\\dy40}}x}", "x",
+         [&](HWND w, const std::vector<LineView>&) {
+             InstanceView inst(w);
+             BlockHandle h = (BlockHandle)(uintptr_t)inst->saveStamp;
+             ASSERT_TRUE(h);
+             EXPECT_STREQ((const char*)BlockLock(inst->heap, h), "0000-12-31-00.00.00");
+             BlockUnlock(inst->heap, h);
+         }},
+        {"{\\rtf1\\ansi \\paperw2000\\margl1500\\margr1500\\pard x}", "x",
+         [&](HWND w, const std::vector<LineView>&) {
+             InstanceView inst(w);
+             uint16_t upi = inst->unitsPerInch ? inst->unitsPerInch : 2540;
+             EXPECT_EQ(inst->textWidthUnits, (500 * upi / 1440 + 5) / 10 * 10);   // right margin dropped
+         }},
+        {"{\\rtf1\\ansi {\\headerl left header}{\\footerr right footer}body}", "body", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rtf);
+        std::string path = File("case.rtf", c.rtf);
+        ASSERT_EQ(SendMessageA(editor, LX_LOADRTFFILE, 0, (LPARAM)path.c_str()), 1);
+        EXPECT_EQ(GetText(editor), c.text);
+        ExpectSound(editor);
+        if (c.check) c.check(editor, Lines(editor));
+    }
 }
 
 }  // namespace
