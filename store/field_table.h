@@ -41,6 +41,16 @@ static_assert(offsetof(FieldObject, lineCount) == 10, "FieldObject layout");
 
 inline char* FieldOwnText(FieldObject* f) { return (char*)(f + 1); }
 inline const char* FieldOwnText(const FieldObject* f) { return (const char*)(f + 1); }
+// The own text's length as far as the object's heap block holds it (the
+// object must be the locked address of its block): a damaged length never
+// reads past the block.
+inline uint16_t FieldOwnTextLength(const FieldObject* f) {
+    auto header = (const HeapBlockHeader*)((const uint8_t*)f - sizeof(HeapBlockHeader));
+    uint32_t capacity = header->size > sizeof(HeapBlockHeader) + sizeof(FieldObject)
+                            ? header->size - sizeof(HeapBlockHeader) - sizeof(FieldObject)
+                            : 0;
+    return f->textLen <= capacity ? f->textLen : (uint16_t)capacity;
+}
 
 enum : uint16_t {
     FieldAlignMask = 0x0003,   // 1 right-aligned, else left

@@ -307,7 +307,7 @@ int32_t CalcLineHeight(TextStore* ts, EditInstance* inst, PagedHeap* heap, TextL
                                 BlockUnlock(heap, data);
                             }
                         } else if (field->width != 0) {
-                            MeasureWrappedText(font, FieldOwnText(field), field->textLen, field->style, &a, &b,
+                            MeasureWrappedText(font, FieldOwnText(field), FieldOwnTextLength(field), field->style, &a, &b,
                                                &c, &d, &lines, field->width);
                         }
                     }

@@ -272,7 +272,8 @@ void MeasureFieldItem(TextStore* ts, EditInstance* inst, PagedHeap* heap, const 
     if (inst->flagsA & FlagA_FieldNamesShown) {
         int32_t sw = 0;
         const uint8_t* own = (const uint8_t*)FieldOwnText(field);
-        for (uint16_t i = 0; i < field->textLen; ++i) sw += font->half[kFontScreen].widths[own[i]];
+        uint16_t ownLen = FieldOwnTextLength(field);
+        for (uint16_t i = 0; i < ownLen; ++i) sw += font->half[kFontScreen].widths[own[i]];
         int32_t pw = 0;
         if (const uint8_t* d = data ? (const uint8_t*)BlockLock(heap, data) : nullptr) {
             for (const uint8_t* p = d; *p; ++p) pw += font->half[kFontPrinter].widths[*p];

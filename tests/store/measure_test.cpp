@@ -608,3 +608,42 @@ TEST_F(MeasureTest, FieldWidthsAndTheirBreakRules) {
 }
 
 }  // namespace
+
+namespace {
+
+// With field names shown a field is as wide as its own text; a damaged own
+// text length is read only as far as the field's block.
+TEST_F(MeasureTest, FieldNamesAreMeasuredWithinTheFieldsBlock) {
+    ASSERT_NO_FATAL_FAILURE(Build(true));
+    inst->flagsA |= FlagA_FieldNamesShown;
+    BlockHandle fb = BlockAlloc(inst->heap, sizeof(FieldObject) + 6);
+    ASSERT_TRUE(fb);
+    auto fo = (FieldObject*)BlockLock(inst->heap, fb);
+    memset(fo, 0, sizeof *fo);
+    fo->font = (int16_t)font;
+    fo->flags = FieldShowsData;
+    fo->textLen = 6;
+    fo->lineCount = 1;
+    memcpy(FieldOwnText(fo), "Nombre", 6);
+    BlockUnlock(inst->heap, fb);
+    TextLine* line = SetLine("\x01", {{11, 1, 0}});
+    RunCacheGet(&inst->store, inst->heap, inst, 0, 12)->object = fb;
+    line = Line();
+    const uint8_t* t = LockText(line);
+    MeasureRequest rq = Request(line, t, 12, 0, MeasureWidths);
+    MeasureItem(&rq);
+    int gs, gp;
+    GdiWidths("Nombre", &gs, &gp);
+    EXPECT_EQ(gs, rq.screenWidth);
+    EXPECT_EQ(0, rq.printerWidth) << "no data text: the printer width of nothing";
+    fo = (FieldObject*)BlockLock(inst->heap, fb);
+    fo->textLen = 60000;
+    BlockUnlock(inst->heap, fb);
+    rq = Request(line, t, 12, 0, MeasureWidths);
+    MeasureItem(&rq);
+    UnlockText(line);
+    EXPECT_GE(rq.screenWidth, gs);
+    EXPECT_LT(rq.screenWidth, gs + 16 * 40) << "at most the block's spare bytes more";
+}
+
+}  // namespace
