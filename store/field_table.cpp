@@ -195,8 +195,20 @@ int FieldSetData(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap
                 if (line) inst->caretHeight = (uint16_t)(line->ascent + line->descent);
             }
             if (wrap) {
+                // A caret just after the field goes with it: one place back
+                // for the reflow, and forward again after it.
+                bool caretAfter = false;
+                if (b == inst->caretLine.block && o == inst->caretLine.offset && inst->caretColumn > 0) {
+                    line = LineCacheGet(ts, heap, inst, b, o);
+                    uint16_t rs = 0, rb = 0, ro = 0;
+                    if (line) FindStyleRun(ts, heap, line, (uint16_t)(inst->caretColumn - 1), &rs, &rb, &ro);
+                    StyleRun* run = ro ? RunCacheGet(ts, heap, inst, rb, ro) : nullptr;
+                    caretAfter = run && run->type == id && rs == inst->caretColumn - 1;
+                }
+                if (caretAfter) --inst->caretColumn;
                 ReflowLinesFrom(window, ts, inst, heap, &inst->selection, nullptr, BlockRef{b, o}, number);
                 if (self && !EditorStillAlive(window, self)) return 1;
+                if (caretAfter) ++inst->caretColumn;
             }
             line = LineCacheGet(ts, heap, inst, b, o);
             if (!line) break;
