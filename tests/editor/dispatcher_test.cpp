@@ -222,3 +222,50 @@ TEST_F(DispatcherTest, RowsNotServedYetAnswerZero) {
 }
 
 }  // namespace
+
+namespace {
+
+// The dispatcher's own relays to the header and footer panes: the modified
+// state is read from the panes too and cleared in them, and a grown field
+// table is announced to both. Two further editors stand in for the panes.
+TEST(DispatcherRelays, ModifiedStateAndFieldTableReachThePanes) {
+    ParentRecorder parent;
+    HWND main = MakeEditor(parent.hwnd());
+    HWND header = MakeEditor(parent.hwnd(), 0, nullptr, 3241);
+    HWND footer = MakeEditor(parent.hwnd(), 0, nullptr, 3242);
+    ASSERT_TRUE(main && header && footer);
+    uint32_t headerBytes;
+    {
+        InstanceView inst(main);
+        inst->flagsE |= FlagE_PanesAllowed;
+        inst->headerPane = header;
+        inst->footerPane = footer;
+        inst->flagsB &= (uint16_t)~FlagB_Modified;
+    }
+    {
+        InstanceView h(header);
+        headerBytes = h->fieldTableBytes;
+    }
+    EXPECT_EQ(0, CheckedSend(main, LX_GETMODIFIED, 0, 0));
+    CheckedSend(footer, LX_SETMODIFIED, 1, 0);
+    EXPECT_EQ(1, CheckedSend(main, LX_GETMODIFIED, 0, 0)) << "the footer pane is modified";
+    CheckedSend(main, LX_SETMODIFIED, 0, 0);
+    EXPECT_EQ(0, CheckedSend(footer, LX_GETMODIFIED, 0, 0)) << "clearing reaches the panes";
+    EXPECT_EQ(0, CheckedSend(main, LX_GETMODIFIED, 0, 0));
+
+    CheckedSend(main, LX_GROWFIELDTABLE, 10, 0);
+    {
+        InstanceView h(header);
+        EXPECT_EQ(headerBytes + 10, h->fieldTableBytes);
+    }
+    {
+        InstanceView inst(main);
+        inst->headerPane = inst->footerPane = nullptr;
+        inst->flagsE &= (uint16_t)~FlagE_PanesAllowed;
+    }
+    DestroyWindow(footer);
+    DestroyWindow(header);
+    DestroyWindow(main);
+}
+
+}  // namespace
