@@ -306,7 +306,7 @@ TEST(EditorWindow, DocumentThatCannotBeMadeIsReportedWithCodeSeven) {
     }
     DestroyWindow(editor);
     EXPECT_EQ(gEditorCount, 0);
-    if (!swapName.empty()) EXPECT_EQ(GetFileAttributesA(swapName.c_str()), INVALID_FILE_ATTRIBUTES);
+    if (!swapName.empty()) { EXPECT_EQ(GetFileAttributesA(swapName.c_str()), INVALID_FILE_ATTRIBUTES); }
 }
 
 TEST(EditorWindow, VersionExport) {

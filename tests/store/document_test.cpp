@@ -400,7 +400,7 @@ TEST(EditorDocument, EditorWithoutMemoryForItsDocumentReportsAndCleansUp)
         swap = e.inst->ownHeap.swapName;
     }
     DestroyWindow(editor);
-    if (!swap.empty()) EXPECT_EQ(GetFileAttributesA(swap.c_str()), INVALID_FILE_ATTRIBUTES);
+    if (!swap.empty()) { EXPECT_EQ(GetFileAttributesA(swap.c_str()), INVALID_FILE_ATTRIBUTES); }
 }
 
 }  // namespace

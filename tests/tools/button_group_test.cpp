@@ -166,12 +166,12 @@ TEST_F(ButtonGroup, ClickRulesPerGroupKind)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Make(c.style, {{c.first, "A"}, {kUp, "B"}, {0, "C"}});
-        if (c.first & BTNF_DOWN) EXPECT_EQ(Sel(), 0);
+        if (c.first & BTNF_DOWN) { EXPECT_EQ(Sel(), 0); }
         Click(c.click);
         EXPECT_EQ(Codes(), c.codes);
         EXPECT_EQ(State(0), c.state0);
         EXPECT_EQ(State(1), c.state1);
-        if (c.click != 2) EXPECT_EQ(Sel(), c.selection);
+        if (c.click != 2) { EXPECT_EQ(Sel(), c.selection); }
     }
 }
 
