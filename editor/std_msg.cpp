@@ -4,6 +4,8 @@
 // printer following the profile.
 #include "editor/std_msg.h"
 #include <string.h>
+#include "editor/draw_prims.h"
+#include "editor/line_paint.h"
 #include "files/doc_file_commands.h"
 #include "files/plain_text.h"
 #include "files/rtf_import_events.h"
@@ -443,6 +445,21 @@ LRESULT LexaroStdMsgProc(HGLOBAL* handle, HWND window, UINT message, WPARAM wPar
     case WM_NCDESTROY: return OnNcDestroy(handle, window, ts, inst);
     case WM_WININICHANGE: return OnWinIniChange(window, lParam, ts, inst);
     case WM_DEVMODECHANGE: return 0;
+    case WM_PAINT:
+        if (!inst || !ts || !(inst->flagsC & FlagC_DocumentMade)) return DefWindowProcA(window, message, wParam, lParam);
+        return PaintMessage(window, (HDC)wParam, ts, inst, sel);
+    case WM_ERASEBKGND: {
+        if (!inst || !wParam) return DefWindowProcA(window, message, wParam, lParam);
+        HDC dc = (HDC)wParam;
+        HBRUSH brush = nullptr;
+        COLORREF color = 0;
+        GetBackgroundBrush(window, dc, inst, &brush, &color);
+        RECT client;
+        GetClientRect(window, &client);
+        DPtoLP(dc, (POINT*)&client, 2);
+        FillRect(dc, &client, brush ? brush : (HBRUSH)GetStockObject(WHITE_BRUSH));
+        return 1;
+    }
     case WM_GETDLGCODE: return DLGC_WANTALLKEYS | DLGC_WANTCHARS;
     case WM_SETTEXT: return OnSetText(window, ts, inst, sel, (const char*)lParam);
     case WM_GETTEXT:

@@ -199,4 +199,39 @@ TEST_F(StdMsgTest, CopyWithNothingSelectedTellsTheParent) {
     EXPECT_NE(std::find(codes.begin(), codes.end(), (UINT)LXN_NOTHINGSELECTED), codes.end());
 }
 
+TEST_F(StdMsgTest, PaintDrawsTheTextSetIntoTheGivenContext) {
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 300, 200);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    auto darkPixels = [&]() {
+        RECT all = {0, 0, 300, 200};
+        FillRect(dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+        SendMessageA(editor, WM_PAINT, (WPARAM)dc, 0);
+        int dark = 0;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 300; ++x) {
+                COLORREF c = GetPixel(dc, x, y);
+                if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 300) ++dark;
+            }
+        return dark;
+    };
+    SendMessageA(editor, WM_SETTEXT, 0, (LPARAM)"");
+    int empty = darkPixels();
+    SendMessageA(editor, WM_SETTEXT, 0, (LPARAM)"WWWW MMMM\r\nsecond line");
+    int text = darkPixels();
+    EXPECT_GT(text, empty + 50);
+    // Erasing fills the client area with the background.
+    RECT all = {0, 0, 300, 200};
+    FillRect(dc, &all, (HBRUSH)GetStockObject(BLACK_BRUSH));
+    EXPECT_EQ(SendMessageA(editor, WM_ERASEBKGND, (WPARAM)dc, 0), 1);
+    COLORREF background = GetPixel(dc, 10, 10);
+    EXPECT_NE(background, RGB(0, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 250, 150), background);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+}
+
 }  // namespace
