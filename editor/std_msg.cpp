@@ -4,7 +4,6 @@
 // printer following the profile.
 #include "editor/std_msg.h"
 #include <string.h>
-#include "editor/draw_prims.h"
 #include "editor/line_paint.h"
 #include "files/doc_file_commands.h"
 #include "files/plain_text.h"
@@ -448,18 +447,6 @@ LRESULT LexaroStdMsgProc(HGLOBAL* handle, HWND window, UINT message, WPARAM wPar
     case WM_PAINT:
         if (!inst || !ts || !(inst->flagsC & FlagC_DocumentMade)) return DefWindowProcA(window, message, wParam, lParam);
         return PaintMessage(window, (HDC)wParam, ts, inst, sel);
-    case WM_ERASEBKGND: {
-        if (!inst || !wParam) return DefWindowProcA(window, message, wParam, lParam);
-        HDC dc = (HDC)wParam;
-        HBRUSH brush = nullptr;
-        COLORREF color = 0;
-        GetBackgroundBrush(window, dc, inst, &brush, &color);
-        RECT client;
-        GetClientRect(window, &client);
-        DPtoLP(dc, (POINT*)&client, 2);
-        FillRect(dc, &client, brush ? brush : (HBRUSH)GetStockObject(WHITE_BRUSH));
-        return 1;
-    }
     case WM_GETDLGCODE: return DLGC_WANTALLKEYS | DLGC_WANTCHARS;
     case WM_SETTEXT: return OnSetText(window, ts, inst, sel, (const char*)lParam);
     case WM_GETTEXT:

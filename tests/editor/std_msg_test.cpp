@@ -222,13 +222,6 @@ TEST_F(StdMsgTest, PaintDrawsTheTextSetIntoTheGivenContext) {
     SendMessageA(editor, WM_SETTEXT, 0, (LPARAM)"WWWW MMMM\r\nsecond line");
     int text = darkPixels();
     EXPECT_GT(text, empty + 50);
-    // Erasing fills the client area with the background.
-    RECT all = {0, 0, 300, 200};
-    FillRect(dc, &all, (HBRUSH)GetStockObject(BLACK_BRUSH));
-    EXPECT_EQ(SendMessageA(editor, WM_ERASEBKGND, (WPARAM)dc, 0), 1);
-    COLORREF background = GetPixel(dc, 10, 10);
-    EXPECT_NE(background, RGB(0, 0, 0));
-    EXPECT_EQ(GetPixel(dc, 250, 150), background);
     SelectObject(dc, old);
     DeleteObject(bitmap);
     DeleteDC(dc);
