@@ -2,6 +2,7 @@
 // messages, the clipboard format name, the echoes to the parent and the
 // input-language change.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <string>
 #include <vector>
 #include "editor/edit_instance.h"
@@ -189,6 +190,39 @@ TEST_F(StdMsgTest, InputLanguageChangeSwapsTheFaceSuffix) {
     SendMessageA(editor, WM_INPUTLANGCHANGE, GREEK_CHARSET, 0);
     EXPECT_EQ(face().first, before.first + " Greek");
     EXPECT_EQ(face().second, GREEK_CHARSET);
+}
+
+TEST_F(StdMsgTest, FocusChangesAreToldToTheParent) {
+    parent.clear();
+    SendMessageA(editor, WM_SETFOCUS, 0, 0);
+    std::vector<UINT> codes = parent.codes();
+    ASSERT_GE(codes.size(), 2u);
+    EXPECT_EQ(codes[0], (UINT)LXN_SETFOCUS);
+    EXPECT_EQ(codes[1], (UINT)LXN_PARAFORMATCHANGED);
+    {
+        InstanceView inst(editor);
+        EXPECT_TRUE(inst->flagsC & FlagC_HasFocus);
+    }
+    parent.clear();
+    SendMessageA(editor, WM_KILLFOCUS, 0, 0);
+    EXPECT_EQ(parent.codes(), std::vector<UINT>{(UINT)LXN_KILLFOCUS});
+    InstanceView inst(editor);
+    EXPECT_FALSE(inst->flagsC & FlagC_HasFocus);
+}
+
+TEST_F(StdMsgTest, MouseActivationRepostsTheButtonAndDropsWaitingDoubleClicks) {
+    PostMessageA(editor, WM_RBUTTONDBLCLK, MK_RBUTTON, 0);
+    EXPECT_EQ(SendMessageA(editor, WM_MOUSEACTIVATE, (WPARAM)parent.hwnd(), MAKELPARAM(HTCLIENT, WM_RBUTTONDOWN)),
+              MA_ACTIVATEANDEAT);
+    MSG m;
+    std::vector<UINT> posted;
+    while (PeekMessageA(&m, editor, 0, 0, PM_REMOVE)) posted.push_back(m.message);
+    EXPECT_EQ(std::count(posted.begin(), posted.end(), (UINT)WM_RBUTTONDBLCLK), 0);
+    EXPECT_EQ(std::count(posted.begin(), posted.end(), (UINT)WM_RBUTTONDOWN), 1);
+    // Outside the client area nothing is posted, and the answer is the same.
+    EXPECT_EQ(SendMessageA(editor, WM_MOUSEACTIVATE, (WPARAM)parent.hwnd(), MAKELPARAM(HTCAPTION, WM_LBUTTONDOWN)),
+              MA_ACTIVATEANDEAT);
+    EXPECT_FALSE(PeekMessageA(&m, editor, 0, 0, PM_REMOVE));
 }
 
 TEST_F(StdMsgTest, CopyWithNothingSelectedTellsTheParent) {

@@ -612,6 +612,43 @@ TEST_F(TextIoTest, HeaderAndFooterGroupsGoToThePanes) {
     DestroyWindow(footer);
 }
 
+// Every RTF file the filter's tests keep, good and hostile, loaded and then
+// inserted by the editor: a result, a notification for a failure, and a sound
+// document, never a crash.
+TEST_F(TextIoTest, EveryRtfTestFileLoadsAndInsertsIntoASoundDocument) {
+    std::string here = __FILE__;
+    for (char& ch : here)
+        if (ch == '/') ch = '\\';
+    std::string root = here.substr(0, here.rfind("\\tests\\files\\"));
+    if (!root.empty() && root[0] == '\\') root = "Z:" + root;
+    int seen = 0;
+    for (const char* folder : {"pass", "fail"}) {
+        std::string dir = root + "\\tests\\data\\rtf\\" + folder;
+        WIN32_FIND_DATAA fd;
+        HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &fd);
+        if (h == INVALID_HANDLE_VALUE) continue;
+        do {
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+            std::string path = dir + "\\" + fd.cFileName;
+            SCOPED_TRACE(path);
+            ++seen;
+            for (UINT message : {(UINT)LX_LOADRTFFILE, (UINT)LX_INSERTRTFFILE}) {
+                parent.clear();
+                LRESULT r = SendMessageA(editor, message, 0, (LPARAM)path.c_str());
+                std::vector<UINT> codes = parent.codes();
+                if (r == 0) EXPECT_TRUE(Has(codes, LXN_RTFREADFAILED) || Has(codes, LXN_READERROR));
+                if (folder[0] == 'p') EXPECT_EQ(r, 1);
+                EXPECT_TRUE(Ready());
+                ExpectSound(editor);
+                std::string text = GetText(editor);
+                EXPECT_EQ((LRESULT)text.size() + 1, SendMessageA(editor, WM_GETTEXTLENGTH, 0, 0));
+            }
+        } while (FindNextFileA(h, &fd));
+        FindClose(h);
+    }
+    EXPECT_GE(seen, 20);
+}
+
 // Single constructs of RTF, one document each, and what they leave.
 TEST_F(TextIoTest, RtfConstructsTable) {
     struct Case {
