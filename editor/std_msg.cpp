@@ -104,7 +104,9 @@ uint32_t ForAllLinesStd(TextStore* ts, EditInstance* inst, PagedHeap* heap) {
         TextLine line;
         if (!TxReadLine(ts, inst, heap, ref, &line)) break;
         total += line.UsedLen;
-        if (line.flags & (LineContinues | LineHardEnd)) total += 2;
+        // A wrapped line (its paragraph continues, no hard end) writes no
+        // line end, so it counts none: the length agrees with the text.
+        if (line.flags & LineHardEnd) total += 2;
         if (line.flags & LinePageBreak) total += 1;
         uint16_t rb = line.firstRunBlock, ro = line.firstRunOffset;
         for (uint32_t g = 0; ro && g < 0x10000; ++g) {

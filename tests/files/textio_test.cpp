@@ -389,6 +389,7 @@ TEST_F(TextIoTest, WithWordWrapALoadedParagraphIsFittedToTheTextWidth) {
     EXPECT_GT(lines.size(), 3u);                 // the long paragraph became several lines
     EXPECT_FALSE(lines[0].flags & LineHardEnd);  // wrapped, not ended
     EXPECT_EQ(GetText(editor), text);            // the text itself is unchanged
+    EXPECT_EQ(SendMessageA(editor, WM_GETTEXTLENGTH, 0, 0), (LRESULT)text.size() + 1);
     ExpectSound(editor);
     InstanceView inst(editor);
     EXPECT_TRUE(inst->flagsA & FlagA_WordWrap);
