@@ -11,6 +11,7 @@
 #include "editor/editor_classes.h"
 #include "print/printer_table.h"
 #include "store/conversions.h"
+#include "store/field_table.h"
 #include "store/font_table.h"
 #include "store/host_services.h"
 #include "store/line_nav.h"
@@ -539,6 +540,82 @@ TEST_F(CaretPlacement, IndentsOfTheRulerListMoveColumnsAndAlignment) {
     int32_t available = kvconv::PrinterToScreen(right - first, scale);
     EXPECT_EQ(firstX + available - Gdi(t2, 10) - 1, X(c, 0));
     for (int k = 0; k <= 10; ++k) EXPECT_EQ(k, Col(c, X(c, (uint16_t)k), 0));
+}
+
+// A line whose first item is an input field without width that shows its
+// own text: home and the document's start put the caret after it.
+TEST_F(CaretPlacement, AnEmptyPlainFieldAtTheLineStartIsSteppedOver) {
+    BlockRef r = Append("\x01x");
+    BlockHandle obj = BlockAlloc(heap(), sizeof(FieldObject));
+    ASSERT_TRUE(obj);
+    auto fo = (FieldObject*)BlockLock(heap(), obj);
+    memset(fo, 0, sizeof *fo);
+    fo->font = (int16_t)inst->insFont;
+    BlockUnlock(heap(), obj);
+    {
+        TextLine* l = LineCacheGet(ts(), heap(), inst, r.block, r.offset);
+        uint16_t fb = l->firstRunBlock, fo2 = l->firstRunOffset;
+        StyleRun text = *RunCacheGet(ts(), heap(), inst, fb, fo2);
+        uint16_t tb, to;
+        ASSERT_EQ(1, StyleRunLink(editor, ts(), inst, heap(), l, fb, fo2, fb, fo2, &tb, &to, 0));
+        StyleRun* t = RunCacheGet(ts(), heap(), inst, tb, to);
+        *t = text;
+        t->nextBlock = 0;
+        t->nextOffset = 0;
+        t->wStyleLen = 1;
+        StyleRun* field = RunCacheGet(ts(), heap(), inst, fb, fo2);
+        field->type = 12;
+        field->wStyleLen = 1;
+        field->object = obj;
+        field->nextBlock = tb;
+        field->nextOffset = to;
+    }
+    TextLine l = Line(r);
+    EXPECT_EQ(1, IsEmptyPlainField(ts(), heap(), &l));
+    Caret(0);
+    inst->caretColumn = 2;
+    CaretHomeInLine(editor, ts(), inst, heap(), &inst->selection, nullptr, r.block, r.offset, &l);
+    EXPECT_EQ(1, inst->caretColumn);
+    EXPECT_EQ(X(r, 0), inst->caretX);
+    CaretToDocStart(editor, ts(), inst, heap(), &inst->selection, nullptr, 0);
+    EXPECT_EQ(1, inst->caretColumn);
+    EXPECT_EQ(0, inst->caretX);
+    // With a width, or showing its data text, the field is not stepped over.
+    fo = (FieldObject*)BlockLock(heap(), obj);
+    fo->width = 100;
+    BlockUnlock(heap(), obj);
+    l = Line(r);
+    EXPECT_EQ(0, IsEmptyPlainField(ts(), heap(), &l));
+    CaretHomeInLine(editor, ts(), inst, heap(), &inst->selection, nullptr, r.block, r.offset, &l);
+    EXPECT_EQ(0, inst->caretColumn);
+    fo = (FieldObject*)BlockLock(heap(), obj);
+    fo->width = 0;
+    fo->flags = FieldShowsData;
+    BlockUnlock(heap(), obj);
+    EXPECT_EQ(0, IsEmptyPlainField(ts(), heap(), &l));
+}
+
+// Inside a column the home position is after the column's start mark.
+TEST_F(CaretPlacement, HomeInsideAColumnGoesAfterItsStartMark) {
+    const char* text = "ab\x02" "cd";
+    BlockRef r = Append(text);
+    TextLine l = Line(r);
+    Caret(0);
+    inst->caretItemKind = 2;
+    inst->caretColumn = 5;
+    CaretHomeInLine(editor, ts(), inst, heap(), &inst->selection, nullptr, r.block, r.offset, &l);
+    EXPECT_EQ(3, inst->caretColumn);
+    EXPECT_EQ(X(r, 3), inst->caretX);
+    // No start mark: column and x stay.
+    BlockRef plain = Append("abcd");
+    l = Line(plain);
+    Caret(1);
+    inst->caretItemKind = 2;
+    inst->caretColumn = 4;
+    inst->caretX = 77;
+    CaretHomeInLine(editor, ts(), inst, heap(), &inst->selection, nullptr, plain.block, plain.offset, &l);
+    EXPECT_EQ(4, inst->caretColumn);
+    EXPECT_EQ(77, inst->caretX);
 }
 
 TEST_F(CaretPlacement, LineEndAndHomePlacements) {
