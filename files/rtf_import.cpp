@@ -239,7 +239,12 @@ uint32_t RtfImportFile(HWND window, TextStore* ts, EditInstance* inst, PagedHeap
     if (!EditorStillAlive(window, self)) return result;
     // 7.
     DestroyWindow(filter);
-    if ((st = ImportState(inst)) != nullptr) ProgressEnd(window, inst, &st->progress);
+    if ((st = ImportState(inst)) != nullptr) {
+        ProgressEnd(window, inst, &st->progress);
+        // Constructs that could not be applied (memory, a line too long):
+        // the document is not what the file holds, and a load starts over.
+        if (st->failures && result == 0) result = 0x1FFFF;
+    }
     // 8.
     RtfImportEnd(inst, redraw, wordWrap);
     // 9.

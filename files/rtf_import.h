@@ -72,6 +72,7 @@ struct RtfImportState {
     uint32_t instLength;
     uint16_t instRuns;       // text runs seen in the current instruction
     uint16_t resultRuns;     // and in the current result
+    uint32_t failures;       // events that could not be applied (answered -1)
 };
 
 // Process-wide: the default RTF font number of the last \deff.
@@ -85,6 +86,8 @@ inline RtfImportState* ImportState(EditInstance* inst);
 int32_t RtfTwipsToUnits(int32_t twips, int32_t unitsPerInch);
 int32_t RtfUnitsToPixels(int32_t units, int32_t dpi, int32_t unitsPerInch);
 
+// 0, 0xFFFF (cannot open, no filter), 0xFFFB (not RTF), or 0x1FFFF when
+// constructs could not be applied and the document is incomplete.
 uint32_t RtfImportFile(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
                        PrinterInfo* printer, const char* fileName, int insert);
 LRESULT RtfPasteMemory(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,

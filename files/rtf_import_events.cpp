@@ -537,8 +537,27 @@ LRESULT RtfFlushText(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* 
     return InsertPlain(window, ts, inst, heap, run->text, run->length);
 }
 
+namespace {
+LRESULT ApplyEvent(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                   PrinterInfo* printer, UINT code);
+}  // namespace
+
 LRESULT RtfImportEvent(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
                        PrinterInfo* printer, UINT code) {
+    HGLOBAL self = EditorInstanceHandle(window);
+    LRESULT answer = ApplyEvent(window, ts, inst, heap, sel, printer, code);
+    // A construct that could not be applied leaves the document short of
+    // what the file holds: the import remembers it, so that it is not
+    // reported as a success.
+    if (answer == -1 && EditorStillAlive(window, self))
+        if (RtfImportState* st = ImportState(inst)) st->failures++;
+    return answer;
+}
+
+namespace {
+
+LRESULT ApplyEvent(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                   PrinterInfo* printer, UINT code) {
     RtfImportState* st = ImportState(inst);
     if (!st || !st->filter || !IsWindow(st->filter)) {
         if (code == RTFN_NOTRTF) return 11;
@@ -802,3 +821,5 @@ LRESULT RtfImportEvent(HWND window, TextStore* ts, EditInstance* inst, PagedHeap
     default: return 0;
     }
 }
+
+}  // namespace

@@ -309,6 +309,24 @@ TEST_F(TextIoTest, AParagraphTooLongForOneLineFailsTheLoadAndLeavesAnEmptyDocume
     EXPECT_TRUE(Ready());
 }
 
+TEST_F(TextIoTest, AnRtfParagraphTooLongForOneLineIsReportedNotHalfLoaded) {
+    std::string path = File("long.rtf", "{\\rtf1\\ansi start\\par " + std::string(20000, 'w') + "\\par end}");
+    SendMessageA(editor, WM_SETTEXT, 0, (LPARAM)"before");
+    parent.clear();
+    EXPECT_EQ(SendMessageA(editor, LX_LOADRTFFILE, 0, (LPARAM)path.c_str()), 0);
+    EXPECT_TRUE(Has(parent.codes(), LXN_READERROR));
+    EXPECT_EQ(GetText(editor), "");
+    EXPECT_TRUE(Ready());
+    ExpectSound(editor);
+    // Inserted, what could be read stays, and the parent hears of the failure.
+    SendMessageA(editor, WM_SETTEXT, 0, (LPARAM)"kept");
+    parent.clear();
+    EXPECT_EQ(SendMessageA(editor, LX_INSERTRTFFILE, 0, (LPARAM)path.c_str()), 0);
+    EXPECT_TRUE(Has(parent.codes(), LXN_READERROR));
+    EXPECT_NE(GetText(editor).find("kept"), std::string::npos);
+    ExpectSound(editor);
+}
+
 TEST_F(TextIoTest, SaveFailuresAndTheOverwriteQuestion) {
     SendMessageA(editor, WM_SETTEXT, 0, (LPARAM)"content");
     // The target exists: the parent is asked, and a non-zero answer cancels.
