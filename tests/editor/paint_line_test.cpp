@@ -173,7 +173,9 @@ protected:
         while (i < refs.size() && (refs[i].block != line.block || refs[i].offset != line.offset)) ++i;
         int top = Top(i);
         TextLine l = Line(line);
-        // Each character at the sum of GDI's widths of those before it.
+        // Each character at the sum of GDI's widths of those before it,
+        // transparent, so that a glyph reaching into its neighbour's cell stays.
+        SetBkMode(mem, TRANSPARENT);
         int cx = x;
         for (const char* c = text; *c; ++c) {
             ExtTextOutA(mem, cx, top + l.ascent - tm.tmAscent, 0, nullptr, c, 1, nullptr);

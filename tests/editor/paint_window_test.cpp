@@ -7,7 +7,11 @@
 #include <vector>
 #include "editor/edit_instance.h"
 #include "editor/editor_classes.h"
+#include "print/printer_table.h"
 #include "store/colour_table.h"
+#include "store/conversions.h"
+#include "store/measure.h"
+#include "store/reflow.h"
 #include "store/font_table.h"
 #include "store/line_nav.h"
 #include "store/record_pool.h"
@@ -116,6 +120,41 @@ protected:
         return lf;
     }
 
+    // Pixels that differ from GDI's drawing of each line's characters in the
+    // document's font, each at the sum of GDI's widths of those before it.
+    int DiffersFromGdi(const std::vector<uint32_t>& got, const std::vector<LineInfo>& lines) {
+        LOGFONTA lf = Font();
+        HFONT f = CreateFontIndirectA(&lf);
+        HDC mem = CreateCompatibleDC(dc);
+        HBITMAP bmp = CreateCompatibleBitmap(dc, kW, kH);
+        HGDIOBJ oldBmp = SelectObject(mem, bmp);
+        PatBlt(mem, 0, 0, kW, kH, WHITENESS);
+        HGDIOBJ oldFont = SelectObject(mem, f);
+        TEXTMETRICA tm;
+        GetTextMetricsA(mem, &tm);
+        // Transparent, so that a glyph reaching into its neighbour's cell stays.
+        SetBkMode(mem, TRANSPARENT);
+        for (const LineInfo& li : lines) {
+            int x = li.x.empty() ? 0 : li.x[0];
+            for (size_t c = 0; c < li.text.size(); ++c) {
+                EXPECT_EQ(x, li.x[c]) << "caret x of column " << c << " of \"" << li.text << "\"";
+                ExtTextOutA(mem, x, li.top + li.ascent - tm.tmAscent, 0, nullptr, &li.text[c], 1, nullptr);
+                INT w = 0;
+                GetCharWidth32A(mem, (uint8_t)li.text[c], (uint8_t)li.text[c], &w);
+                x += w;
+            }
+        }
+        SelectObject(mem, oldFont);
+        DeleteObject(f);
+        std::vector<uint32_t> want = Grab(mem);
+        SelectObject(mem, oldBmp);
+        DeleteObject(bmp);
+        DeleteDC(mem);
+        int differ = 0;
+        for (size_t i = 0; i < got.size(); ++i) differ += got[i] != want[i];
+        return differ;
+    }
+
     ParentRecorder parent;
     HWND editor = nullptr;
     HDC dc = nullptr;
@@ -129,36 +168,25 @@ TEST_F(PaintWindow, WmPaintDrawsTheTextWhereCaretPlacementPutsIt) {
     ASSERT_EQ(2u, lines.size()) << "the first paragraph, and the second on the document's last line";
     EXPECT_EQ("Hello painted world", lines[0].text);
     EXPECT_EQ("and a second paragraph", lines[1].text);
-    // GDI's drawing of each character in the document's font, each at the sum
-    // of GDI's widths of the characters before it.
-    LOGFONTA lf = Font();
-    HFONT f = CreateFontIndirectA(&lf);
-    HDC mem = CreateCompatibleDC(dc);
-    HBITMAP bmp = CreateCompatibleBitmap(dc, kW, kH);
-    HGDIOBJ oldBmp = SelectObject(mem, bmp);
-    PatBlt(mem, 0, 0, kW, kH, WHITENESS);
-    HGDIOBJ oldFont = SelectObject(mem, f);
-    TEXTMETRICA tm;
-    GetTextMetricsA(mem, &tm);
-    for (const LineInfo& li : lines) {
-        int x = li.x.empty() ? 0 : li.x[0];
-        for (size_t c = 0; c < li.text.size(); ++c) {
-            EXPECT_EQ(x, li.x[c]) << "caret x of column " << c << " of \"" << li.text << "\"";
-            ExtTextOutA(mem, x, li.top + li.ascent - tm.tmAscent, 0, nullptr, &li.text[c], 1, nullptr);
-            INT w = 0;
-            GetCharWidth32A(mem, (uint8_t)li.text[c], (uint8_t)li.text[c], &w);
-            x += w;
-        }
-    }
-    SelectObject(mem, oldFont);
-    DeleteObject(f);
-    std::vector<uint32_t> want = Grab(mem);
-    SelectObject(mem, oldBmp);
-    DeleteObject(bmp);
-    DeleteDC(mem);
-    int differ = 0;
-    for (size_t i = 0; i < got.size(); ++i) differ += got[i] != want[i];
-    EXPECT_EQ(0, differ);
+    EXPECT_EQ(0, DiffersFromGdi(got, lines));
+}
+
+TEST_F(PaintWindow, AWrappedParagraphIsPaintedLineByLine) {
+    WithInstance([](EditInstance* inst) {
+        inst->flagsA |= FlagA_WordWrap;
+        PrinterInfo info;
+        MeasurePrinterInfo(inst, nullptr, &info);
+        inst->textWidthPx = (uint16_t)kvconv::ScreenToPrinter(150, (int32_t)info.scaleX);
+    });
+    SendMessageA(editor, WM_SETTEXT, 0,
+                 (LPARAM) "A paragraph long enough to be wrapped over several lines of the view");
+    WithInstance([this](EditInstance* inst) {
+        ReflowAll(editor, &inst->store, inst, inst->heap, &inst->selection, nullptr, 0);
+    });
+    std::vector<LineInfo> lines = Lines();
+    ASSERT_GT(lines.size(), 2u) << "the paragraph was not wrapped";
+    Repaint();
+    EXPECT_EQ(0, DiffersFromGdi(Grab(dc), lines));
 }
 
 TEST_F(PaintWindow, InvalidatedPartsRepaintToTheFullPicture) {
