@@ -16,6 +16,8 @@
 #include "store/paged_heap.h"
 #include "store/record_pool.h"
 #include "store/style_runs.h"
+#include "store/typing.h"
+#include "store/reflow.h"
 #include "editor/edit_instance.h"
 #include "editor/editor_classes.h"
 #include "editor/editor_list.h"
@@ -190,6 +192,13 @@ static LRESULT OnSetText(HWND window, TextStore* ts, EditInstance* inst, EditSel
         TxTextEnd(ts, inst, heap, &state);
         PoolCacheRelease(ts, heap);
         if (!EditorStillAlive(window, self)) return 0;
+        // With word wrap the paragraphs are fitted to the text width (a page
+        // format without a width yet keeps them whole).
+        if ((inst->flagsA & FlagA_WordWrap) && inst->textWidthPx > 0) {
+            CaretToDocStart(window, ts, inst, heap, sel, nullptr, 0);
+            ReflowAll(window, ts, inst, heap, sel, nullptr, 0);
+            if (!EditorStillAlive(window, self)) return 0;
+        }
         CaretToDocStart(window, ts, inst, heap, sel, nullptr, 1);
         if (!EditorStillAlive(window, self)) return 0;
     }
@@ -464,6 +473,10 @@ LRESULT LexaroStdMsgProc(HGLOBAL* handle, HWND window, UINT message, WPARAM wPar
         return 0;
     case WM_KEYDOWN: return OnKeyDown(window, wParam, lParam, inst);
     case WM_KEYUP: return OnKeyUp(window, wParam, lParam, ts, inst);
+    case WM_CHAR:
+        if (!inst || !ts) return 0;
+        if (EchoSwallowed(window, inst, LXN_CHAR, wParam, lParam)) return 0;
+        return TypingCharEntry(window, ts, inst, InstanceHeap(inst), sel, (uint8_t)wParam);
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP:
     case WM_SYSCHAR: {

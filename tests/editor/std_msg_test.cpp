@@ -140,6 +140,18 @@ TEST_F(StdMsgTest, MouseKeyAndTimerMessagesAreEchoedToTheParent) {
     EXPECT_EQ(parent.codes().back(), (UINT)LXN_KEYUP);
 }
 
+TEST_F(StdMsgTest, CharactersAreEchoedAndTypedUnlessTheParentSwallowsThem) {
+    SendMessageA(editor, WM_SETTEXT, 0, (LPARAM)"");
+    parent.clear();
+    SendMessageA(editor, WM_CHAR, 'a', 1);
+    EXPECT_EQ(parent.codes().front(), (UINT)LXN_CHAR);
+    parent.answer = 1;
+    SendMessageA(editor, WM_CHAR, 'x', 1);
+    parent.answer = 0;
+    SendMessageA(editor, WM_CHAR, 'b', 1);
+    EXPECT_EQ(GetText(editor), "ab");
+}
+
 TEST_F(StdMsgTest, KeyDownSwallowedByTheParentLeavesTheKeyRunUnstarted) {
     parent.answer = 1;
     SendMessageA(editor, WM_KEYDOWN, VK_RIGHT, 0);
