@@ -4,6 +4,7 @@
 // printer following the profile.
 #include "editor/std_msg.h"
 #include <string.h>
+#include "editor/draw_prims.h"
 #include "editor/line_paint.h"
 #include "files/doc_file_commands.h"
 #include "files/plain_text.h"
@@ -515,6 +516,19 @@ LRESULT LexaroStdMsgProc(HGLOBAL* handle, HWND window, UINT message, WPARAM wPar
     case WM_MBUTTONDBLCLK:
         return OnMouse(window, message, wParam, lParam, inst);
     case WM_MOUSEACTIVATE: return OnMouseActivate(window, wParam, lParam, inst);
+    case WM_CTLCOLOREDIT: {
+        if (!inst) return 0;
+        int id = GetDlgCtrlID((HWND)lParam);
+        if (id == kHeaderPaneId || id == kFooterPaneId)
+            return SendMessageA(GetParent(window), WM_CTLCOLOREDIT, wParam, lParam);
+        if (id == kFieldEditorId && (inst->flagsB & FlagB_FieldEditing)) {
+            HBRUSH brush = nullptr;
+            COLORREF color = 0;
+            GetFieldBackgroundBrush(window, (HDC)wParam, inst, &brush, &color);
+            return (LRESULT)brush;
+        }
+        return 0;
+    }
     case WM_CUT:
     case WM_COPY:
     case WM_CLEAR:

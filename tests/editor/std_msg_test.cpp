@@ -237,6 +237,28 @@ TEST_F(StdMsgTest, MouseActivationRepostsTheButtonAndDropsWaitingDoubleClicks) {
     EXPECT_FALSE(PeekMessageA(&m, editor, 0, 0, PM_REMOVE));
 }
 
+TEST_F(StdMsgTest, EditColoursOfThePanesAreAskedOfTheParent) {
+    HWND pane = CreateWindowExA(0, "EDIT", "", WS_CHILD, 0, 0, 10, 10, editor, (HMENU)(UINT_PTR)kHeaderPaneId,
+                                GetModuleHandleA(nullptr), nullptr);
+    HWND other = CreateWindowExA(0, "EDIT", "", WS_CHILD, 0, 0, 10, 10, editor, (HMENU)(UINT_PTR)77,
+                                 GetModuleHandleA(nullptr), nullptr);
+    HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+    int asked = 0;
+    parent.onMessage = [&](UINT m, WPARAM, LPARAM, LRESULT* result) {
+        if (m != WM_CTLCOLOREDIT) return false;
+        ++asked;
+        *result = (LRESULT)brush;
+        return true;
+    };
+    EXPECT_EQ(SendMessageA(editor, WM_CTLCOLOREDIT, 0, (LPARAM)pane), (LRESULT)brush);
+    EXPECT_EQ(SendMessageA(editor, WM_CTLCOLOREDIT, 0, (LPARAM)other), 0);
+    EXPECT_EQ(asked, 1);
+    parent.onMessage = nullptr;
+    DestroyWindow(pane);
+    DestroyWindow(other);
+    DeleteObject(brush);
+}
+
 TEST_F(StdMsgTest, CopyWithNothingSelectedTellsTheParent) {
     SendMessageA(editor, WM_SETTEXT, 0, (LPARAM)"text");
     parent.clear();
