@@ -789,6 +789,45 @@ TEST_F(PaintDoc, OnlyTheFiveModesPaint) {
     inst->flagsB |= FlagB_MayDraw;
 }
 
+TEST_F(PaintDoc, TheBackgroundBitmapShowsBehindTheTextAndScrollsWithIt) {
+    Append("over the picture");
+    Append("second");
+    // A green picture 120 x 30 pixels, smaller than the view.
+    HDC mem = CreateCompatibleDC(dc);
+    HBITMAP pic = CreateCompatibleBitmap(dc, 120, 30);
+    HGDIOBJ old = SelectObject(mem, pic);
+    HBRUSH green = CreateSolidBrush(RGB(0, 200, 0));
+    RECT pr = {0, 0, 120, 30};
+    FillRect(mem, &pr, green);
+    DeleteObject(green);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    inst->backBitmap = pic;
+    PaintAll();
+    Picture got = Capture(dc, kWidth, kHeight);
+    const uint32_t g = 0x00C800;  // 0xRRGGBB
+    int inkOnGreen = 0, green1 = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 120; ++x) {
+            uint32_t p = got.at(x, y);
+            green1 += p == g;
+            inkOnGreen += p != g && p != 0xFFFFFF;
+        }
+    EXPECT_GT(green1, 120 * 30 / 2) << "the picture shows behind the lines";
+    EXPECT_GT(inkOnGreen, 0) << "the text is drawn over it";
+    EXPECT_EQ(0xFFFFFFu, got.at(200, 5)) << "right of the picture: the brush";
+    EXPECT_EQ(0xFFFFFFu, got.at(5, 60)) << "below it";
+    EXPECT_EQ(g, got.at(119, 29));
+    // Scrolled down by 10 pixels: the picture's bottom rises with the text.
+    LongPosSetLong(&inst->viewTop, 10);
+    PaintAll();
+    got = Capture(dc, kWidth, kHeight);
+    EXPECT_EQ(g, got.at(119, 19));
+    EXPECT_EQ(0xFFFFFFu, got.at(119, 21));
+    inst->backBitmap = nullptr;
+    DeleteObject(pic);
+}
+
 TEST_F(PaintDoc, TheParentsBrushColoursTheBackground) {
     parentBrush = CreateSolidBrush(RGB(0x20, 0x80, 0xE0));
     Append("on colour");
