@@ -321,6 +321,31 @@ TEST_F(Prims, WrappedTextBreaksAfterTheLastSpaceWithinTheLimit) {
     DeleteObject(f);
 }
 
+TEST_F(Prims, WrappedTextEndsLinesAtCarriageReturnsShownAsMarks) {
+    FontRecord* rec = inst->store.fontTable->LockRecord(inst->insFont);
+    ASSERT_TRUE(rec);
+    FontRecord font = *rec;
+    inst->store.fontTable->UnlockRecord(inst->insFont);
+    const PackedTextMetric& tm = font.half[kFontScreen].tm;
+    int32_t lh = tm.tmAscent + tm.tmDescent;
+    LOGFONTA lf = font.half[kFontScreen].lf;
+    HFONT f = CreateFontIndirectA(&lf);
+    char text[] = "ab\r\ncd";
+    inst->flagsA |= FlagA_ParaMarksShown;
+    Canvas got(120, 50), want(120, 50);
+    HGDIOBJ old = SelectObject(got.dc, f);
+    RECT r = {0, 0, 120, 50};
+    DrawWrappedText(inst, &font, 0, 0x7FFFFFFF, got.dc, 4, 2, ETO_CLIPPED, &r, text, 6, lh, 0, 0);
+    SelectObject(got.dc, old);
+    EXPECT_STREQ("ab\r\ncd", text) << "the text is unchanged";
+    old = SelectObject(want.dc, f);
+    ExtTextOutA(want.dc, 4, 2, 0, nullptr, "ab\xB6", 3, nullptr);
+    ExtTextOutA(want.dc, 4, 2 + lh, 0, nullptr, "cd", 2, nullptr);
+    SelectObject(want.dc, old);
+    EXPECT_EQ(want.Pixels(), got.Pixels());
+    DeleteObject(f);
+}
+
 // An input field in a line, painted by the line painter.
 TEST_F(Prims, InputFieldsAreFramedAndGreyWhileInvisibleAndPlainWhenVisible) {
     TextStore* ts = &inst->store;
