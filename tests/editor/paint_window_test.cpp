@@ -189,6 +189,37 @@ TEST_F(PaintWindow, AWrappedParagraphIsPaintedLineByLine) {
     EXPECT_EQ(0, DiffersFromGdi(Grab(dc), lines));
 }
 
+TEST_F(PaintWindow, TypedCharactersArePaintedAtTheCaretAndRepaintsAgree) {
+    // The view's size and the text width it gives, as the size message leaves them.
+    WithInstance([](EditInstance* inst) {
+        inst->viewWidth = kW;
+        inst->viewHeight = kH;
+        PrinterInfo info;
+        MeasurePrinterInfo(inst, nullptr, &info);
+        inst->textWidthPx = (uint16_t)kvconv::ScreenToPrinter(kW, (int32_t)info.scaleX);
+    });
+    Repaint();
+    const char* typed = "Typed, then painted";
+    for (const char* c = typed; *c; ++c) {
+        SendMessageA(editor, WM_CHAR, (WPARAM)(uint8_t)*c, 1);
+        // What the typing invalidated, painted by the paint message.
+        UpdateWindow(editor);
+        std::vector<uint32_t> step = Grab(dc);
+        Repaint();
+        std::vector<uint32_t> full = Grab(dc);
+        int differ = 0;
+        for (size_t i = 0; i < full.size(); ++i) differ += step[i] != full[i];
+        ASSERT_EQ(0, differ) << "after typing " << (c - typed + 1) << " characters";
+    }
+    std::vector<LineInfo> lines = Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(typed, lines[0].text);
+    int caretX = 0;
+    WithInstance([&](EditInstance* inst) { caretX = inst->caretX; });
+    EXPECT_EQ(lines[0].x.back(), caretX) << "the caret stands after the typed text";
+    EXPECT_EQ(0, DiffersFromGdi(Grab(dc), lines));
+}
+
 TEST_F(PaintWindow, InvalidatedPartsRepaintToTheFullPicture) {
     SendMessageA(editor, WM_SETTEXT, 0, (LPARAM) "One two three four\r\nfive six seven\r\neight nine ten eleven twelve");
     WithInstance([](EditInstance* inst) {
