@@ -75,6 +75,10 @@ void CaretToLineEnd(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* h
                     CaretSnapshot* snapshot, const PrinterInfo* printer, uint16_t lineBlock, uint16_t lineOffset,
                     const TextLine* line, int shift);
 
+// The conversions below copy the line record they are given and read the line
+// before it (a paragraph start takes the first-line indent) through the lock
+// cache: a record address of another pool block is stale afterwards.
+//
 // The window x of the left edge of a column of the line (alignment and
 // horizontal origin applied; past the line's end blanks are counted).
 int32_t CalcCaretX(TextStore* ts, EditInstance* inst, PagedHeap* heap, const PrinterInfo* printer,
