@@ -189,10 +189,17 @@ static LRESULT OnSetText(HWND window, TextStore* ts, EditInstance* inst, EditSel
     if (text) {
         TxTextState state;
         TxTextBegin(inst, &state);
-        TxScanText(window, ts, inst, heap, sel, &state, (const uint8_t*)text, (uint32_t)strlen(text));
+        uint32_t failed = TxScanText(window, ts, inst, heap, sel, &state, (const uint8_t*)text,
+                                     (uint32_t)strlen(text));
         TxTextEnd(ts, inst, heap, &state);
         PoolCacheRelease(ts, heap);
         if (!EditorStillAlive(window, self)) return 0;
+        // Text that did not fit (a paragraph too long for one line, memory)
+        // is not silently cut: the parent hears the operation failed.
+        if (failed) {
+            NotifyParent(window, LXN_OPFAILED, inst);
+            if (!EditorStillAlive(window, self)) return 0;
+        }
         // With word wrap the paragraphs are fitted to the text width (a page
         // format without a width yet keeps them whole).
         if ((inst->flagsA & FlagA_WordWrap) && inst->textWidthPx > 0) {

@@ -94,6 +94,17 @@ TEST_F(StdMsgTest, GetTextNeverWritesPastTheBufferAndAlwaysTerminates) {
     EXPECT_EQ((unsigned char)untouched, kMarker);
 }
 
+TEST_F(StdMsgTest, SetTextThatDoesNotFitIsReportedAndLeavesASoundDocument) {
+    std::string text = "first\r\n" + std::string(20000, 'z');
+    parent.clear();
+    SendMessageA(editor, WM_SETTEXT, 0, (LPARAM)text.c_str());
+    std::vector<UINT> codes = parent.codes();
+    EXPECT_NE(std::find(codes.begin(), codes.end(), (UINT)LXN_OPFAILED), codes.end());
+    EXPECT_EQ(GetText(editor).substr(0, 7), "first\r\n");
+    std::string reason;
+    EXPECT_TRUE(CheckEditorConsistency(editor, &reason)) << reason;
+}
+
 TEST_F(StdMsgTest, SetTextIsRefusedInDisplayOnlyMode) {
     SendMessageA(editor, WM_SETTEXT, 0, (LPARAM)"kept");
     {
