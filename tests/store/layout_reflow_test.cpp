@@ -356,4 +356,23 @@ TEST_F(LayoutReflow, RandomEditsKeepEveryParagraphWrapped) {
     EXPECT_EQ(d.Lines(), before);
 }
 
+TEST_F(LayoutReflow, TinyWidthsKeepOneCharacterALine) {
+    d.Open(800);
+    const std::string text = "ab cd efg";
+    d.TypeText(text);
+    for (int32_t width : {0, 1, 5}) {
+        d.inst->textWidthPx = (uint16_t)width;
+        EXPECT_EQ(ReflowAll(d.window, d.ts(), d.inst, d.heap(), d.sel(), nullptr, 0), 1) << width;
+        d.Check("tiny width");
+        EXPECT_EQ(d.Joined(), text);
+        auto lines = d.Lines();
+        // At most one character and its trailing blank on a line.
+        for (auto& l : lines) EXPECT_LE(l.size(), 2u) << width;
+        EXPECT_EQ(ReflowAll(d.window, d.ts(), d.inst, d.heap(), d.sel(), nullptr, 0), 0) << width;
+        d.inst->textWidthPx = 800;
+        EXPECT_EQ(ReflowAll(d.window, d.ts(), d.inst, d.heap(), d.sel(), nullptr, 0), 1);
+        EXPECT_EQ(d.Lines(), std::vector<std::string>({text}));
+    }
+}
+
 }  // namespace
