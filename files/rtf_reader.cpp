@@ -191,6 +191,19 @@ void ScanToken(RtfInstance* inst, RtfToken* token)
         if (c == ' ') textPart = true;
     }
 
+    // A control word (a backslash and a letter) ends where its text begins:
+    // at a space, a line end or an escape. Its token then carries one space
+    // between the word and the text, so that the word's number and its text
+    // are told apart the same way whatever ended the word. Any other token
+    // (a brace, a semicolon, a control symbol) has no word to end, and line
+    // ends in it are not text.
+    const bool word = n >= 2 && inst->tokenText && inst->tokenText[0] == '\\' && IsLetter(inst->tokenText[1]);
+    auto beginText = [&]() {
+        if (textPart) return;
+        textPart = true;
+        if (word) put(' ');
+    };
+
     uint8_t endChar = ' ';
     for (;;) {
         if (inst->stop) break;
@@ -210,7 +223,7 @@ void ScanToken(RtfInstance* inst, RtfToken* token)
                     continue;
                 }
                 int h2 = GetByte(inst);
-                textPart = true;
+                beginText();
                 if (h2 < 0) {
                     put((uint8_t)RtfHexDigitValue((char)h1));
                     break;
@@ -224,10 +237,12 @@ void ScanToken(RtfInstance* inst, RtfToken* token)
                 continue;
             }
             if (d == '\\' || d == '{' || d == '}') {
+                beginText();
                 put((uint8_t)d);
                 continue;
             }
             if (d == '~') {
+                beginText();
                 put(' ');
                 continue;
             }
@@ -246,15 +261,12 @@ void ScanToken(RtfInstance* inst, RtfToken* token)
             continue;
         }
         if (c == '\r' || c == '\n') {
-            if (textPart || c == '\n') continue;
-            int d = GetByte(inst);
-            if (d == '\n') {
+            // A line end ends a control word as a space does (CR LF, LF and
+            // CR alike); elsewhere it is dropped.
+            if (!textPart && word) {
                 textPart = true;
                 put(' ');
-                continue;
             }
-            if (d == '\r' || d < 0) continue;
-            Unget(inst, d);
             continue;
         }
         put((uint8_t)c);
@@ -282,6 +294,31 @@ void ReportText(HWND hwnd, RtfInstance* inst, bool always)
 {
     if (inst->run.text && inst->run.length > 0 && (always || IsTextDestination(inst->dest)))
         RtfNotifyParent(hwnd, RTFN_TEXT, inst, (uint32_t)(uintptr_t)&inst->run);
+}
+
+// Text written after a word whose action has no use for it is document text
+// all the same: in a text destination it becomes the run's text and is
+// reported. Without text the run is left as it was.
+void ReportWordText(HWND hwnd, RtfInstance* inst)
+{
+    if (inst->stop || !IsTextDestination(inst->dest)) return;
+    RtfCharRun tmp = {};
+    RtfWordText((const char*)inst->tokenText, &tmp, inst);
+    if (!tmp.text) return;
+    inst->run.text = tmp.text;
+    inst->run.length = tmp.length;
+    ReportText(hwnd, inst, false);
+}
+
+// The characters after a brace or a semicolon in its token are text.
+void ReportTokenText(HWND hwnd, RtfInstance* inst, int32_t from, bool always)
+{
+    int32_t last = inst->token.last;
+    if (inst->stop || last < from) return;
+    if (!always && !IsTextDestination(inst->dest)) return;
+    inst->run.text = (char*)inst->tokenText + from;
+    inst->run.length = last - from + 1;
+    ReportText(hwnd, inst, always);
 }
 
 void SaveDestination(RtfInstance* inst)
@@ -373,8 +410,6 @@ void FinishPicture(HWND hwnd, RtfInstance* inst)
 
 void CloseBrace(HWND hwnd, RtfInstance* inst)
 {
-    const char* text = (const char*)inst->tokenText;
-    int32_t last = inst->token.last;
     --inst->level;
     inst->run.attrs &= ~inst->groupAttrs;
     if (inst->styleOpen) {
@@ -435,15 +470,12 @@ void CloseBrace(HWND hwnd, RtfInstance* inst)
         if (inst->stop) return;
     }
     if (inst->formatCount > 0) inst->run = inst->formats[--inst->formatCount];
-    // Characters behind the brace (a single space excepted) are text.
-    if (last >= 1 && !(last == 1 && text[1] == ' ')) {
-        inst->run.text = (char*)text + 1;
-        inst->run.length = last;
-        ReportText(hwnd, inst, true);
-    }
+    // Characters behind the brace are text, a single space too (line ends
+    // are not kept in the token).
+    ReportTokenText(hwnd, inst, 1, true);
 }
 
-void OpenBrace(RtfInstance* inst)
+void OpenBrace(HWND hwnd, RtfInstance* inst)
 {
     ++inst->level;
     inst->semicolons = 0;
@@ -467,6 +499,8 @@ void OpenBrace(RtfInstance* inst)
         saved.length = 0;
         inst->formats[inst->formatCount++] = saved;
     }
+    // A group may begin with text: it is the group's first text.
+    ReportTokenText(hwnd, inst, 1, false);
 }
 
 uint32_t AttrOfWord(int32_t w)
@@ -591,10 +625,12 @@ void WordAction(HWND hwnd, RtfInstance* inst)
         inst->defaultFont = n;
         run.font = n;
         raise(RTFN_DEFF, Low16(n));
+        ReportWordText(hwnd, inst);
         break;
     case RTFKW_RTF:
         inst->formatCount = 0;
         inst->defaultFont = 0;
+        ReportWordText(hwnd, inst);
         break;
     case RTFKW_FONTTBL: OpenDestination(inst, w); raise(RTFN_FONTTABLE, 0); break;
     case RTFKW_COLORTBL: OpenDestination(inst, w); raise(RTFN_COLORTABLE, 0); break;
@@ -621,7 +657,10 @@ void WordAction(HWND hwnd, RtfInstance* inst)
         }
         OpenDestination(inst, w);
         raise(code, 0);
+        // The header's and footer's own text is reported; the text of the
+        // other kinds stays with the run for their end.
         runText();
+        ReportText(hwnd, inst, false);
         break;
     }
     case RTFKW_FIELD:
@@ -630,6 +669,7 @@ void WordAction(HWND hwnd, RtfInstance* inst)
         OpenDestination(inst, w);
         if (w == RTFKW_FIELD) inst->fieldEdit = 0;
         raise(w == RTFKW_FIELD ? RTFN_FIELD : RTFN_PNTEXT, 0);
+        ReportWordText(hwnd, inst);
         break;
     case RTFKW_PICT:
         SaveDestination(inst);
@@ -651,20 +691,22 @@ void WordAction(HWND hwnd, RtfInstance* inst)
     case RTFKW_PRINTIM:
         inst->dateKind = (w == RTFKW_CREATIM) ? 1 : (w == RTFKW_REVTIM) ? 2 : 3;
         inst->dateLevel = inst->level - 1;
+        ReportWordText(hwnd, inst);
         break;
-    case RTFKW_YR: inst->date.year = n; break;
-    case RTFKW_MO: inst->date.month = n; break;
-    case RTFKW_DY: inst->date.day = n; break;
-    case RTFKW_HR: inst->date.hour = n; break;
-    case RTFKW_MIN: inst->date.minute = n; break;
-    case RTFKW_SEC: inst->date.second = n; break;
-    case RTFKW_RED: inst->red = n; break;
-    case RTFKW_GREEN: inst->green = n; break;
+    case RTFKW_YR: inst->date.year = n; ReportWordText(hwnd, inst); break;
+    case RTFKW_MO: inst->date.month = n; ReportWordText(hwnd, inst); break;
+    case RTFKW_DY: inst->date.day = n; ReportWordText(hwnd, inst); break;
+    case RTFKW_HR: inst->date.hour = n; ReportWordText(hwnd, inst); break;
+    case RTFKW_MIN: inst->date.minute = n; ReportWordText(hwnd, inst); break;
+    case RTFKW_SEC: inst->date.second = n; ReportWordText(hwnd, inst); break;
+    case RTFKW_RED: inst->red = n; ReportWordText(hwnd, inst); break;
+    case RTFKW_GREEN: inst->green = n; ReportWordText(hwnd, inst); break;
     case RTFKW_BLUE:
         inst->blue = n;
         inst->color.number = inst->semicolons;
         inst->color.color = RGB((BYTE)inst->red, (BYTE)inst->green, (BYTE)inst->blue);
         raise(RTFN_COLORENTRY, (uint32_t)(uintptr_t)&inst->color);
+        ReportWordText(hwnd, inst);
         break;
     case RTFKW_FNIL:
     case RTFKW_FROMAN:
@@ -713,19 +755,20 @@ void WordAction(HWND hwnd, RtfInstance* inst)
         raise(code, (uint32_t)(uintptr_t)&inst->text);
         break;
     }
-    case RTFKW_VERN: raise(RTFN_VERN, (uint32_t)RtfWordParamSigned(text, last)); break;
-    case RTFKW_VERSION: raise(RTFN_VERSION, (uint32_t)RtfWordParamSigned(text, last)); break;
-    case RTFKW_PAPERW: raise(RTFN_PAPERW, Low16(n)); break;
-    case RTFKW_PAPERH: raise(RTFN_PAPERH, Low16(n)); break;
-    case RTFKW_MARGL: raise(RTFN_MARGL, Low16Signed(n)); break;
-    case RTFKW_MARGR: raise(RTFN_MARGR, Low16Signed(n)); break;
-    case RTFKW_MARGT: raise(RTFN_MARGT, Low16Signed(n)); break;
-    case RTFKW_MARGB: raise(RTFN_MARGB, Low16Signed(n)); break;
-    case RTFKW_PGNSTART: raise(RTFN_PGNSTART, Low16(n)); break;
-    case RTFKW_FOOTERY: raise(RTFN_FOOTERY, Low16(n)); break;
-    case RTFKW_HEADERY: raise(RTFN_HEADERY, Low16(n)); break;
-    case RTFKW_DEFTAB: raise(RTFN_DEFTAB, Low16(n)); break;
-    case RTFKW_LANDSCAPE: raise(RTFN_LANDSCAPE, 0); break;
+    // The words below report the text after them as the words above do.
+    case RTFKW_VERN: raise(RTFN_VERN, (uint32_t)RtfWordParamSigned(text, last)); ReportWordText(hwnd, inst); break;
+    case RTFKW_VERSION: raise(RTFN_VERSION, (uint32_t)RtfWordParamSigned(text, last)); ReportWordText(hwnd, inst); break;
+    case RTFKW_PAPERW: raise(RTFN_PAPERW, Low16(n)); ReportWordText(hwnd, inst); break;
+    case RTFKW_PAPERH: raise(RTFN_PAPERH, Low16(n)); ReportWordText(hwnd, inst); break;
+    case RTFKW_MARGL: raise(RTFN_MARGL, Low16Signed(n)); ReportWordText(hwnd, inst); break;
+    case RTFKW_MARGR: raise(RTFN_MARGR, Low16Signed(n)); ReportWordText(hwnd, inst); break;
+    case RTFKW_MARGT: raise(RTFN_MARGT, Low16Signed(n)); ReportWordText(hwnd, inst); break;
+    case RTFKW_MARGB: raise(RTFN_MARGB, Low16Signed(n)); ReportWordText(hwnd, inst); break;
+    case RTFKW_PGNSTART: raise(RTFN_PGNSTART, Low16(n)); ReportWordText(hwnd, inst); break;
+    case RTFKW_FOOTERY: raise(RTFN_FOOTERY, Low16(n)); ReportWordText(hwnd, inst); break;
+    case RTFKW_HEADERY: raise(RTFN_HEADERY, Low16(n)); ReportWordText(hwnd, inst); break;
+    case RTFKW_DEFTAB: raise(RTFN_DEFTAB, Low16(n)); ReportWordText(hwnd, inst); break;
+    case RTFKW_LANDSCAPE: raise(RTFN_LANDSCAPE, 0); ReportWordText(hwnd, inst); break;
     case RTFKW_LI:
     case RTFKW_FI:
     case RTFKW_RI:
@@ -748,10 +791,10 @@ void WordAction(HWND hwnd, RtfInstance* inst)
         runText();
         ReportText(hwnd, inst, false);
         break;
-    case RTFKW_CELLX: raise(RTFN_CELLX, Low16Signed(n)); break;
-    case RTFKW_TRGAPH: raise(RTFN_TRGAPH, Low16Signed(n)); break;
-    case RTFKW_TRLEFT: raise(RTFN_TRLEFT, Low16Signed(n)); break;
-    case RTFKW_FLDWIDTH: raise(RTFN_FLDWIDTH, Low16Signed(n)); break;
+    case RTFKW_CELLX: raise(RTFN_CELLX, Low16Signed(n)); ReportWordText(hwnd, inst); break;
+    case RTFKW_TRGAPH: raise(RTFN_TRGAPH, Low16Signed(n)); ReportWordText(hwnd, inst); break;
+    case RTFKW_TRLEFT: raise(RTFN_TRLEFT, Low16Signed(n)); ReportWordText(hwnd, inst); break;
+    case RTFKW_FLDWIDTH: raise(RTFN_FLDWIDTH, Low16Signed(n)); ReportWordText(hwnd, inst); break;
     case RTFKW_PARD:
         run.attrs &= ~RTF_ATTR_HIDDEN;
         raise(RTFN_SL, 0);
@@ -794,13 +837,13 @@ void WordAction(HWND hwnd, RtfInstance* inst)
     case RTFKW_PAGEBB: raise(RTFN_PAGEBB, 0); runText(); ReportText(hwnd, inst, true); break;
     case RTFKW_CELL: raise(RTFN_CELL, 0); runText(); ReportText(hwnd, inst, false); break;
     case RTFKW_INTBL: raise(RTFN_INTBL, 0); runText(); ReportText(hwnd, inst, false); break;
-    case RTFKW_ROW: raise(RTFN_ROW, 0); break;
-    case RTFKW_TROWD: raise(RTFN_TROWD, 0); break;
-    case RTFKW_TQR: raise(RTFN_TQR, 0); break;
-    case RTFKW_TQC: raise(RTFN_TQC, 0); break;
-    case RTFKW_TQDEC: raise(RTFN_TQDEC, 0); break;
-    case RTFKW_FLDDIRTY: raise(RTFN_FLDDIRTY, 0); break;
-    case RTFKW_FLDMULI: raise(RTFN_FLDMULI, 0); break;
+    case RTFKW_ROW: raise(RTFN_ROW, 0); ReportWordText(hwnd, inst); break;
+    case RTFKW_TROWD: raise(RTFN_TROWD, 0); ReportWordText(hwnd, inst); break;
+    case RTFKW_TQR: raise(RTFN_TQR, 0); ReportWordText(hwnd, inst); break;
+    case RTFKW_TQC: raise(RTFN_TQC, 0); ReportWordText(hwnd, inst); break;
+    case RTFKW_TQDEC: raise(RTFN_TQDEC, 0); ReportWordText(hwnd, inst); break;
+    case RTFKW_FLDDIRTY: raise(RTFN_FLDDIRTY, 0); ReportWordText(hwnd, inst); break;
+    case RTFKW_FLDMULI: raise(RTFN_FLDMULI, 0); ReportWordText(hwnd, inst); break;
     case RTFKW_STAR:
         if (!inst->ignoreDest) inst->ignoreLevel = inst->level - 1;
         inst->ignoreDest = 1;
@@ -817,7 +860,7 @@ void WordAction(HWND hwnd, RtfInstance* inst)
         }
         ReportText(hwnd, inst, false);
         break;
-    case RTFKW_FLDEDIT: inst->fieldEdit = 1; break;
+    case RTFKW_FLDEDIT: inst->fieldEdit = 1; ReportWordText(hwnd, inst); break;
     case RTFKW_WBITMAP:
         inst->pictKind = 1;
         ClearPicture(inst);
@@ -856,9 +899,9 @@ void WordAction(HWND hwnd, RtfInstance* inst)
         break;
     case RTFKW_BKMKSTART:
     case RTFKW_BKMKEND:
-    case RTFKW_BREAK:
-        break;
-    case RTFKW_S: inst->style.number = n; break;
+        break;   // the text after them is the bookmark's name
+    case RTFKW_BREAK: ReportWordText(hwnd, inst); break;
+    case RTFKW_S: inst->style.number = n; ReportWordText(hwnd, inst); break;
     case RTFKW_SBASEDON:
     case RTFKW_SNEXT: {
         (w == RTFKW_SBASEDON ? inst->style.basedOn : inst->style.next) = n;
@@ -1016,9 +1059,14 @@ int RtfReadFile(HWND hwnd, LPCSTR name, RtfInstance* inst)
         FreeReaderBuffers(inst);
         return 1;
     }
+    // The document's "\rtf" word is a word like any other: its action
+    // applies and the text after it is the document's first text.
+    RtfTranslateToken(hwnd, inst);
     int32_t lastCode = RTF_TOKEN_END;
     bool docClosed = false;
-    ReadLoop(hwnd, inst, true, &lastCode, &docClosed);
+    // A file that ends right after it ends after a word at the document level.
+    if (inst->endOfInput) lastCode = RTFKW_RTF;
+    else if (!inst->stop) ReadLoop(hwnd, inst, true, &lastCode, &docClosed);
     RtfStreamClose(&inst->stream);
     FreeReaderBuffers(inst);
     if (docClosed) return 3;
@@ -1037,9 +1085,10 @@ void RtfReadMemory(HWND hwnd, const char* text, RtfInstance* inst)
     inst->run.size = 0;
     if (!AllocTokenBuffer(inst)) return;
     if (ReadHeader(inst, false)) {
+        RtfTranslateToken(hwnd, inst);
         int32_t lastCode = RTF_TOKEN_END;
         bool docClosed = false;
-        ReadLoop(hwnd, inst, false, &lastCode, &docClosed);
+        if (!inst->stop) ReadLoop(hwnd, inst, false, &lastCode, &docClosed);
     }
     FreeReaderBuffers(inst);
     inst->memText = nullptr;
@@ -1110,8 +1159,13 @@ void RtfTranslateToken(HWND hwnd, RtfInstance* inst)
         if (inst->stop) return;
     }
     switch (inst->token.code) {
-    case RTF_TOKEN_OPEN: OpenBrace(inst); break;
-    case RTF_TOKEN_SEMICOLON: ++inst->semicolons; break;
+    case RTF_TOKEN_OPEN: OpenBrace(hwnd, inst); break;
+    case RTF_TOKEN_SEMICOLON:
+        // A separator of the tables; in a text destination it is text, with
+        // what follows it.
+        ++inst->semicolons;
+        ReportTokenText(hwnd, inst, 0, false);
+        break;
     case RTF_TOKEN_CLOSE: CloseBrace(hwnd, inst); break;
     case RTF_TOKEN_TEXT:
         inst->run.text = (char*)inst->tokenText;
@@ -1153,21 +1207,27 @@ int32_t RtfWordParamSigned(const char* text, int32_t last) { return RtfWordParam
 
 void RtfWordText(const char* text, RtfCharRun* run, RtfInstance* inst)
 {
-    // The text of a word begins after the first space that comes before any
-    // backslash, brace or semicolon, and ends with the token.
+    // A control word is its letters and the number (with its sign) written
+    // directly after them; one space after it only ends it. Everything after that, to the
+    // end of the token, is text, also when no space came between (a
+    // punctuation mark, the replacement character after an unknown word).
+    // A control symbol is the one character after the backslash.
     run->text = nullptr;
     run->length = 0;
     int32_t last = inst->token.last;
-    for (int32_t pos = 1; pos <= last; ++pos) {
-        char c = text[pos];
-        if (c == ' ') {
-            if (pos < last) {
-                run->text = (char*)text + pos + 1;
-                run->length = last - pos;
-            }
-            return;
-        }
-        if (c == '\\' || c == '{' || c == '}' || c == ';') return;
+    int32_t pos = 1;
+    if (pos > last) return;
+    if (IsLetter((uint8_t)text[pos])) {
+        while (pos <= last && IsLetter((uint8_t)text[pos])) ++pos;
+        if (pos <= last && text[pos] == '-') ++pos;   // the sign of its number
+        while (pos <= last && text[pos] >= '0' && text[pos] <= '9') ++pos;
+        if (pos <= last && text[pos] == ' ') ++pos;
+    } else {
+        ++pos;
+    }
+    if (pos <= last) {
+        run->text = (char*)text + pos;
+        run->length = last - pos + 1;
     }
 }
 

@@ -24,15 +24,18 @@ const ReaderCase kReaderCases[] = {
      {"TEXT:00:", "PAR", "TEXT:00:", "TEXT:00:", "PAR", "TEXT:00:"}},
     {"TabByte", "{\\rtf1\\plain x\ty}", {"TEXT:00:x", "TAB", "TEXT:00:y"}},
     {"TabWord", "{\\rtf1\\tab a}", {"TEXT:00:", "TAB", "TEXT:00:a"}},
-    {"LineEndsInsideAndAfterWords", "{\\rtf1\\pl\rain a\\pl\nain b\\pl\r\rain c\\plain\r\nd\r\ne}",
-     {"TEXT:00:a", "TEXT:00:b", "TEXT:00:c", "TEXT:00:de"}},
-    {"LettersAfterOpeningBraceAreNotText", "{\\rtf1{abc}\\plain d}", {"TEXT:00:d"}},
+    // A line end (CR LF, LF or CR) ends a word as a space does; inside text
+    // it is dropped.
+    {"LineEndsAfterWords", "{\\rtf1\\b\ra\\b0\nb\\i\r\rc\\plain\r\nd\r\ne\nf}",
+     {"TEXT:02:a", "TEXT:00:b", "TEXT:01:c", "TEXT:00:def"}},
+    {"LettersAfterOpeningBraceAreText", "{\\rtf1{abc}\\plain d}", {"TEXT:00:abc", "TEXT:00:d"}},
     // Escapes: hexadecimal, the non-breaking space, the backslash, braces.
     {"Escapes", "{\\rtf1\\plain caf\\'e9\\~y\\\\z\\{\\}}", {"TEXT:00:caf\xe9 y\\z{}"}},
     {"Capitals", "{\\rtf1\\caps ab\\'e4\\'df}", {"TEXT:10:AB\xc4\xdf"}},
     {"SmallCapitals", "{\\rtf1\\scaps AB\\'c4}", {"TEXT:08:ab\xe4"}},
-    // Unknown words: the text after the following space is reported.
-    {"UnicodeWordIsUnknown", "{\\rtf1\\plain a\\u233?b c}", {"TEXT:00:a", "TEXT:00:c"}},
+    // Unknown words: the text after them is reported (here the replacement
+    // character written for a reader that does not know the word).
+    {"UnicodeWordIsUnknown", "{\\rtf1\\plain a\\u233?b c}", {"TEXT:00:a", "TEXT:00:?b c"}},
     {"BinaryDataReadAsText", "{\\rtf1\\plain a\\bin3 xyz}", {"TEXT:00:a", "TEXT:00:xyz"}},
     {"OptionalHyphen", "{\\rtf1\\plain ab\\-cd}", {"TEXT:00:ab", "TEXT:00:cd"}},
     // Words with and without numbers.
@@ -84,7 +87,7 @@ const ReaderCase kReaderCases[] = {
     // The skip ends with the group that holds "\*", not later.
     {"IgnoredGroupInsideAGroup", "{\\rtf1{\\plain a{\\*\\bkmkstart m}b}}",
      {"TEXT:00:a", "IGNOREDEST", "IGNOREDESTEND", "TEXT:00:b"}},
-    {"ParagraphNumberText", "{\\rtf1{\\pntext 1.}\\plain x}", {"PNTEXT", "PNTEXTEND", "TEXT:00:x"}},
+    {"ParagraphNumberText", "{\\rtf1{\\pntext 1.}\\plain x}", {"PNTEXT", "TEXT:00:1.", "PNTEXTEND", "TEXT:00:x"}},
     {"BitmapPicture",
      "{\\rtf1{\\pict\\wbitmap0\\picw16\\pich2\\wbmbitspixel1\\wbmplanes1\\wbmwidthbytes2\\picwgoal60\\pichgoal30 "
      "f0f0 0f0f}}",
