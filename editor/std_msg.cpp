@@ -3,6 +3,7 @@
 // parent, the clipboard messages, input-language changes and the default
 // printer following the profile.
 #include "editor/std_msg.h"
+#include "editor/edit_size.h"
 #include <string.h>
 #include "editor/draw_prims.h"
 #include "editor/line_paint.h"
@@ -463,6 +464,16 @@ LRESULT LexaroStdMsgProc(HGLOBAL* handle, HWND window, UINT message, WPARAM wPar
     case WM_NCDESTROY: return OnNcDestroy(handle, window, ts, inst);
     case WM_WININICHANGE: return OnWinIniChange(window, lParam, ts, inst);
     case WM_DEVMODECHANGE: return 0;
+    case WM_SIZE:
+        if (inst && ts) {
+            HGLOBAL self = EditorInstanceHandle(window);
+            EditSize(window, ts, inst, InstanceHeap(inst), nullptr, (UINT)wParam,
+                     (short)LOWORD(lParam), (short)HIWORD(lParam));
+            if (!EditorStillAlive(window, self)) return 0;
+        }
+        InvalidateRect(window, nullptr, TRUE);
+        UpdateWindow(window);
+        return 0;
     case WM_PAINT:
         if (!inst || !ts || !(inst->flagsC & FlagC_DocumentMade)) return DefWindowProcA(window, message, wParam, lParam);
         return PaintMessage(window, (HDC)wParam, ts, inst, sel);

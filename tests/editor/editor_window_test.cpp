@@ -73,10 +73,12 @@ TEST(EditorWindow, CreatedAsChildAndDestroyedWithEverythingReleased) {
     EXPECT_EQ(e.key, (uint32_t)(uintptr_t)GetModuleHandleA(nullptr));
     EXPECT_EQ(e.refs, 1);
     // The format defaults of the editor and of its new document, then the
-    // new document itself, were announced in this order.
+    // new document itself, were announced in this order; the window's first
+    // size sent the caret paragraph's ruler data and the status change.
     EXPECT_EQ(parent.codes(), (std::vector<UINT>{LXN_FORMATDEFAULTS, LXN_FORMATDEFAULTS,
                                                  LXN_FONTSCHANGED, LXN_CHARFORMATCHANGED,
-                                                 LXN_DOCCREATED, LXN_DEFTABCHANGED}));
+                                                 LXN_DOCCREATED, LXN_DEFTABCHANGED,
+                                                 LXN_RULERDATA, LXN_STATUSCHANGED}));
     // The empty document is ready, its records in the editor's own heap,
     // which has its swap file.
     std::string swapName;

@@ -127,6 +127,8 @@ TEST_F(Notify, TextIsCutToItsFieldAndTerminated) {
 }
 
 TEST_F(Notify, HeldWhileRedrawIsOffAndSentInOrderAfter) {
+    // The status change of the window's first size is not part of this test.
+    inst()->flagsD &= (uint16_t)~FlagD_StatusPending;
     inst()->flagsB |= FlagB_NotifyHeld;
     // A character format change, a font change, a paragraph change, fonts
     // re-created, spacing and ruler data: nothing reaches the parent.
@@ -168,6 +170,7 @@ TEST_F(Notify, HeldRulerDataAreTheCaretParagraphsFormatBlock) {
     };
     inst()->textWidthPx = 1800;
     inst()->textWidthUnits = 15240;
+    inst()->flagsD &= (uint16_t)~FlagD_StatusPending;
     inst()->flagsB |= FlagB_NotifyHeld;
     NotifyParent(editor_, LXN_RULERDATA, inst(), 0);
     EXPECT_TRUE(inst()->flagsB & FlagB_RulerDataHeld);
