@@ -470,6 +470,21 @@ void CloseBrace(HWND hwnd, RtfInstance* inst)
         if (inst->stop) return;
     }
     if (inst->formatCount > 0) inst->run = inst->formats[--inst->formatCount];
+    if (inst->dest == RTFKW_FONTTBL) {
+        // Inside the font table the characters after an inner group of an
+        // entry (its panose number, say) are the entry's name, as after a
+        // family word; they are no text of the document.
+        const char* name = (const char*)inst->tokenText + 1;
+        int32_t length = inst->token.last;
+        int32_t blank = 0;
+        while (blank < length && name[blank] == ' ') ++blank;
+        if (blank < length) {
+            inst->font.name = (char*)name;
+            inst->font.nameLength = length;
+            RtfNotifyParent(hwnd, RTFN_FONTENTRY, inst, (uint32_t)(uintptr_t)&inst->font);
+        }
+        return;
+    }
     // Characters behind the brace are text, a single space too (line ends
     // are not kept in the token).
     ReportTokenText(hwnd, inst, 1, true);

@@ -61,6 +61,11 @@ const KeptCase kKeptCases[] = {
     {"LineEndsBetweenGroupsAreNotText", "{\\rtf1{\\b x}\r\n{\\i y}\r\n\r\nz\\par\r\n}",
      {"TEXT:02:x", "TEXT:01:y", "TEXT:00:z", "PAR", "TEXT:00:"}},
     {"LineEndAfterAnOpeningBrace", "{\\rtf1{\r\n\\b x}}", {"TEXT:02:x"}},
+    // In the font table the text after an inner group of an entry is its name.
+    {"FontNameAfterAnInnerGroup",
+     "{\\rtf1{\\fonttbl{\\f0\\froman{\\*\\panose 0202}Times;} {\\f1\\fswiss{\\*\\panose 0203}Arial{\\*\\falt Helv};}}x}",
+     {"FONTTABLE", "IGNOREDEST", "IGNOREDESTEND", "FONTENTRY:0,3,Times", "IGNOREDEST", "IGNOREDESTEND",
+      "FONTENTRY:1,1,Arial", "IGNOREDEST", "IGNOREDESTEND", "FONTTABLEEND", "TEXT:00:x"}},
     // Semicolons outside text destinations are still separators.
     {"SemicolonsOfTheColourTable", "{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}x}",
      {"COLORTABLE", "COLORENTRY:1,0000ff", "COLORTABLEEND", "TEXT:00:x"}},
@@ -98,7 +103,11 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, RtfTextKept, testing::ValuesIn(kKeptCases),
 std::string Flatten(const std::vector<RtfEvent>& events)
 {
     std::string out;
+    int ignored = 0;   // inside "\*" groups the parent skips what it is told
     for (const RtfEvent& e : events) {
+        if (e.code == RTFN_IGNOREDEST) ++ignored;
+        if (e.code == RTFN_IGNOREDESTEND && ignored) --ignored;
+        if (ignored) continue;
         switch (e.code) {
         case RTFN_TEXT: {
             size_t colon = e.line.find(':', 5);   // "TEXT:xx:" then the text
@@ -156,6 +165,37 @@ TEST(RtfTextKept, FileWithLfAndCrLineEnds)
     FilterHarness h;
     ASSERT_EQ(h.ImportFile(path), 0) << path;
     EXPECT_EQ(Flatten(h.events), "\xc9xito, dijo.\nSegunda l\xed" "nea\t\xe9\nTercera cursiva negrita; fin.\n");
+}
+
+// The opening of a document as a word processor writes it: many words the
+// reader does not know, ignored groups, runs in groups of their own.
+TEST(RtfTextKept, WordProcessorDocument)
+{
+    const std::string rtf =
+        "{\\rtf1\\adeflang1025\\ansi\\ansicpg1252\\uc1\\adeff0\\deff0\\stshfdbch0\\deflang3082"
+        "{\\fonttbl{\\f0\\froman\\fcharset0\\fprq2{\\*\\panose 02020603050405020304}Times New Roman;}}\r\n"
+        "{\\colortbl;\\red0\\green0\\blue0;}\r\n"
+        "{\\stylesheet{\\ql \\li0\\ri0\\widctlpar\\rtlch\\fcs1 \\af0\\afs24 \\ltrch\\fcs0 \\fs24\\lang3082 \\snext0 Normal;}"
+        "{\\*\\cs10 \\additive \\ssemihidden Default Paragraph Font;}}\r\n"
+        "{\\*\\rsidtbl \\rsid1\\rsid2}{\\*\\generator Microsoft Word 11.0.5604;}{\\info{\\title T}{\\author A}}\r\n"
+        "\\paperw11906\\paperh16838\\margl1701\\margr1701\\margt1417\\margb1417\\gutter0\\ltrsect \r\n"
+        "\\widowctrl\\ftnbj\\aenddoc\\rsidroot1 \\fet0{\\*\\wgrffmtfilter 013f}\\ltrpar \\sectd \\headery708\\footery708"
+        "{\\*\\pnseclvl1\\pnucrm\\pnstart1\\pnindent720\\pnhang {\\pntxta .}}\r\n"
+        "\\pard\\plain \\ltrpar\\ql \\li0\\ri0\\widctlpar\\rtlch\\fcs1 \\af0\\afs24 \\ltrch\\fcs0 \\fs24\\lang3082 "
+        "{\\rtlch\\fcs1 \\af0 \\ltrch\\fcs0 \\insrsid1 Hola mundo, \\'e1rbol.}{\\rtlch\\fcs1 \\af0 \\ltrch\\fcs0 "
+        "\\b\\insrsid1 \\'c9xito}{\\ltrch\\fcs0 \\insrsid1 \\par }}";
+    for (bool fromFile : {false, true}) {
+        SCOPED_TRACE(fromFile ? "file" : "memory");
+        FilterHarness h;
+        TempFile f("kvword.rtf", rtf);
+        EXPECT_EQ(fromFile ? h.ImportFile(f.path) : h.ImportMemory(rtf), 0);
+        // The name after the panose group names the font; it is no text.
+        Lines fonts;
+        for (const RtfEvent& e : h.events)
+            if (e.code == RTFN_FONTENTRY) fonts.push_back(e.line);
+        EXPECT_EQ(fonts, (Lines{"FONTENTRY:0,3,Times New Roman;"}));
+        EXPECT_EQ(Flatten(h.events), "Hola mundo, \xe1rbol.\xc9xito\n");
+    }
 }
 
 }  // namespace
