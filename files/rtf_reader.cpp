@@ -154,8 +154,10 @@ void ScanToken(RtfInstance* inst, RtfToken* token)
     int32_t n = 0;
     int32_t wordChars = 0;
     bool textPart = false;
+    bool word = true;   // until the token's first characters tell
     auto put = [&](uint8_t c) {
-        if (!textPart && wordChars >= RTF_WORD_LIMIT) return;   // over-long word: cut
+        // Only a control word is cut: what a brace or a semicolon carries is text.
+        if (word && !textPart && wordChars >= RTF_WORD_LIMIT) return;   // over-long word: cut
         if (!TokenRoom(inst, n + 2)) return;                      // token limit: cut
         inst->tokenText[n++] = c;
         if (!textPart) ++wordChars;
@@ -197,7 +199,7 @@ void ScanToken(RtfInstance* inst, RtfToken* token)
     // are told apart the same way whatever ended the word. Any other token
     // (a brace, a semicolon, a control symbol) has no word to end, and line
     // ends in it are not text.
-    const bool word = n >= 2 && inst->tokenText && inst->tokenText[0] == '\\' && IsLetter(inst->tokenText[1]);
+    word = n >= 2 && inst->tokenText && inst->tokenText[0] == '\\' && IsLetter(inst->tokenText[1]);
     auto beginText = [&]() {
         if (textPart) return;
         textPart = true;

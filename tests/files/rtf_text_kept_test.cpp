@@ -198,4 +198,18 @@ TEST(RtfTextKept, WordProcessorDocument)
     }
 }
 
+// Text after a brace is not cut like a control word: all of it arrives.
+TEST(RtfTextKept, LongTextAfterABraceIsWhole)
+{
+    const std::string tail(3000, 'y');
+    for (bool fromFile : {false, true}) {
+        SCOPED_TRACE(fromFile ? "file" : "memory");
+        FilterHarness h;
+        std::string rtf = "{\\rtf1{\\b x}" + tail + "{" + tail + "}}";
+        TempFile f("kvlong.rtf", rtf);
+        EXPECT_EQ(fromFile ? h.ImportFile(f.path) : h.ImportMemory(rtf), 0);
+        EXPECT_EQ(h.lines(), (Lines{"TEXT:02:x", "TEXT:00:" + tail, "TEXT:00:" + tail}));
+    }
+}
+
 }  // namespace
