@@ -190,13 +190,9 @@ TEST_F(PaintWindow, AWrappedParagraphIsPaintedLineByLine) {
 }
 
 TEST_F(PaintWindow, TypedCharactersArePaintedAtTheCaretAndRepaintsAgree) {
-    // The view's size and the text width it gives, as the size message leaves them.
     WithInstance([](EditInstance* inst) {
-        inst->viewWidth = kW;
-        inst->viewHeight = kH;
-        PrinterInfo info;
-        MeasurePrinterInfo(inst, nullptr, &info);
-        inst->textWidthPx = (uint16_t)kvconv::ScreenToPrinter(kW, (int32_t)info.scaleX);
+        EXPECT_EQ(kW, inst->viewWidth) << "the view takes the size message's width";
+        EXPECT_GT(inst->textWidthPx, 0);
     });
     Repaint();
     const char* typed = "Typed, then painted";
