@@ -15,11 +15,11 @@ static const char* const kClasses[] = {
 
 static const int kEditorId = 3232;
 
-// The host window hears the editor's notifications; the demo prints them.
+// The host window hears the editor's notifications; the demo counts them.
+static unsigned gNotifications = 0;
 static LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
-    if (msg == WM_COMMAND && LOWORD(wp) == kEditorId && HIWORD(wp) != 0)
-        printf("  notification %u\n", HIWORD(wp));
+    if (msg == WM_COMMAND && LOWORD(wp) == kEditorId) ++gNotifications;
     return DefWindowProcA(hwnd, msg, wp, lp);
 }
 
@@ -107,25 +107,41 @@ int main(int argc, char** argv)
     printf("editor window created\n");
     SendMessageA(editor, LX_SETWORDWRAP, 1, 0);
 
-    if (sample) {
-        LRESULT r = SendMessageA(editor, LX_LOADRTFFILE, 0, (LPARAM)sample);
-        printf("load %s: %s\n", sample, r ? "done" : "not done");
+    // Type a few paragraphs, as a user would. Character 14 opens an empty
+    // paragraph above the caret line, so the paragraphs are typed last first.
+    const char* const paragraphs[] = {
+        "Escrito en la demo: cada car\xe1" "cter llega al editor como una pulsaci\xf3n de tecla, "
+        "y el editor ajusta el p\xe1rrafo al ancho de la p\xe1gina mientras se escribe.",
+        "Un segundo p\xe1rrafo, m\xe1s corto.",
+        "El tercero comprueba que las l\xedneas largas se parten por las palabras y no por las letras, "
+        "tal como las medir\xed" "a la impresora.",
+    };
+    for (size_t i = sizeof paragraphs / sizeof paragraphs[0]; i-- > 0;) {
+        for (const char* p = paragraphs[i]; *p; ++p) SendMessageA(editor, WM_CHAR, (BYTE)*p, 1);
+        if (i) SendMessageA(editor, WM_CHAR, 14, 1);
     }
-    // Type a paragraph at the caret, as a user would.
-    const char typed[] = "Escrito en la demo: el editor ajusta este p\xe1rrafo al ancho de la p\xe1gina.\r";
-    for (const char* p = typed; *p; ++p) SendMessageA(editor, WM_CHAR, (BYTE)*p, 1);
-    char text[4096] = {};
+    char text[8192] = {};
     LRESULT len = SendMessageA(editor, WM_GETTEXT, sizeof text, (LPARAM)text);
-    printf("editor text: %ld bytes\n", (long)len);
-
-    LRESULT saved = SendMessageA(editor, LX_SAVETEXTFILE, 0x1042, (LPARAM)"sample.txt");
-    printf("save as plain text (out/sample.txt): %s\n", saved ? "done" : "not done");
-
+    printf("typed text: %ld bytes\n", (long)len);
     InvalidateRect(editor, nullptr, TRUE);
     UpdateWindow(editor);
     Pump();
-    printf("picture of the editor (out/editor.png): %s\n", SavePng(editor, L"editor.png") ? "saved" : "not saved");
+    printf("picture of the typed text (out/typed.png): %s\n", SavePng(editor, L"typed.png") ? "saved" : "not saved");
 
+    if (sample) {
+        LRESULT r = SendMessageA(editor, LX_LOADRTFFILE, 0, (LPARAM)sample);
+        printf("load %s: %s\n", sample, r ? "done" : "not done");
+        len = SendMessageA(editor, WM_GETTEXT, sizeof text, (LPARAM)text);
+        printf("document text: %ld bytes\n", (long)len);
+        LRESULT saved = SendMessageA(editor, LX_SAVETEXTFILE, 0x1042, (LPARAM)"sample.txt");
+        printf("save as plain text (out/sample.txt): %s\n", saved ? "done" : "not done");
+        InvalidateRect(editor, nullptr, TRUE);
+        UpdateWindow(editor);
+        Pump();
+        printf("picture of the sample (out/sample.png): %s\n", SavePng(editor, L"sample.png") ? "saved" : "not saved");
+    }
+
+    printf("notifications heard from the editor: %u\n", gNotifications);
     DestroyWindow(top);
     FreeLibrary(dll);
     return 0;

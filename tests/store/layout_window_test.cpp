@@ -169,3 +169,41 @@ TEST(LayoutWindow, ProtectedLineAndWaitingCharacters) {
 }
 
 }  // namespace
+
+namespace {
+
+// Character 14 opens an empty line above the caret line; typing there wraps
+// the new paragraph and keeps every character in the order typed.
+TEST(LayoutWindow, NewLineAboveTheCaretLineTakesTheTypedParagraph) {
+    ParentRecorder parent;
+    HWND editor = CreateWindowA(LX_EDITOR_CLASS, "", WS_CHILD | WS_VISIBLE, 0, 0, 400, 300,
+                                parent.hwnd(), (HMENU)(INT_PTR)kEditorId, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(editor, nullptr);
+    {
+        Locked l(editor);
+        ASSERT_NE(l.inst, nullptr);
+        PrinterInfo info = {};
+        if (gPrinterTable) gPrinterTable->GetInfo(l.inst->printerIndex, &info);
+        l.inst->textWidthPx = (uint16_t)(info.dpiX * 2);
+        l.inst->flagsA |= FlagA_WordWrap | FlagA_InsertMode;
+    }
+    const std::string first =
+        "The first paragraph is long enough to wrap over several lines of two inches each, "
+        "and typing goes on at its end";
+    const std::string second = "A second paragraph, typed first.";
+    for (char c : second) CheckedSend(editor, WM_CHAR, (WPARAM)(uint8_t)c, 0);
+    EXPECT_EQ(EditorLines(editor).size(), 1u);
+    CheckedSend(editor, WM_CHAR, 14, 0);
+    EXPECT_EQ(EditorLines(editor), (std::vector<std::string>{"", second}));
+    for (char c : first) CheckedSend(editor, WM_CHAR, (WPARAM)(uint8_t)c, 0);
+    std::vector<std::string> lines = EditorLines(editor);
+    ASSERT_GT(lines.size(), 3u);
+    EXPECT_EQ(lines.back(), second);
+    char text[1024];
+    memset(text, kMarker, sizeof text);
+    SendMessageA(editor, WM_GETTEXT, sizeof text, (LPARAM)text);
+    EXPECT_EQ(std::string(text), first + "\r\n" + second);
+    DestroyWindow(editor);
+}
+
+}  // namespace
