@@ -72,9 +72,13 @@ TEST(RtfHostileFiles, EachFileEndsWithItsResult)
     }
     for (const Item& item : items) {
         SCOPED_TRACE(item.name);
+        // Read from a copy of this program's own: other test programs open the
+        // folder's files at the same time, and the closed-file probe below
+        // must see only this reader's handle.
+        TempFile copy(("hostile_" + item.name).c_str(), TempFile::ReadFileBytes(item.path));
         {
             FilterHarness h;
-            EXPECT_EQ(h.ImportFile(item.path), item.expected);
+            EXPECT_EQ(h.ImportFile(copy.path), item.expected);
             int status = 0;
             for (const auto& e : h.events) status += e.code == RTFN_NOTRTF || e.code == RTFN_OPENFAILED;
             EXPECT_EQ(status, item.expected ? 1 : 0);
@@ -82,7 +86,7 @@ TEST(RtfHostileFiles, EachFileEndsWithItsResult)
             std::string bytes = TempFile::ReadFileBytes(item.path);
             EXPECT_LE(h.events.size(), bytes.size() * 3 + 4);
             // The file was closed on every path.
-            HANDLE probe = CreateFileA(item.path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+            HANDLE probe = CreateFileA(copy.path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
             EXPECT_NE(probe, INVALID_HANDLE_VALUE);
             CloseHandle(probe);
             EXPECT_TRUE(AllHeapsValid());
