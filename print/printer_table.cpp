@@ -102,6 +102,16 @@ void PrinterTable::DeleteDCs(uint16_t index) {
     Unlock();
 }
 
+HDC CreatePrinterContext(bool informationOnly, const char* driver, const char* device, const char* port,
+                         const DEVMODEA* mode) {
+    for (int attempt = 0;; ++attempt) {
+        SetLastError(0);
+        HDC dc = informationOnly ? ::CreateICA(driver, device, port, mode) : ::CreateDCA(driver, device, port, mode);
+        if (dc || attempt >= 40 || GetLastError() != ERROR_SHARING_VIOLATION) return dc;
+        Sleep(25);
+    }
+}
+
 HDC PrinterTable::CreateContext(uint16_t index, bool informationOnly) {
     PrinterTableEntry* e = Lock(index);
     if (!e) return nullptr;
@@ -114,8 +124,7 @@ HDC PrinterTable::CreateContext(uint16_t index, bool informationOnly) {
         const char* driver = info.names + info.driverOffset % 64;
         const char* device = info.names + info.deviceOffset % 64;
         const char* port = info.names + info.portOffset % 64;
-        dc = informationOnly ? ::CreateICA(driver, device, port, mode)
-                             : ::CreateDCA(driver, device, port, mode);
+        dc = CreatePrinterContext(informationOnly, driver, device, port, mode);
         if (mode) GlobalUnlock(info.devMode);
     }
     e = Lock(index);

@@ -48,6 +48,12 @@ static_assert(sizeof(PrinterTableEntry) == 144, "PrinterTableEntry layout");
 #define PRINTER_FOLLOWDEFAULT  0x0002
 #define PRINTER_NOINDEX        0xFFFF
 
+// Makes a printer's device or information context. Another process can hold
+// the driver's files for a moment (the spooler, or a program making a context
+// of the same printer): a sharing violation is tried again for about a second.
+HDC CreatePrinterContext(bool informationOnly, const char* driver, const char* device, const char* port,
+                         const DEVMODEA* mode);
+
 class PrinterTable {
 public:
     PrinterTable() = default;

@@ -562,7 +562,9 @@ TEST_F(PaintDoc, APicturesPlaceIsKeptFreeBetweenTheTextAroundIt) {
     int h = line.ascent + line.descent;
     EXPECT_EQ(0, Differences(got, want, 0, 0, x1, h));
     EXPECT_EQ(0, Differences(got, want, x2, 0, kWidth, h));
-    if (line.descent > below) EXPECT_EQ(0, Differences(got, want, x1, above + below, x2, h)) << "below the picture";
+    if (line.descent > below) {
+        EXPECT_EQ(0, Differences(got, want, x1, above + below, x2, h)) << "below the picture";
+    }
 }
 
 // A line drawing: its visible segments in black, converted from printer pixels.

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include "tests/common/recorder.h"
+#include "print/printer_table.h"
 
 namespace {
 
@@ -254,7 +255,7 @@ TEST(TestPrinter, IsTheDefaultPrinterAt300Dpi)
     EXPECT_EQ(driver, "wineps.drv");
     EXPECT_EQ(port, "LPT1:");
 
-    HDC ic = CreateICA(driver.c_str(), "KV Test Printer", port.c_str(), nullptr);
+    HDC ic = CreatePrinterContext(true, driver.c_str(), "KV Test Printer", port.c_str(), nullptr);
     ASSERT_NE(ic, nullptr);
     EXPECT_EQ(GetDeviceCaps(ic, LOGPIXELSX), 300);
     EXPECT_EQ(GetDeviceCaps(ic, LOGPIXELSY), 300);

@@ -9,6 +9,7 @@
 #include "store/conversions.h"
 #include "store/font_table.h"
 #include "tests/store/model_fixture.h"
+#include "print/printer_table.h"
 
 namespace {
 
@@ -30,8 +31,8 @@ TEST_F(FontTableTest, PrinterHalfIsMeasuredOnThePrinterAtItsResolution) {
     ASSERT_TRUE(r);
     EXPECT_GT(HostVmTestFontCalls(), before) << "fonts are made through the host's font maker";
 
-    HDC ic = CreateICA(printer.names + printer.driverOffset, printer.names + printer.deviceOffset,
-                       printer.names + printer.portOffset, nullptr);
+    HDC ic = CreatePrinterContext(true, printer.names + printer.driverOffset, printer.names + printer.deviceOffset,
+                                  printer.names + printer.portOffset, nullptr);
     ASSERT_TRUE(ic);
     LOGFONTA lf = f.lf;
     lf.lfHeight = kvconv::SizeToLogFontHeight(300, 48);

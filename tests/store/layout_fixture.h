@@ -56,7 +56,7 @@ struct LayoutDoc {
         size_t c1 = d.find(','), c2 = c1 == std::string::npos ? c1 : d.find(',', c1 + 1);
         if (c2 == std::string::npos || !gPrinterTable) return false;
         std::string name = d.substr(0, c1), driver = d.substr(c1 + 1, c2 - c1 - 1), port = d.substr(c2 + 1);
-        HDC ic = CreateICA(driver.c_str(), name.c_str(), port.c_str(), nullptr);
+        HDC ic = CreatePrinterContext(true, driver.c_str(), name.c_str(), port.c_str(), nullptr);
         if (!ic) return false;
         memset(&printer, 0, sizeof printer);
         size_t at = 0;

@@ -14,6 +14,7 @@
 #include "store/measure.h"
 #include "store/record_pool.h"
 #include "tests/store/model_fixture.h"
+#include "print/printer_table.h"
 
 namespace {
 
@@ -115,8 +116,9 @@ protected:
         GdiMeasure ms = MeasureOnDevice(s, r->half[kFontScreen].lf);
         DeleteDC(s);
         HDC p = printerIndex != PRINTER_NOINDEX
-                    ? CreateICA(printer.names + printer.driverOffset, printer.names + printer.deviceOffset,
-                                printer.names + printer.portOffset, nullptr)
+                    ? CreatePrinterContext(true, printer.names + printer.driverOffset,
+                                           printer.names + printer.deviceOffset, printer.names + printer.portOffset,
+                                           nullptr)
                     : CreateICA("DISPLAY", nullptr, nullptr, nullptr);
         GdiMeasure mp = MeasureOnDevice(p, r->half[kFontPrinter].lf);
         DeleteDC(p);

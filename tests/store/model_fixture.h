@@ -36,13 +36,7 @@ inline bool DescribePrinter(const std::string& line, PrinterInfo* info) {
     at += device.size() + 1;
     info->portOffset = (uint16_t)at;
     memcpy(info->names + at, port.c_str(), port.size() + 1);
-    // The PostScript driver now and then refuses a context while many test
-    // processes start at once: try again a few times.
-    HDC ic = nullptr;
-    for (int attempt = 0; attempt < 20 && !ic; ++attempt) {
-        ic = CreateICA(driver.c_str(), device.c_str(), port.c_str(), nullptr);
-        if (!ic) Sleep(50);
-    }
+    HDC ic = CreatePrinterContext(true, driver.c_str(), device.c_str(), port.c_str(), nullptr);
     if (!ic) return false;
     info->dpiX = (uint16_t)GetDeviceCaps(ic, LOGPIXELSX);
     info->dpiY = (uint16_t)GetDeviceCaps(ic, LOGPIXELSY);
