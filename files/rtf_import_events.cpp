@@ -16,6 +16,7 @@
 #include "store/field_table.h"
 #include "store/font_table.h"
 #include "store/line_metrics.h"
+#include "store/pictures.h"
 #include "store/record_pool.h"
 #include "store/style_runs.h"
 
@@ -497,14 +498,77 @@ void ReplaceStamp(PagedHeap* heap, HGLOBAL* slot, BlockHandle h) {
     *slot = (HGLOBAL)(uintptr_t)h;
 }
 
-// A picture the engine cannot place yet: its handles are released so that
-// nothing leaks.
-void DropPicture(RtfPictureRecord* p) {
-    if (!p) return;
-    if (p->bitmap) DeleteObject(p->bitmap);
-    if (p->bits) GlobalFree(p->bits);
-    p->bitmap = nullptr;
-    p->bits = nullptr;
+// Twips to screen pixels, rounded half away from zero, then the scale in
+// percent when one is given (truncating).
+uint16_t PictureExtent(int32_t twips, int32_t dpi, int32_t scale) {
+    int64_t t = twips < 0 ? -(int64_t)twips : twips;
+    int64_t v = (t * dpi + 720) / 1440;
+    if (twips < 0) v = -v;
+    if (scale) v = v * scale / 100;
+    return (uint16_t)(v < 0 ? 0 : v > 0x7FFF ? 0x7FFF : v);
+}
+
+// The metafile of a picture's bits, or null when the bits are not a whole
+// metafile: the header's sizes must fit inside the block.
+HMETAFILE MetafileFromBits(HGLOBAL bits) {
+    SIZE_T size = bits ? GlobalSize(bits) : 0;
+    if (size < sizeof(METAHEADER)) return nullptr;
+    auto p = (const uint8_t*)GlobalLock(bits);
+    if (!p) return nullptr;
+    METAHEADER mh;
+    memcpy(&mh, p, sizeof mh);
+    HMETAFILE mf = nullptr;
+    uint64_t bytes = (uint64_t)mh.mtSize * 2;
+    if ((mh.mtType == 1 || mh.mtType == 2) && mh.mtHeaderSize == sizeof(METAHEADER) / 2 &&
+        bytes >= sizeof(METAHEADER) && bytes <= size)
+        mf = SetMetaFileBitsEx((UINT)bytes, p);
+    GlobalUnlock(bits);
+    return mf;
+}
+
+// A picture event: the bitmap (which stays the filter's) or the metafile of
+// the bits (whose block is freed here) goes in at the caret at the goal size
+// on the screen.  0, or -1 when the insertion failed.
+LRESULT ImportPicture(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                      PrinterInfo* printer, UINT code, RtfPictureRecord* p, bool outside) {
+    if (!p) return 0;
+    HMETAFILE mf = nullptr;
+    if (code == RTFN_PICTREADY) {
+        if (outside) mf = MetafileFromBits(p->bits);
+        if (p->bits) GlobalFree(p->bits);
+        p->bits = nullptr;
+        if (!mf) return 0;
+    } else if (!outside || !p->bitmap) {
+        return 0;
+    }
+    HDC dc = inst->outputDC;
+    bool own = !dc;
+    if (own) dc = GetDC(window);
+    int32_t dpiX = dc ? GetDeviceCaps(dc, LOGPIXELSX) : 96;
+    int32_t dpiY = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
+    if (own && dc) ReleaseDC(window, dc);
+    uint16_t w = PictureExtent(p->goalWidth, dpiX, p->scaleX);
+    uint16_t h = PictureExtent(p->goalHeight, dpiY, p->scaleY);
+    int done;
+    if (code == RTFN_PICTREADY) {
+        PlaceableHeader header;
+        memcpy(&header, p->placeable, sizeof header);
+        if (header.key == kPlaceableKey) {
+            done = InsertMetafilePicture(window, ts, inst, heap, sel, printer, mf, 1, PictureResizable, w, h, 0, 0,
+                                         &header);
+        } else {
+            uint16_t ow = PictureExtent(p->goalWidth, dpiX, 0);
+            uint16_t oh = PictureExtent(p->goalHeight, dpiY, 0);
+            // Without a goal size the metafile's own window extent gives it.
+            if (!ow && !w) ow = (uint16_t)(p->pictWidth > 0 && p->pictWidth < 0x8000 ? p->pictWidth : 0);
+            if (!oh && !h) oh = (uint16_t)(p->pictHeight > 0 && p->pictHeight < 0x8000 ? p->pictHeight : 0);
+            done = InsertMetafilePicture(window, ts, inst, heap, sel, printer, mf, 1, PictureResizable, w, h, ow, oh,
+                                         nullptr);
+        }
+    } else {
+        done = InsertPictureHandle(window, ts, inst, heap, sel, printer, p->bitmap, 1, PictureResizable, w, h);
+    }
+    return done ? 0 : -1;
 }
 
 }  // namespace
@@ -608,8 +672,8 @@ LRESULT ApplyEvent(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
     case RTFN_STYLESHEETEND: if (st->styleSheetDepth) st->styleSheetDepth--; return 0;
     case RTFN_PICTEND:
     case RTFN_PICTREADY:
-        DropPicture((RtfPictureRecord*)(uintptr_t)param);
-        return 0;
+        return ImportPicture(window, ts, inst, heap, sel, printer, code, (RtfPictureRecord*)(uintptr_t)param,
+                             outside);
     case RTFN_HEADER:
         if (header || footer) st->flags |= RTFI_INHEADER;
         else st->headerSkip++;
