@@ -177,7 +177,7 @@ TEST(RtfTextKept, WordProcessorDocument)
         "{\\colortbl;\\red0\\green0\\blue0;}\r\n"
         "{\\stylesheet{\\ql \\li0\\ri0\\widctlpar\\rtlch\\fcs1 \\af0\\afs24 \\ltrch\\fcs0 \\fs24\\lang3082 \\snext0 Normal;}"
         "{\\*\\cs10 \\additive \\ssemihidden Default Paragraph Font;}}\r\n"
-        "{\\*\\rsidtbl \\rsid1\\rsid2}{\\*\\generator Microsoft Word 11.0.5604;}{\\info{\\title T}{\\author A}}\r\n"
+        "{\\*\\rsidtbl \\rsid1\\rsid2}{\\*\\generator Procesador de textos 11.0;}{\\info{\\title T}{\\author A}}\r\n"
         "\\paperw11906\\paperh16838\\margl1701\\margr1701\\margt1417\\margb1417\\gutter0\\ltrsect \r\n"
         "\\widowctrl\\ftnbj\\aenddoc\\rsidroot1 \\fet0{\\*\\wgrffmtfilter 013f}\\ltrpar \\sectd \\headery708\\footery708"
         "{\\*\\pnseclvl1\\pnucrm\\pnstart1\\pnindent720\\pnhang {\\pntxta .}}\r\n"
