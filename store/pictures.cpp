@@ -8,6 +8,7 @@
 #include <string.h>
 #include <new>
 #include "editor/edit_instance.h"
+#include "editor/message_table.h"
 #include "editor/notify.h"
 #include "store/containers.h"
 #include "store/dib.h"
@@ -378,4 +379,21 @@ void PictureRect(const RECT* bounds, const PictureObject* o, int32_t x, int32_t 
     out->top = top > bounds->top ? top : bounds->top;
     out->right = out->left + w;
     out->bottom = out->top + h;
+}
+
+// ---------------------------------------------------------------------------
+// The editor's picture insertion messages.
+
+// LX_INSERTPICTUREHANDLE: wParam the bitmap; natural size, resizable; the
+// caret stays in front of the picture.
+LRESULT LxOnInsertPictureHandle(const LxDispatchArgs& a) {
+    return InsertPictureHandle(a.window, a.store, a.inst, a.inst->heap, a.selection, nullptr, (HBITMAP)a.wParam, 0,
+                               PictureResizable, 0, 0);
+}
+
+// LX_INSERTPICTUREFILE: lParam the BMP file's name, wParam the sizing option
+// (the dispatcher moves the caret over the picture afterwards).
+LRESULT LxOnInsertPictureFile(const LxDispatchArgs& a) {
+    return InsertBitmapFile(a.window, a.store, a.inst, a.inst->heap, a.selection, nullptr, (LPCSTR)a.lParam, "BMP",
+                            (uint16_t)a.wParam);
 }

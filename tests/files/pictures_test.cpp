@@ -264,4 +264,53 @@ TEST_F(RtfPictureTest, BadOrSkippedPictureDataIsDroppedAndTheDocumentStaysSound)
     }
 }
 
+// A 2 x 1 BMP file of 24 bits a pixel.
+std::string SmallBmp() {
+    std::string s;
+    auto put = [&](uint32_t v, int n) { s.append((const char*)&v, n); };
+    put(0x4D42, 2); put(14 + 40 + 8, 4); put(0, 4); put(14 + 40, 4);
+    put(40, 4); put(2, 4); put(1, 4); put(1, 2); put(24, 2); put(BI_RGB, 4);
+    put(0, 4); put(0, 4); put(0, 4); put(0, 4); put(0, 4);
+    s.append("\xff\x00\x00\x00\xff\x00\x00\x00", 8);
+    return s;
+}
+
+TEST_F(RtfPictureTest, PictureInsertionMessagesPlaceABitmapAtTheCaret) {
+    SendMessageA(editor, WM_SETTEXT, 0, (LPARAM)"abc");
+    {
+        InstanceView inst(editor);
+        inst->caretColumn = 1;
+    }
+    // A bitmap handle: natural size, the caret stays in front.
+    HDC screen = GetDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 30, 20);
+    ReleaseDC(nullptr, screen);
+    EXPECT_EQ(CheckedSend(editor, LX_INSERTPICTUREHANDLE, (WPARAM)bitmap, 0), 1);
+    {
+        InstanceView inst(editor);
+        EXPECT_EQ(inst->caretColumn, 1);
+    }
+    // A BMP file with its sizing option goes in at the caret, in front of the first.
+    std::string path = File(SmallBmp());
+    EXPECT_EQ(CheckedSend(editor, LX_INSERTPICTUREFILE, 2, (LPARAM)path.c_str()), 1);
+    std::vector<PictureItem> pics = Pictures(editor);
+    ASSERT_EQ(pics.size(), 2u);
+    EXPECT_EQ(pics[0].offset, 1u);
+    EXPECT_EQ(pics[0].record.ownWidth, 2);
+    EXPECT_EQ(pics[0].record.ownHeight, 1);
+    EXPECT_EQ(pics[0].record.sizeMode, PictureKeepAspect);
+    EXPECT_EQ(pics[1].offset, 2u);
+    EXPECT_EQ(pics[1].record.width, 30);
+    EXPECT_EQ(pics[1].record.above, 20);
+    EXPECT_EQ(pics[1].record.sizeMode, PictureResizable);
+    EXPECT_EQ(GetText(editor), "abc");
+    // A file that is no bitmap, a missing file and no bitmap change nothing.
+    std::string bad = File("not a bitmap at all, only some text to read");
+    EXPECT_EQ(CheckedSend(editor, LX_INSERTPICTUREFILE, 1, (LPARAM)bad.c_str()), 0);
+    EXPECT_EQ(CheckedSend(editor, LX_INSERTPICTUREFILE, 1, (LPARAM)(path + ".none").c_str()), 0);
+    EXPECT_EQ(CheckedSend(editor, LX_INSERTPICTUREHANDLE, 0, 0), 0);
+    EXPECT_EQ(Pictures(editor).size(), 2u);
+    DeleteObject(bitmap);
+}
+
 }  // namespace
