@@ -2,6 +2,7 @@
 // routines where no message of the editor reaches them yet: BMP files read
 // in their variants, and pictures placed at the caret with their records.
 #include <gtest/gtest.h>
+#include <string.h>
 #include <string>
 #include <vector>
 #include "editor/edit_instance.h"
@@ -147,6 +148,73 @@ TEST(DibFileTest, ReadHugeReadsAllAndFailsOnAShortFile) {
     EXPECT_EQ(ReadHuge(f, buffer.data(), (uint32_t)data.size() + 1), 0u);
     _lclose(f);
     DeleteFileA(path.c_str());
+}
+
+// A 2 x 2 DIB of 24 bits: top row blue, white; bottom row red, green.
+HGLOBAL FourColourDib() {
+    HGLOBAL dib = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 40 + 16);
+    auto h = (BITMAPINFOHEADER*)GlobalLock(dib);
+    h->biSize = 40;
+    h->biWidth = 2;
+    h->biHeight = 2;
+    h->biPlanes = 1;
+    h->biBitCount = 24;
+    auto bits = (uint8_t*)h + 40;
+    const uint8_t rows[16] = {0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0};
+    memcpy(bits, rows, sizeof rows);
+    GlobalUnlock(dib);
+    return dib;
+}
+
+TEST(DibDrawTest, PlainAndStretchedDrawingShowTheAskedRows) {
+    HGLOBAL dib = FourColourDib();
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP target = CreateCompatibleBitmap(screen, 8, 8);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, target);
+    PatBlt(dc, 0, 0, 8, 8, BLACKNESS);
+    // The top row, then the DIB's bottom-right pixel alone.
+    EXPECT_EQ(DrawDib(dc, 0, 0, 2, 1, dib, 0, 0, SRCCOPY), 1);
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(dc, 1, 0), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(dc, 0, 1), RGB(0, 0, 0));
+    EXPECT_EQ(DrawDib(dc, 5, 5, 1, 1, dib, 1, 1, SRCCOPY), 1);
+    EXPECT_EQ(GetPixel(dc, 5, 5), RGB(0, 255, 0));
+    // Stretched to 4 x 4 at (2, 2): each pixel becomes 2 x 2.
+    PatBlt(dc, 0, 0, 8, 8, BLACKNESS);
+    SetStretchBltMode(dc, COLORONCOLOR);
+    EXPECT_NE(StretchDrawDib(dc, 2, 2, 4, 4, dib, 0, 0, 2, 2, SRCCOPY), 0);
+    EXPECT_EQ(GetPixel(dc, 2, 2), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(dc, 5, 2), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(dc, 2, 5), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 5, 5), RGB(0, 255, 0));
+    // Without a DIB the rectangle gets the raster operation.
+    EXPECT_NE(DrawDib(dc, 0, 0, 1, 1, nullptr, 0, 0, WHITENESS), 0);
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 255, 255));
+    // Back and forth through a bitmap keeps the pixels.
+    HBITMAP bitmap = DibToBitmap(dib, nullptr);
+    ASSERT_TRUE(bitmap);
+    HGLOBAL again = BitmapToDib(bitmap);
+    ASSERT_TRUE(again);
+    PatBlt(dc, 0, 0, 8, 8, BLACKNESS);
+    DrawDib(dc, 0, 0, 2, 2, again, 0, 0, SRCCOPY);
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(dc, 1, 1), RGB(0, 255, 0));
+    // A 24-bit DIB has no colour table; its palette has 256 entries.
+    BITMAPINFOHEADER h;
+    ASSERT_EQ(GetDibInfo(dib, &h), 1);
+    EXPECT_EQ(DibColorCount(&h), 0);
+    HPALETTE palette = DibPaletteFromHandle(dib);
+    ASSERT_TRUE(palette);
+    EXPECT_EQ(GetPaletteEntries(palette, 0, 0, nullptr), 256u);
+    DeleteObject(palette);
+    DeleteObject(bitmap);
+    GlobalFree(again);
+    SelectObject(dc, old);
+    DeleteObject(target);
+    DeleteDC(dc);
+    GlobalFree(dib);
 }
 
 class PictureInsertTest : public ::testing::Test {
