@@ -655,8 +655,12 @@ TEST_F(TextIoTest, EveryRtfTestFileLoadsAndInsertsIntoASoundDocument) {
                 parent.clear();
                 LRESULT r = SendMessageA(editor, message, 0, (LPARAM)path.c_str());
                 std::vector<UINT> codes = parent.codes();
-                if (r == 0) EXPECT_TRUE(Has(codes, LXN_RTFREADFAILED) || Has(codes, LXN_READERROR));
-                if (folder[0] == 'p') EXPECT_EQ(r, 1);
+                if (r == 0) {
+                    EXPECT_TRUE(Has(codes, LXN_RTFREADFAILED) || Has(codes, LXN_READERROR));
+                }
+                if (folder[0] == 'p') {
+                    EXPECT_EQ(r, 1);
+                }
                 EXPECT_TRUE(Ready());
                 ExpectSound(editor);
                 std::string text = GetText(editor);
