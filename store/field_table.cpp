@@ -14,6 +14,7 @@
 #include "store/record_pool.h"
 #include "store/reflow.h"
 #include "store/style_runs.h"
+#include "store/typing.h"
 
 namespace {
 
@@ -305,29 +306,9 @@ int InsertFieldAtCaret(HWND window, TextStore* ts, EditInstance* inst, PagedHeap
     // the paragraph mark on the last line, which stays last), and room for
     // the anchor byte.
     uint16_t lb = inst->caretLine.block, lo = inst->caretLine.offset;
-    bool lastLine = IsLastLine(lb, lo);
-    TextLine* line = LineCacheGet(ts, heap, inst, lb, lo);
-    if (!line || !line->text) return fail();
-    uint16_t used = line->UsedLen;
-    uint16_t limit = (uint16_t)(lastLine && used ? used - 1 : used);
     uint16_t column = inst->caretColumn;
-    uint16_t pad = column > limit ? (uint16_t)(column - limit) : 0;
-    if ((uint32_t)used + pad + 1 >= 16384) return fail();
-    BlockHandle grown = BlockReAllocRetry(window, ts, heap, line->text, (uint32_t)used + pad + 1);
-    line = LineCacheGet(ts, heap, inst, lb, lo);
-    if (!grown || !line) return fail();
-    line->text = grown;
-    if (pad) {
-        auto text = (uint8_t*)BlockLock(heap, grown);
-        if (!text) return fail();
-        if (lastLine && used) text[limit + pad] = text[limit];
-        memset(text + limit, ' ', pad);
-        BlockUnlock(heap, grown);
-        line->UsedLen = (uint16_t)(used + pad);
-        if (!DeleteStyleRun(window, ts, inst, heap, line, limit, (int16_t)pad, 0)) return fail();
-        line = LineCacheGet(ts, heap, inst, lb, lo);
-        if (!line) return fail();
-    }
+    TextLine* line = GrowCaretLineForAnchor(window, ts, inst, heap);
+    if (!line) return fail();
     // 6. A run of the field's id at the caret.
     int32_t before = line->ascent + line->descent;
     if (!PrepareCaretInsert(window, ts, inst, heap, line, 1)) return fail();
@@ -338,14 +319,7 @@ int InsertFieldAtCaret(HWND window, TextStore* ts, EditInstance* inst, PagedHeap
         inst->flagsB |= FlagB_CaretWanted;
     }
     // 7. The anchor byte.
-    {
-        auto text = (uint8_t*)BlockLock(heap, line->text);
-        if (!text) return fail();
-        memmove(text + column + 1, text + column, (size_t)(line->UsedLen - column));
-        text[column] = AnchorField;
-        BlockUnlock(heap, line->text);
-        line->UsedLen = (uint16_t)(line->UsedLen + 1);
-    }
+    if (!PutAnchorByte(heap, line, column, AnchorField)) return fail();
     // 8. The field object.
     uint32_t nameLen = name ? (uint32_t)strnlen(name, kMaxFieldText) : 0;
     BlockHandle object = BlockAlloc(heap, (uint32_t)sizeof(FieldObject) + nameLen);

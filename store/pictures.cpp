@@ -85,31 +85,9 @@ int InsertPictureCommon(HWND window, TextStore* ts, EditInstance* inst, PagedHea
     // 2. The caret line grows by the blanks up to a caret beyond its end
     // (before the paragraph mark on the last line) and the anchor byte.
     uint16_t lb = inst->caretLine.block, lo = inst->caretLine.offset;
-    bool lastLine = IsLastLine(lb, lo);
-    TextLine* line = LineCacheGet(ts, heap, inst, lb, lo);
-    if (!line || !line->text) return fail();
-    uint16_t used = line->UsedLen;
-    uint16_t limit = (uint16_t)(lastLine && used ? used - 1 : used);
     uint16_t column = inst->caretColumn;
-    uint16_t pad = column > limit ? (uint16_t)(column - limit) : 0;
-    if ((uint32_t)used + pad + 1 >= kMaxLineBytes) return fail();
-    BlockHandle grown = BlockReAllocRetry(window, ts, heap, line->text, (uint32_t)used + pad + 1);
-    line = LineCacheGet(ts, heap, inst, lb, lo);
-    if (!grown || !line) return fail();
-    line->text = grown;
-    // 5. The blanks extend the line's last run; a run of length 1 for the
-    // picture; the anchor byte.
-    if (pad) {
-        auto text = (uint8_t*)BlockLock(heap, grown);
-        if (!text) return fail();
-        if (lastLine && used) text[limit + pad] = text[limit];
-        memset(text + limit, ' ', pad);
-        BlockUnlock(heap, grown);
-        line->UsedLen = (uint16_t)(used + pad);
-        if (!DeleteStyleRun(window, ts, inst, heap, line, limit, (int16_t)pad, 0)) return fail();
-        line = LineCacheGet(ts, heap, inst, lb, lo);
-        if (!line) return fail();
-    }
+    TextLine* line = GrowCaretLineForAnchor(window, ts, inst, heap);
+    if (!line) return fail();
     inst->caretItemKind = RunPicture;
     if (!PrepareCaretInsert(window, ts, inst, heap, line, 1)) return fail();
     line = LineCacheGet(ts, heap, inst, lb, lo);
@@ -118,14 +96,7 @@ int InsertPictureCommon(HWND window, TextStore* ts, EditInstance* inst, PagedHea
     FindStyleRun(ts, heap, line, column, &runStart, &rb, &ro);
     StyleRun* run = ro ? RunCacheGet(ts, heap, inst, rb, ro) : nullptr;
     if (!run || run->type != RunPicture) return fail();
-    {
-        auto text = (uint8_t*)BlockLock(heap, line->text);
-        if (!text) return fail();
-        memmove(text + column + 1, text + column, (size_t)(line->UsedLen - column));
-        text[column] = AnchorPicture;
-        BlockUnlock(heap, line->text);
-        line->UsedLen = (uint16_t)(line->UsedLen + 1);
-    }
+    if (!PutAnchorByte(heap, line, column, AnchorPicture)) return fail();
     run->object = object;
     *taken = true;
     // 7. The record, in the insertion format.

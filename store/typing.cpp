@@ -721,6 +721,44 @@ int TextInsertBytes(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* h
     return 1;
 }
 
+TextLine* GrowCaretLineForAnchor(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap) {
+    uint16_t lb = inst->caretLine.block, lo = inst->caretLine.offset;
+    bool lastLine = IsLastLine(lb, lo);
+    TextLine* line = LineCacheGet(ts, heap, inst, lb, lo);
+    if (!line || !line->text) return nullptr;
+    uint16_t used = line->UsedLen;
+    uint16_t limit = (uint16_t)(lastLine && used ? used - 1 : used);
+    uint16_t column = inst->caretColumn;
+    uint16_t pad = column > limit ? (uint16_t)(column - limit) : 0;
+    if ((uint32_t)used + pad + 1 >= kMaxLineBytes) return nullptr;
+    BlockHandle grown = BlockReAllocRetry(window, ts, heap, line->text, (uint32_t)used + pad + 1);
+    line = LineCacheGet(ts, heap, inst, lb, lo);
+    if (!grown || !line) return nullptr;
+    line->text = grown;
+    if (pad) {
+        // The blanks extend the line's last run.
+        auto text = (uint8_t*)BlockLock(heap, grown);
+        if (!text) return nullptr;
+        if (lastLine && used) text[limit + pad] = text[limit];
+        memset(text + limit, ' ', pad);
+        BlockUnlock(heap, grown);
+        line->UsedLen = (uint16_t)(used + pad);
+        if (!DeleteStyleRun(window, ts, inst, heap, line, limit, (int16_t)pad, 0)) return nullptr;
+        line = LineCacheGet(ts, heap, inst, lb, lo);
+    }
+    return line;
+}
+
+bool PutAnchorByte(PagedHeap* heap, TextLine* line, uint16_t column, uint8_t anchor) {
+    auto text = (uint8_t*)BlockLock(heap, line->text);
+    if (!text) return false;
+    memmove(text + column + 1, text + column, (size_t)(line->UsedLen - column));
+    text[column] = anchor;
+    BlockUnlock(heap, line->text);
+    line->UsedLen = (uint16_t)(line->UsedLen + 1);
+    return true;
+}
+
 LRESULT TypingCharEntry(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
                         uint8_t character) {
     if (!(inst->flagsB & FlagB_DocReady) || (inst->flagsD & FlagD_DisplayOnly)) {

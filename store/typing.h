@@ -28,6 +28,15 @@ int TextNewLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap,
 int TextInsertBytes(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, TextLine* caretLine,
                     const uint8_t* bytes, uint16_t count, uint16_t itemKind);
 
+// Makes room in the caret line's text for one anchor byte at the caret:
+// blanks up to a caret beyond the text (before the paragraph mark on the last
+// line, which stays last), then one byte more. Answers the caret line again,
+// or null when the text cannot grow (the line would reach the length limit,
+// or memory ran out).
+TextLine* GrowCaretLineForAnchor(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap);
+// Puts an anchor byte into a line's text at the column, the rest moving up.
+bool PutAnchorByte(PagedHeap* heap, TextLine* line, uint16_t column, uint8_t anchor);
+
 // The typing entry of a character message, what the keyboard code does with
 // a typed character: nothing before the document is ready, code 14 opens a
 // new line, other control characters are ignored, a character at ordinary
