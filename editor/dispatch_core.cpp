@@ -119,7 +119,7 @@ LRESULT LxOnGetNotifyExtra(const LxDispatchArgs& a) {
     return (LRESULT)a.result;
 }
 LRESULT LxOnSendRulerData(const LxDispatchArgs& a) {
-    NotifyRulerData(a.window, a.store, a.inst, a.inst->heap, nullptr);
+    NotifyCaretRulerData(a.window, a.store, a.inst, a.inst->heap);
     return 0;
 }
 

@@ -111,6 +111,7 @@ enum : uint16_t {
     kFooterPaneId = 3242,
     kPaneBarId = 3243,
     kFieldEditorId = 3244,
+    kClipViewerId = 3246,
     kPreviewId = 3256,
 };
 
@@ -228,7 +229,7 @@ struct EditInstance {
     int32_t footerHOrigin;        // and by the footer pane
     uint16_t unitsPerInch;        // 2540 unless set to 1000
     uint32_t savedStyle;          // window style bits saved
-    uint16_t splitterPos;
+    int16_t splitterPos;          // header pane height; -1 not placed yet
     uint16_t lowestResources;     // lowest free-resources percent reported, 0xFFFF none
     uint16_t rulerDataSent;       // the caret paragraph's ruler data were sent
     uint8_t tabGlyphWidth;        // sizes of the shared glyph bitmaps

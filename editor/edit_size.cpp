@@ -1,5 +1,6 @@
 #include "editor/edit_size.h"
 #include <initializer_list>
+#include "editor/head_foot.h"
 #include "editor/notify.h"
 #include "store/conversions.h"
 #include "store/record_pool.h"
@@ -64,7 +65,8 @@ void EditSize(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, c
         return;
     }
     if (inst->flagsE & FlagE_PanesShown) {
-        if (inst->splitterPos < 1 || inst->splitterPos > height - 4) inst->splitterPos = (uint16_t)(height / 2);
+        if (inst->splitterPos < 1 || inst->splitterPos > height - 4) inst->splitterPos = (int16_t)(height / 2);
+        LayoutHeadFootPanes(window, inst, width, height);
         return;
     }
 

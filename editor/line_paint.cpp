@@ -700,13 +700,15 @@ LRESULT PaintMessage(HWND window, HDC given, TextStore* ts, EditInstance* inst, 
         }
         return 0;
     }
+    // A preview or the shown panes cover the editor's own text.
+    bool covered = (inst->preview && IsWindow(inst->preview)) || (inst->flagsE & FlagE_PanesShown);
     if (given) {
-        PaintView(window, given, nullptr, ts, inst, InstanceHeap(inst), sel, nullptr);
+        if (!covered) PaintView(window, given, nullptr, ts, inst, InstanceHeap(inst), sel, nullptr);
         return 0;
     }
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(window, &ps);
-    if (dc) PaintView(window, dc, &ps.rcPaint, ts, inst, InstanceHeap(inst), sel, nullptr);
+    if (dc && !covered) PaintView(window, dc, &ps.rcPaint, ts, inst, InstanceHeap(inst), sel, nullptr);
     if (IsWindow(window)) EndPaint(window, &ps);
     return 0;
 }

@@ -169,17 +169,21 @@ void NotifyRulerData(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* 
     if (block) GlobalFree(block);
 }
 
+void NotifyCaretRulerData(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap) {
+    // A copy of the caret line: the pool blocks may move while the parent runs.
+    TextLine caret;
+    TextLine* cached = ts ? LineCacheGet(ts, heap, inst, inst->caretLine.block, inst->caretLine.offset) : nullptr;
+    if (cached) caret = *cached;
+    if (ts) PoolCacheRelease(ts, heap);
+    NotifyRulerData(window, ts, inst, heap, cached ? &caret : nullptr);
+}
+
 void FlushNotifications(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap) {
     HGLOBAL self = EditorInstanceHandle(window);
     inst->flagsB &= (uint16_t)~FlagB_NotifyHeld;
     if (inst->flagsB & FlagB_RulerDataHeld) {
         inst->flagsB &= (uint16_t)~FlagB_RulerDataHeld;
-        // A copy of the caret line: the pool blocks may move while the parent runs.
-        TextLine caret;
-        TextLine* cached = ts ? LineCacheGet(ts, heap, inst, inst->caretLine.block, inst->caretLine.offset) : nullptr;
-        if (cached) caret = *cached;
-        if (ts) PoolCacheRelease(ts, heap);
-        NotifyRulerData(window, ts, inst, heap, cached ? &caret : nullptr);
+        NotifyCaretRulerData(window, ts, inst, heap);
         if (!EditorStillAlive(window, self)) return;
     }
     static const struct { uint16_t flag; UINT code; } kOrder[] = {

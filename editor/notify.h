@@ -36,6 +36,9 @@ void FlushNotifications(HWND window, TextStore* ts, EditInstance* inst, PagedHea
 void NotifyRulerData(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap,
                      TextLine* line);
 
+// Sends the ruler data of the caret line's paragraph with notification 44.
+void NotifyCaretRulerData(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap);
+
 // A progress display, alive from ProgressBegin to ProgressEnd.
 struct ProgressState {
     HDC dc;             // status window context

@@ -6,6 +6,7 @@
 #include "editor/edit_size.h"
 #include <string.h>
 #include "editor/draw_prims.h"
+#include "editor/head_foot.h"
 #include "editor/line_paint.h"
 #include "files/doc_file_commands.h"
 #include "files/plain_text.h"
@@ -508,7 +509,8 @@ LRESULT LexaroStdMsgProc(HGLOBAL* handle, HWND window, UINT message, WPARAM wPar
         if (!inst || !ts) return 0;
         if (LOWORD(wParam) == RTF_FILTER_ID)
             return RtfImportEvent(window, ts, inst, InstanceHeap(inst), sel, nullptr, HIWORD(wParam));
-        return 0;
+        if (LOWORD(wParam) == kClipViewerId) return 0;
+        return HeadFootCommand(window, ts, inst, InstanceHeap(inst), sel, wParam, HIWORD(wParam), (HWND)lParam);
     case WM_TIMER:
         if (inst) NotifyParent(window, LXN_TIMER, inst, (uint32_t)wParam, (uint32_t)lParam);
         return 0;

@@ -9,6 +9,7 @@
 #include "store/style_runs.h"
 #include "store/utilities.h"
 #include "editor/edit_instance.h"
+#include "editor/head_foot.h"
 #include "editor/notify.h"
 #include "editor/page_format.h"
 #include "print/printer_table.h"
@@ -294,7 +295,14 @@ int DocumentInit(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap
     if (!SyncLastLine(window, ts, inst, heap, sel, printer)) return 0;
     PoolCacheRelease(ts, heap);
     LongPosSetLong(&inst->docHeight, height);
-    // 21. No pane is being edited.
+    // 21. The header and footer panes of the new document.
+    if (inst->flagsE & FlagE_PanesAllowed) {
+        HGLOBAL self = EditorInstanceHandle(window);
+        RestoreOwnerFrame(window, inst);
+        if (!EditorStillAlive(window, self)) return 0;
+        CreateHeadFootPanes(window, ts, inst, heap);
+        if (!EditorStillAlive(window, self)) return 0;
+    }
     inst->flagsE &= (uint16_t)~FlagE_PaneMask;
     // 22. The parent hears of the new document.
     if (!NotifyAlive(window, LXN_FONTSCHANGED, inst)) return 0;
@@ -379,6 +387,9 @@ void DocumentFree(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* hea
         if (block) GlobalFree(block);
         block = nullptr;
     }
+    // A header or footer pane uses its owner's field table.
+    int id = GetDlgCtrlID(window);
+    if (id == kHeaderPaneId || id == kFooterPaneId) ts->fieldTable = nullptr;
     HGLOBAL* blocks[4] = {&ts->reserve, &ts->fieldTable, &ts->runTable, &ts->lineTable};
     for (HGLOBAL* block : blocks) {
         if (*block) GlobalFree(*block);

@@ -96,7 +96,7 @@ int main(int argc, char** argv)
     HWND top = CreateWindowExA(0, "KvDemoHost", "Kelvra demo", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                                0, 0, 820, 620, nullptr, nullptr, host.hInstance, nullptr);
     ShowWindow(top, SW_SHOWNORMAL);
-    HWND editor = CreateWindowExA(0, "KV60VeveRazuDizi", "", 0x52000300 | WS_VSCROLL, 0, 0, 800, 580, top,
+    HWND editor = CreateWindowExA(0, "KV60VeveRazuDizi", "", 0x52000B00 | WS_VSCROLL, 0, 0, 800, 580, top,
                                   (HMENU)(INT_PTR)kEditorId, host.hInstance, nullptr);
     if (!editor) {
         printf("the editor window is not built yet\n");
@@ -139,6 +139,23 @@ int main(int argc, char** argv)
         UpdateWindow(editor);
         Pump();
         printf("picture of the sample (out/sample.png): %s\n", SavePng(editor, L"sample.png") ? "saved" : "not saved");
+
+        // The header and footer panes hold the document's header and footer.
+        HWND panes[2] = {};
+        SendMessageA(editor, LX_GETPANES, 0, (LPARAM)panes);
+        const char* names[2] = {"header", "footer"};
+        for (int i = 0; i < 2; ++i) {
+            char pane[512] = {};
+            if (panes[i]) SendMessageA(panes[i], WM_GETTEXT, sizeof pane, (LPARAM)pane);
+            printf("%s: \"%s\"\n", names[i], pane);
+        }
+        if (SendMessageA(editor, LX_SHOWHEADFOOT, 1, 0)) {
+            RedrawWindow(editor, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+            Pump();
+            printf("picture of the header and footer panes (out/panes.png): %s\n",
+                   SavePng(editor, L"panes.png") ? "saved" : "not saved");
+            SendMessageA(editor, LX_SHOWHEADFOOT, 0, 0);
+        }
     }
 
     printf("notifications heard from the editor: %u\n", gNotifications);

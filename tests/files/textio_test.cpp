@@ -582,53 +582,64 @@ TEST_F(TextIoTest, BundledSampleLoads) {
 }
 
 TEST_F(TextIoTest, HeaderAndFooterGroupsGoToThePanes) {
-    // Panes of the editor, as the editor keeps them: children with the pane ids.
-    HWND header = MakeEditor(editor, 0, nullptr, kHeaderPaneId);
-    HWND footer = MakeEditor(editor, 0, nullptr, kFooterPaneId);
-    ASSERT_TRUE(header && footer);
-    {
-        InstanceView inst(editor);
-        inst->headerPane = header;
-        inst->footerPane = footer;
-        inst->flagsE |= FlagE_PanesAllowed;
-    }
+    // An editor with header and footer panes.
+    DestroyWindow(editor);
+    editor = MakeEditor(parent.hwnd(), LXS_INPUTNOTIFY | LXS_PANES);
+    ASSERT_TRUE(editor);
     std::string here = __FILE__;
     for (char& ch : here)
         if (ch == '/') ch = '\\';
     std::string root = here.substr(0, here.rfind("\\tests\\files\\"));
     if (!root.empty() && root[0] == '\\') root = "Z:" + root;
     std::string path = root + "\\samples\\sample.rtf";
-    // Inserted, so that the document (and with it its panes) stays.
+    HWND panes[2] = {};
+    auto check = [&](const char* what) {
+        ASSERT_EQ(SendMessageA(editor, LX_GETPANES, 0, (LPARAM)panes), (LRESULT)panes) << what;
+        HWND header = panes[0], footer = panes[1];
+        ASSERT_TRUE(IsWindow(header) && IsWindow(footer)) << what;
+        std::string body = GetText(editor), head = GetText(header), foot = GetText(footer);
+        EXPECT_NE(body.find("Informe trimestral"), std::string::npos) << what;
+        EXPECT_EQ(body.find("Departamento de ventas"), std::string::npos) << what;
+        EXPECT_EQ(head.find("Informe trimestral"), 0u) << what << ": " << head;
+        EXPECT_NE(head.find("Departamento de ventas"), std::string::npos) << what << ": " << head;
+        EXPECT_EQ(foot.find("P\xe1gina de muestra"), 0u) << what << ": " << foot;
+        // The header's paragraph is right-aligned, the footer's centred, as in the file.
+        EXPECT_EQ(Lines(header)[0].flags & LineAlignMask, LineAlignRight) << what;
+        EXPECT_EQ(Lines(footer)[0].flags & LineAlignMask, LineAlignCentre) << what;
+        ExpectSound(editor);
+        ExpectSound(header);
+        ExpectSound(footer);
+    };
+    // Loaded: the new document's panes hold the header and the footer.
+    ASSERT_EQ(SendMessageA(editor, LX_LOADRTFFILE, 0, (LPARAM)path.c_str()), 1);
+    check("loaded");
+    // Loaded again: the same, nothing doubled.
+    ASSERT_EQ(SendMessageA(editor, LX_LOADRTFFILE, 0, (LPARAM)path.c_str()), 1);
+    check("loaded again");
+    auto count = [](const std::string& text, const char* what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count(GetText(panes[0]), "Departamento de ventas"), 1u);
+    // Inserted into the kept document: the panes' text grows by the file's.
     ASSERT_EQ(SendMessageA(editor, LX_INSERTRTFFILE, 0, (LPARAM)path.c_str()), 1);
-    std::string body = GetText(editor), head = GetText(header), foot = GetText(footer);
-    EXPECT_NE(body.find("Informe trimestral"), std::string::npos);
-    EXPECT_EQ(body.find("Departamento de ventas"), std::string::npos);
-    EXPECT_NE(head.find("Departamento de ventas"), std::string::npos) << head;
-    EXPECT_NE(foot.find("P\xe1gina de muestra"), std::string::npos) << foot;
-    EXPECT_EQ(head.find("Informe trimestral"), 0u);
-    // The header's paragraph is right-aligned, the footer's centred, as in the file.
-    EXPECT_EQ(Lines(header)[0].flags & LineAlignMask, LineAlignRight);
-    EXPECT_EQ(Lines(footer)[0].flags & LineAlignMask, LineAlignCentre);
-    ExpectSound(editor);
-    ExpectSound(header);
-    ExpectSound(footer);
+    EXPECT_EQ(count(GetText(panes[0]), "Departamento de ventas"), 2u);
+    EXPECT_EQ(count(GetText(panes[1]), "P\xe1gina de muestra"), 2u);
+    ExpectSound(panes[0]);
     // Pasted text never reaches the panes.
+    std::string head = GetText(panes[0]);
     const char rtf[] = "{\\rtf1{\\header pasted header\\par}pasted body}";
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof rtf);
     memcpy(GlobalLock(block), rtf, sizeof rtf);
     GlobalUnlock(block);
     EXPECT_EQ(SendMessageA(editor, LX_PASTERTF, 0, (LPARAM)block), 1);
     GlobalFree(block);
-    EXPECT_EQ(GetText(header), head);
+    EXPECT_EQ(GetText(panes[0]), head);
     EXPECT_NE(GetText(editor).find("pasted body"), std::string::npos);
     EXPECT_EQ(GetText(editor).find("pasted header"), std::string::npos);
-    {
-        InstanceView inst(editor);
-        EXPECT_TRUE(inst->flagsE & FlagE_PanesAllowed);
-        inst->headerPane = inst->footerPane = nullptr;
-    }
-    DestroyWindow(header);
-    DestroyWindow(footer);
+    InstanceView inst(editor);
+    EXPECT_TRUE(inst->flagsE & FlagE_PanesAllowed);
 }
 
 // Every RTF file the filter's tests keep, good and hostile, loaded and then
