@@ -12,6 +12,7 @@
 #include "editor/page_format.h"
 #include "print/printer_select.h"
 #include "print/printer_table.h"
+#include "store/paged_heap.h"
 #include "store/font_table.h"
 #include "store/line_fit.h"
 #include "store/record_pool.h"
@@ -499,6 +500,37 @@ TEST_F(PageFormatTest, SettersAreRefusedWhileAFieldIsEditedInPlace) {
         inst->flagsB &= (uint16_t)~FlagB_FieldEditing;
     }
     EXPECT_EQ(EditorLines(editor), lines);
+}
+
+// A re-fit that runs out of memory leaves the document not ready and tells
+// the parent (notification 5); a new document makes it ready again.
+TEST_F(PageFormatTest, RefitOutOfMemoryLeavesTheDocumentNotReady) {
+    std::string words;
+    for (int i = 0; i < 800; ++i) words += "palabra ";
+    ASSERT_EQ(SendMessageA(editor, WM_SETTEXT, 0, (LPARAM)words.c_str()), 0);
+    {
+        InstanceView inst(editor);
+        ASSERT_TRUE(inst->flagsA & FlagA_WordWrap);
+    }
+    parent.clear();
+    PagedHeapTestFailAllocs(-1);
+    SendMessageA(editor, LX_SETTEXTWIDTH, 300, 0);  // many more, shorter lines
+    PagedHeapTestFailAllocs(0);
+    EXPECT_EQ(Count(parent, LXN_OPFAILED), 1u);
+    std::string reason;
+    EXPECT_TRUE(CheckEditorConsistency(editor, &reason)) << reason;
+    {
+        InstanceView inst(editor);
+        EXPECT_FALSE(inst->flagsB & FlagB_DocReady);
+        EXPECT_TRUE(inst->flagsA & FlagA_WordWrap);
+    }
+    // Not ready: 0x43D does nothing now.
+    parent.clear();
+    EXPECT_EQ(SendMessageA(editor, LX_RELAYOUT, 0, 0), 0);
+    EXPECT_TRUE(parent.notes.empty());
+    EXPECT_EQ(CheckedSend(editor, LX_NEWDOCUMENT, 0, 0), 0);
+    InstanceView inst(editor);
+    EXPECT_TRUE(inst->flagsB & FlagB_DocReady);
 }
 
 }  // namespace
