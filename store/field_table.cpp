@@ -9,6 +9,7 @@
 #include "editor/edit_instance.h"
 #include "editor/message_table.h"
 #include "editor/notify.h"
+#include "editor/page_format.h"
 #include "store/line_metrics.h"
 #include "store/line_nav.h"
 #include "store/record_pool.h"
@@ -371,7 +372,7 @@ int InsertFieldAtCaret(HWND window, TextStore* ts, EditInstance* inst, PagedHeap
     if (wrap) laidOut = ReflowLines(window, ts, inst, heap, sel, printer, 0);
     if (self && !EditorStillAlive(window, self)) return 1;
     if (laidOut != kReflowChanged)
-        LayoutSetReformatStart(inst, inst->caretLineNumber, inst->caretPage, inst->caretLine);
+        SetReformatStart(inst, inst->caretLineNumber, inst->caretPage, inst->caretLine.block, inst->caretLine.offset);
     inst->flagsB |= mayDraw;
     InvalidateRect(window, nullptr, FALSE);
     return 1;

@@ -10,6 +10,7 @@
 #include "editor/edit_instance.h"
 #include "editor/message_table.h"
 #include "editor/notify.h"
+#include "editor/page_format.h"
 #include "store/containers.h"
 #include "store/dib.h"
 #include "store/host_services.h"
@@ -136,7 +137,7 @@ int InsertPictureCommon(HWND window, TextStore* ts, EditInstance* inst, PagedHea
         if (laidOut >= kReflowFailed) return 0;
     }
     if (laidOut != kReflowChanged) {
-        LayoutSetReformatStart(inst, inst->caretLineNumber, inst->caretPage, inst->caretLine);
+        SetReformatStart(inst, inst->caretLineNumber, inst->caretPage, inst->caretLine.block, inst->caretLine.offset);
         InvalidateRect(window, nullptr, FALSE);
     }
     if (inst->flagsB & FlagB_MayDraw) LayoutUpdateVScrollPos(window, inst);

@@ -3,6 +3,7 @@
 #include <string.h>
 #include "editor/edit_instance.h"
 #include "editor/notify.h"
+#include "editor/page_format.h"
 #include "print/printer_table.h"
 #include "store/line_metrics.h"
 #include "store/line_nav.h"
@@ -15,10 +16,6 @@ namespace {
 constexpr uint32_t kMaxChain = 0x10000;
 
 enum WalkKind { WalkLineRun, WalkAll, WalkSelection };
-
-// Pagination restart record bits.
-constexpr uint16_t kRestartOutOfDate = 0x0001;
-constexpr uint16_t kRestartAcceptAny = 0x0002;
 
 void TraceDebug(const char*) {}
 
@@ -114,17 +111,6 @@ int LayoutKeepCaretColumnVisible(EditInstance* inst) {
         inst->caretX = 0;
     }
     return 0;
-}
-
-void LayoutSetReformatStart(EditInstance* inst, uint32_t lineNumber, uint16_t page, BlockRef line) {
-    if ((inst->restartBits & kRestartOutOfDate) && lineNumber > inst->restartLineNumber &&
-        !(inst->restartBits & kRestartAcceptAny))
-        return;
-    inst->restartLineNumber = lineNumber;
-    inst->restartPage = page;
-    inst->restartLine = line;
-    inst->restartReserved = 0xFFFFFFFFu;
-    inst->restartBits = (uint16_t)((inst->restartBits | kRestartOutOfDate) & ~kRestartAcceptAny);
 }
 
 void LayoutUpdateVScrollPos(HWND window, EditInstance* inst) {
@@ -676,7 +662,7 @@ static int32_t RunWalk(HWND window, TextStore* ts, EditInstance* inst, PagedHeap
         LayoutClearSelection(inst, sel);
     }
     LayoutKeepCaretColumnVisible(inst);
-    LayoutSetReformatStart(inst, inst->caretLineNumber, inst->caretPage, inst->caretLine);
+    SetReformatStart(inst, inst->caretLineNumber, inst->caretPage, inst->caretLine.block, inst->caretLine.offset);
     if (inst->flagsB & FlagB_MayDraw) {
         if (inst->hOrigin != oldOrigin) {
             NotifyParent(window, LXN_HSCROLLED, inst, 0, inst->viewWidth, (uint32_t)(oldOrigin - inst->hOrigin));

@@ -3,6 +3,7 @@
 #include <string.h>
 #include "editor/edit_instance.h"
 #include "editor/notify.h"
+#include "editor/page_format.h"
 #include "print/printer_table.h"
 #include "store/font_table.h"
 #include "store/line_fit.h"
@@ -315,7 +316,7 @@ int TextInsertChar(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
         if (!StillAlive(window, self)) return 1;
     }
     if (!reflowed) {
-        LayoutSetReformatStart(inst, inst->caretLineNumber, inst->caretPage, inst->caretLine);
+        SetReformatStart(inst, inst->caretLineNumber, inst->caretPage, inst->caretLine.block, inst->caretLine.offset);
         TextLine cl;
         if (!LoadLineCopy(ts, heap, inst, inst->caretLine, &cl)) return 0;
         int32_t h = cl.ascent + cl.descent;
@@ -594,7 +595,7 @@ int TextSplitLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* hea
         }
         if (!reflowed) {
             LayoutKeepCaretColumnVisible(inst);
-            LayoutSetReformatStart(inst, inst->caretLineNumber, inst->caretPage, inst->caretLine);
+            SetReformatStart(inst, inst->caretLineNumber, inst->caretPage, inst->caretLine.block, inst->caretLine.offset);
             (void)fullRepaint;
             LayoutRepaintView(window, inst, 0);
         }
