@@ -58,13 +58,8 @@ bool MarkModified(HWND window, EditInstance* inst) {
 // The caret paragraph's ruler data to the parent (notification 44). False
 // when the parent destroyed the editor meanwhile.
 bool SendCaretRulerData(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap) {
-    // A copy of the caret line: the pool blocks may move while the parent runs.
-    TextLine caret;
-    TextLine* cached = LineCacheGet(ts, heap, inst, inst->caretLine.block, inst->caretLine.offset);
-    if (cached) caret = *cached;
-    PoolCacheRelease(ts, heap);
     HGLOBAL self = EditorInstanceHandle(window);
-    NotifyRulerData(window, ts, inst, heap, cached ? &caret : nullptr);
+    NotifyCaretRulerData(window, ts, inst, heap);
     return !self || EditorStillAlive(window, self);
 }
 

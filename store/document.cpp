@@ -5,6 +5,7 @@
 #include "store/containers.h"
 #include "store/conversions.h"
 #include "store/font_table.h"
+#include "store/line_nav.h"
 #include "store/record_pool.h"
 #include "store/style_runs.h"
 #include "store/utilities.h"
@@ -66,13 +67,6 @@ bool SyncLastLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* hea
     if (!line) return true;
     SyncCaretFormat(window, ts, inst, heap, sel, printer, line, 0, 0, 1, 1);
     return !self || EditorStillAlive(window, self);
-}
-
-// The page body without header and footer: the text height in printer pixels.
-void SetBodyHeightNoPanes(EditInstance* inst)
-{
-    inst->pageBodyHeight = inst->textHeightPx;
-    inst->linesPerPercent = 1;
 }
 
 // A notification that the parent may answer by destroying the editor: false
@@ -314,9 +308,9 @@ int DocumentInit(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap
     inst->rulerDataSent = 0;
     if (!SyncLastLine(window, ts, inst, heap, sel, printer)) return 0;
     PoolCacheRelease(ts, heap);
-    SetBodyHeightNoPanes(inst);
-    inst->restartLine = kLastLine;
-    inst->restartLineNumber = 0;
+    SetPageBodyHeight(ts, inst, printer, 0, 0);
+    BlockRef first = FirstLineRef(ts, inst, heap);
+    SetReformatStart(inst, 0, 0, first.block, first.offset);
     return 1;
 }
 
