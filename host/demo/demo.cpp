@@ -147,6 +147,7 @@ int main(int argc, char** argv)
         for (int i = 0; i < 2; ++i) {
             char pane[512] = {};
             if (panes[i]) SendMessageA(panes[i], WM_GETTEXT, sizeof pane, (LPARAM)pane);
+            for (size_t n = strlen(pane); n && (pane[n - 1] == '\r' || pane[n - 1] == '\n');) pane[--n] = 0;
             printf("%s: \"%s\"\n", names[i], pane);
         }
         if (SendMessageA(editor, LX_SHOWHEADFOOT, 1, 0)) {
