@@ -25,6 +25,7 @@
 #include "editor/editor_list.h"
 #include "editor/editor_window.h"
 #include "editor/notify.h"
+#include "editor/redraw.h"
 #include "control/library.h"
 #include "print/printer_select.h"
 #include "print/printer_table.h"
@@ -477,6 +478,9 @@ LRESULT LexaroStdMsgProc(HGLOBAL* handle, HWND window, UINT message, WPARAM wPar
     case WM_PAINT:
         if (!inst || !ts || !(inst->flagsC & FlagC_DocumentMade)) return DefWindowProcA(window, message, wParam, lParam);
         return PaintMessage(window, (HDC)wParam, ts, inst, sel);
+    case WM_ERASEBKGND:
+        if (!inst) return DefWindowProcA(window, message, wParam, lParam);
+        return EraseViewBackground(window, (HDC)wParam, inst);
     case WM_GETDLGCODE: return DLGC_WANTALLKEYS | DLGC_WANTCHARS;
     case WM_SETTEXT: return OnSetText(window, ts, inst, sel, (const char*)lParam);
     case WM_GETTEXT:
@@ -488,7 +492,7 @@ LRESULT LexaroStdMsgProc(HGLOBAL* handle, HWND window, UINT message, WPARAM wPar
     case WM_SETFOCUS: return OnSetFocus(window, wParam, lParam, inst);
     case WM_KILLFOCUS: return OnKillFocus(window, wParam, lParam, inst);
     case WM_SETREDRAW:
-        if (inst && ts) DocEnableRedraw(window, ts, inst, InstanceHeap(inst), wParam ? 1 : 0);
+        if (inst && ts) EnableRedraw(window, ts, inst, InstanceHeap(inst), wParam ? 1 : 0);
         return 0;
     case WM_KEYDOWN: return OnKeyDown(window, wParam, lParam, inst);
     case WM_KEYUP: return OnKeyUp(window, wParam, lParam, ts, inst);

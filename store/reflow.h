@@ -56,12 +56,11 @@ int TextAppendLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
 
 // The view services the layout code calls, in their least form until the
 // view's own routines exist: placing the caret on a line and column (drops
-// the selection), repainting, keeping the caret column in view (1 when
+// the selection), keeping the caret column in view (1 when
 // nothing changed), recording where pagination must restart, the scroll
 // boxes, and dropping the selection.
 int LayoutPlaceCaret(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
                      const PrinterInfo* printer, uint16_t column, uint32_t lineNumber);
-void LayoutRepaintView(HWND window, EditInstance* inst, int whole);
 int LayoutKeepCaretColumnVisible(EditInstance* inst);
 void LayoutSetReformatStart(EditInstance* inst, uint32_t lineNumber, uint16_t page, BlockRef line);
 void LayoutUpdateVScrollPos(HWND window, EditInstance* inst);
