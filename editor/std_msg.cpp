@@ -26,6 +26,7 @@
 #include "editor/editor_window.h"
 #include "editor/notify.h"
 #include "editor/redraw.h"
+#include "editor/view_settings.h"
 #include "control/library.h"
 #include "print/printer_select.h"
 #include "print/printer_table.h"
@@ -71,6 +72,7 @@ static LRESULT OnNcDestroy(HGLOBAL* handle, HWND window, TextStore* ts, EditInst
         }
         if (inst->viewClipRgn) DeleteObject(inst->viewClipRgn);
         inst->viewClipRgn = nullptr;
+        ReleaseViewObjects(inst);
         if (gPrinterTable && inst->printerIndex != PRINTER_NOINDEX)
             gPrinterTable->Release(inst->printerIndex);
         // Every lock goes, also those of outer messages still running: they

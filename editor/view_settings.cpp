@@ -2,6 +2,7 @@
 // query, the edit cursor and the pointer shape.
 #include "editor/view_settings.h"
 #include <string.h>
+#include <initializer_list>
 #include "editor/edit_instance.h"
 #include "editor/notify.h"
 #include "editor/redraw.h"
@@ -309,4 +310,12 @@ void SetBackBitmap(HWND window, EditInstance* inst, HBITMAP bitmap) {
     inst->backBitmap = bitmap ? CopyBitmapForBackground(window, bitmap) : nullptr;
     InvalidateRect(window, nullptr, TRUE);
     UpdateWindow(window);
+}
+
+void ReleaseViewObjects(EditInstance* inst) {
+    for (HGDIOBJ* object : {(HGDIOBJ*)&inst->fieldBrush, (HGDIOBJ*)&inst->backBitmap,
+                            (HGDIOBJ*)&inst->snapshotBitmap}) {
+        if (*object) DeleteObject(*object);
+        *object = nullptr;
+    }
 }

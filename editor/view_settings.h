@@ -57,3 +57,6 @@ void UpdateMouseCursor(HWND window, EditInstance* inst, int32_t x, int32_t y);
 int SetParaMarkChar(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, uint8_t mark);
 // LX_SETBACKBITMAP: a copy of the bitmap (0: none) behind the text.
 void SetBackBitmap(HWND window, EditInstance* inst, HBITMAP bitmap);
+// Deletes the GDI objects the view settings made (the field brush, the
+// background bitmap copy, the snapshot): at the window's destruction.
+void ReleaseViewObjects(EditInstance* inst);

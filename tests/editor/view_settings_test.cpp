@@ -268,6 +268,43 @@ TEST_F(ViewSettings, FieldBackColourDefaultsToLightGreyAndRoundTrips) {
     EXPECT_EQ(colour, RGB(200, 0, 0));
 }
 
+TEST_F(ViewSettings, ObjectsMadeForTheViewGoWithTheWindow) {
+    CheckedSend(editor, LX_SETFIELDBACKCOLOR, 0, RGB(10, 200, 30));
+    CheckedSend(editor, LX_SETREDRAW, 0, MAKELPARAM(0, 1));
+    HGDIOBJ brush, snapshot;
+    {
+        InstanceView inst(editor);
+        brush = inst->fieldBrush;
+        snapshot = inst->snapshotBitmap;
+    }
+    ASSERT_EQ(GetObjectType(brush), (DWORD)OBJ_BRUSH);
+    ASSERT_EQ(GetObjectType(snapshot), (DWORD)OBJ_BITMAP);
+    DestroyWindow(editor);
+    EXPECT_EQ(GetObjectType(brush), 0u);
+    EXPECT_EQ(GetObjectType(snapshot), 0u);
+}
+
+TEST_F(ViewSettings, StatusWindowAndLayoutAreTakenAndUsed) {
+    HWND status = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 0, 210, 300, 20, parent.hwnd(), nullptr,
+                                  GetModuleHandleA(nullptr), nullptr);
+    ASSERT_TRUE(status);
+    // Without a layout the parent is told the status changed.
+    EXPECT_EQ(CheckedSend(editor, LX_SETSTATUSWINDOW, (WPARAM)status, 0), 0);
+    EXPECT_EQ(parent.codes(), std::vector<UINT>{LXN_STATUSCHANGED});
+    parent.clear();
+    StatusLayout layout = {};
+    layout.progress.off = layout.column.off = layout.line.off = layout.page.off = 1;
+    EXPECT_EQ(CheckedSend(editor, LX_SETSTATUSWINDOW, (WPARAM)status, (LPARAM)&layout), 0);
+    EXPECT_TRUE(parent.codes().empty());
+    {
+        InstanceView inst(editor);
+        EXPECT_EQ(inst->statusWindow, status);
+        EXPECT_EQ(inst->statusLayout, &layout);
+    }
+    CheckedSend(editor, LX_SETSTATUSWINDOW, 0, 0);
+    DestroyWindow(status);
+}
+
 std::string GlobalText(uint32_t handle) {
     if (!handle) return "<none>";
     auto p = (const char*)GlobalLock((HGLOBAL)(uintptr_t)handle);
