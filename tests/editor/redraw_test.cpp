@@ -339,6 +339,22 @@ TEST_F(Redraw, PointsAreTestedAgainstTheViewInLogicalUnits) {
     CheckedSend(editor, LX_SETVIEWORIGIN, 0, MAKELPARAM(0, 0));
 }
 
+TEST_F(Redraw, MousePositionOfTheMessageIsInLogicalClientUnitsExclusive) {
+    CheckedSend(editor, LX_SETVIEWORIGIN, 0, MAKELPARAM(20, 10));
+    POINT screen = {50, 40};
+    ClientToScreen(editor, &screen);
+    ASSERT_TRUE(SetCursorPos(screen.x, screen.y));
+    // The position is the one of the message last taken from the queue.
+    PostMessageA(parent.hwnd(), WM_NULL, 0, 0);
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+    InstanceView inst(editor);
+    POINT p = GetMouseLogPos(editor, inst.get());
+    EXPECT_EQ(p.x, 30);
+    EXPECT_EQ(p.y, 30);
+    CheckedSend(editor, LX_SETVIEWORIGIN, 0, MAKELPARAM(0, 0));
+}
+
 TEST_F(Redraw, LogicalRectangleIsInvalidatedWhereItLies) {
     CheckedSend(editor, LX_SETVIEWORIGIN, 0, MAKELPARAM(20, 10));
     ValidateRect(editor, nullptr);
