@@ -3,6 +3,7 @@
 #include "editor/message_table.h"
 #include "editor/notify.h"
 #include "store/line_nav.h"
+#include "editor/redraw.h"
 #include "store/reflow.h"
 #include "store/text_store.h"
 
@@ -14,7 +15,7 @@ LRESULT CaretJumpMsg(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* 
     if (inst->flagsB & FlagB_Selection) {
         inst->flagsB &= (uint16_t)~FlagB_BlockUndo;
         LayoutClearSelection(inst, sel);
-        LayoutRepaintView(window, inst, 0);
+        RepaintView(window, inst, 0);
         if (!EditorStillAlive(window, self)) return 0;
     }
     if (inst->flagsB & FlagB_FieldEditing) return 0;
@@ -42,7 +43,7 @@ LRESULT CaretJumpMsg(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* 
         CaretToDocEnd(window, ts, inst, heap, sel, printer);
         if (!EditorStillAlive(window, self)) return 0;
     }
-    LayoutRepaintView(window, inst, 0);
+    RepaintView(window, inst, 0);
     if (!EditorStillAlive(window, self)) return 0;
     if (inst->flagsB & FlagB_MayDraw) {
         if (inst->hOrigin != oldOrigin) {

@@ -133,7 +133,11 @@ void GetFieldBackgroundBrush(HWND window, HDC dc, EditInstance* inst, HBRUSH* br
         *color = RGB(255, 255, 255);
         return;
     }
-    // No shading brush of the client's is kept: the light grey one.
+    if (inst->fieldBrush) {
+        *brush = inst->fieldBrush;
+        *color = inst->fieldColor;
+        return;
+    }
     *brush = (HBRUSH)GetStockObject(LTGRAY_BRUSH);
     *color = RGB(0xC0, 0xC0, 0xC0);
 }

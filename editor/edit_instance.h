@@ -262,6 +262,15 @@ struct EditInstance {
     uint16_t typeAheadNesting;
     PagedHeap* heap;              // own or the owner's
     HDC previewDC;                // the preview's rendering context
+    // View settings and redraw.
+    int32_t keptHOrigin;          // the horizontal origin when drawing was switched off
+    RECT objectFrameRect;         // the object frame, logical units
+    HBRUSH fieldBrush;            // input-field background, 0 until a colour is set
+    COLORREF fieldColor;
+    HCURSOR savedClassCursor;     // the class cursor that comes back with the next document
+    HCURSOR marginCursor;         // the pointer left of the text, 0: the arrow
+    uint16_t vScrollByParent;     // non-zero: the parent manages the scroll bar
+    uint16_t hScrollByParent;
 
     // 5. Notification payload.
     char notifyText[kNotifyTextSize];

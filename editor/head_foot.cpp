@@ -147,6 +147,7 @@ void InitHeadFootPane(HWND owner, HWND pane, TextStore* ts, EditInstance* inst) 
         {LX_SETCLIENTVIEWFLAG, flag(inst->flagsA, FlagA_ClientViewFlag), 0},
         {LX_SETCUTONDELETE, flag(inst->flagsD, FlagD_CutOnDelete), 0},
         {LX_SETSCROLLTIP, flag(inst->flagsE, FlagE_ScrollTip), 0},
+        {LX_SETFIELDBACKCOLOR, 0, (LPARAM)inst->fieldColor},  // only with a field brush, below
         {LX_SETPROTECTEDEDITABLE, flag(inst->flagsD, FlagD_ProtectedEditable), 0},
         {LX_SETOUTPUTFLAG, flag(inst->flagsD, FlagD_OutputFlag), 0},
         {LX_SETFILLCHAR, (uint8_t)inst->paraMarkChar, 0},
@@ -157,6 +158,7 @@ void InitHeadFootPane(HWND owner, HWND pane, TextStore* ts, EditInstance* inst) 
     };
     HGLOBAL self = EditorInstanceHandle(owner);
     for (const Step& s : steps) {
+        if (s.message == LX_SETFIELDBACKCOLOR && !inst->fieldBrush) continue;
         if (!IsWindow(pane)) return;
         SendMessageA(pane, s.message, s.wParam, s.lParam);
         if (!EditorStillAlive(owner, self)) return;

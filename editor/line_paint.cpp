@@ -5,6 +5,7 @@
 // measured nor drawn.  Fonts are made per item through the host's font
 // service and deleted after it.
 #include "editor/line_paint.h"
+#include "editor/redraw.h"
 #include <cstdlib>
 #include <cstring>
 #include "editor/draw_prims.h"
@@ -708,7 +709,17 @@ LRESULT PaintMessage(HWND window, HDC given, TextStore* ts, EditInstance* inst, 
     }
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(window, &ps);
-    if (dc && !covered) PaintView(window, dc, &ps.rcPaint, ts, inst, InstanceHeap(inst), sel, nullptr);
+    if (dc && covered) {
+        // Nothing of the editor's own text shows.
+    } else if (dc && !(inst->flagsB & FlagB_MayDraw)) {
+        // Drawing is off: the snapshot taken at switch-off, when there is one.
+        PaintSnapshot(window, dc, &ps.rcPaint, inst);
+    } else if (dc && inst->outputDC) {
+        // A borrowed DC receives all drawing; the window is only validated.
+        PaintView(window, inst->outputDC, &ps.rcPaint, ts, inst, InstanceHeap(inst), sel, nullptr);
+    } else if (dc) {
+        PaintView(window, dc, &ps.rcPaint, ts, inst, InstanceHeap(inst), sel, nullptr);
+    }
     if (IsWindow(window)) EndPaint(window, &ps);
     return 0;
 }

@@ -2,6 +2,7 @@
 #include "editor/page_format.h"
 #include "editor/edit_instance.h"
 #include "editor/notify.h"
+#include "editor/redraw.h"
 #include "print/printer_table.h"
 #include "store/colour_table.h"
 #include "store/conversions.h"
@@ -344,7 +345,7 @@ void RelayoutAll(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap
 
     // 5. The view.
     if (inst->flagsB & FlagB_MayDraw) {
-        LayoutRepaintView(window, inst, 1);
+        RepaintView(window, inst, 1);
         if (inst->hOrigin != oldOrigin) {
             NotifyParent(window, LXN_HSCROLLED, inst, 0, inst->viewWidth, (uint32_t)(oldOrigin - inst->hOrigin));
             if (gone()) {

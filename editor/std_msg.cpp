@@ -26,6 +26,8 @@
 #include "editor/editor_list.h"
 #include "editor/editor_window.h"
 #include "editor/notify.h"
+#include "editor/redraw.h"
+#include "editor/view_settings.h"
 #include "control/library.h"
 #include "print/printer_select.h"
 #include "print/printer_table.h"
@@ -71,6 +73,7 @@ static LRESULT OnNcDestroy(HGLOBAL* handle, HWND window, TextStore* ts, EditInst
         }
         if (inst->viewClipRgn) DeleteObject(inst->viewClipRgn);
         inst->viewClipRgn = nullptr;
+        ReleaseViewObjects(inst);
         if (gPrinterTable && inst->printerIndex != PRINTER_NOINDEX)
             gPrinterTable->Release(inst->printerIndex);
         // Every lock goes, also those of outer messages still running: they
@@ -478,6 +481,9 @@ LRESULT LexaroStdMsgProc(HGLOBAL* handle, HWND window, UINT message, WPARAM wPar
     case WM_PAINT:
         if (!inst || !ts || !(inst->flagsC & FlagC_DocumentMade)) return DefWindowProcA(window, message, wParam, lParam);
         return PaintMessage(window, (HDC)wParam, ts, inst, sel);
+    case WM_ERASEBKGND:
+        if (!inst) return DefWindowProcA(window, message, wParam, lParam);
+        return EraseViewBackground(window, (HDC)wParam, inst);
     case WM_GETDLGCODE: return DLGC_WANTALLKEYS | DLGC_WANTCHARS;
     case WM_SETTEXT: return OnSetText(window, ts, inst, sel, (const char*)lParam);
     case WM_GETTEXT:
@@ -489,7 +495,7 @@ LRESULT LexaroStdMsgProc(HGLOBAL* handle, HWND window, UINT message, WPARAM wPar
     case WM_SETFOCUS: return OnSetFocus(window, wParam, lParam, inst);
     case WM_KILLFOCUS: return OnKillFocus(window, wParam, lParam, inst);
     case WM_SETREDRAW:
-        if (inst && ts) DocEnableRedraw(window, ts, inst, InstanceHeap(inst), wParam ? 1 : 0);
+        if (inst && ts) EnableRedraw(window, ts, inst, InstanceHeap(inst), wParam ? 1 : 0);
         return 0;
     case WM_KEYDOWN: return OnKeyDown(window, wParam, lParam, inst);
     case WM_KEYUP: return OnKeyUp(window, wParam, lParam, ts, inst);

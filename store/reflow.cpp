@@ -4,6 +4,7 @@
 #include "editor/edit_instance.h"
 #include "editor/notify.h"
 #include "editor/page_format.h"
+#include "editor/redraw.h"
 #include "print/printer_table.h"
 #include "store/line_metrics.h"
 #include "store/line_nav.h"
@@ -89,11 +90,6 @@ int LayoutPlaceCaret(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* 
     if (l) inst->caretX = CalcCaretX(ts, inst, heap, printer, ref.block, ref.offset, l, column);
     LayoutClearSelection(inst, sel);
     return 1;
-}
-
-void LayoutRepaintView(HWND window, EditInstance* inst, int whole) {
-    if (!window || !IsWindow(window) || !(inst->flagsB & FlagB_MayDraw)) return;
-    InvalidateRect(window, nullptr, whole ? TRUE : FALSE);
 }
 
 int LayoutKeepCaretColumnVisible(EditInstance* inst) {
@@ -669,7 +665,7 @@ static int32_t RunWalk(HWND window, TextStore* ts, EditInstance* inst, PagedHeap
             if (!StillAliveAfter(window, self)) return -1;
             LayoutUpdateHScrollPos(window, inst);
         }
-        LayoutRepaintView(window, inst, 0);
+        RepaintView(window, inst, 0);
         NoOpHook(window, ts, inst, heap);
         if (kind == WalkLineRun) {
             UpdateStatusFields(window, inst);

@@ -3,6 +3,7 @@
 #include <string.h>
 #include "editor/edit_instance.h"
 #include "editor/notify.h"
+#include "editor/redraw.h"
 #include "print/printer_table.h"
 #include "store/conversions.h"
 #include "store/field_table.h"
@@ -732,7 +733,7 @@ int SetFontFamilyCharset(HWND window, TextStore* ts, EditInstance* inst, PagedHe
             if (ReflowSelection(window, ts, inst, heap, sel, printer) == kReflowFailed) return 0;
             if (!StillAlive(window, self)) return 0;
         }
-        LayoutRepaintView(window, inst, 0);
+        RepaintView(window, inst, 0);
     }
     // Reserved objects and input fields keep their geometry until their own
     // layout routines exist; only the insertion format changes for them.

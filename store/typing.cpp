@@ -4,6 +4,7 @@
 #include "editor/edit_instance.h"
 #include "editor/notify.h"
 #include "editor/page_format.h"
+#include "editor/redraw.h"
 #include "print/printer_table.h"
 #include "store/font_table.h"
 #include "store/line_fit.h"
@@ -135,7 +136,7 @@ int TextInsertChar(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
         } else {
             inst->flagsB &= (uint16_t)~FlagB_BlockUndo;
             LayoutClearSelection(inst, sel);
-            LayoutRepaintView(window, inst, 0);
+            RepaintView(window, inst, 0);
         }
     }
     // 3.
@@ -179,7 +180,7 @@ int TextInsertChar(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
         // Otherwise the head has no room left (the caret stood at the end of
         // a full line): the character starts the tail line, so that the next
         // key does not split again.
-        LayoutRepaintView(window, inst, 0);
+        RepaintView(window, inst, 0);
     }
     // 5.
     bool lastLine = IsLastLine(inst->caretLine.block, inst->caretLine.offset);
@@ -332,7 +333,7 @@ int TextInsertChar(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
         LayoutKeepCaretColumnVisible(inst);
         bool heightChanged = h != inst->caretHeight;
         if (inst->hOrigin != oldOrigin || below || heightChanged || inst->caretX > inst->viewWidth) {
-            LayoutRepaintView(window, inst, 0);
+            RepaintView(window, inst, 0);
         } else if (window && (inst->flagsB & FlagB_MayDraw)) {
             // Only the caret line.
             RECT r = {0, inst->caretLineY, inst->viewWidth, inst->caretLineY + h};
@@ -597,10 +598,10 @@ int TextSplitLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* hea
             LayoutKeepCaretColumnVisible(inst);
             SetReformatStart(inst, inst->caretLineNumber, inst->caretPage, inst->caretLine.block, inst->caretLine.offset);
             (void)fullRepaint;
-            LayoutRepaintView(window, inst, 0);
+            RepaintView(window, inst, 0);
         }
     } else if (update) {
-        LayoutRepaintView(window, inst, 0);
+        RepaintView(window, inst, 0);
     }
     // 16.
     if (inst->flagsB & FlagB_MayDraw) {
@@ -687,7 +688,7 @@ int TextNewLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap,
     // 8.
     CountLayout();
     if (inst->flagsB & FlagB_MayDraw) {
-        LayoutRepaintView(window, inst, 0);
+        RepaintView(window, inst, 0);
         NoOpHook(window, ts, inst, heap);
         LayoutUpdateVScrollPos(window, inst);
     }

@@ -353,6 +353,35 @@ TEST_F(HeadFoot, LoadedDocumentsKeepTheirHeaderAndFooterText) {
     DeleteFileA(path.c_str());
 }
 
+// Each new document's panes start with the owner's page format and view settings.
+TEST_F(HeadFoot, NewPanesTakeTheOwnersSettings) {
+    Make();
+    ASSERT_EQ(SendMessageA(editor, LX_SETUNIT, 1000, 0), 0);
+    SendMessageA(editor, LX_SETMARGINS, 0, MAKELPARAM(500, 700));
+    SendMessageA(editor, LX_SETTEXTSIZE, 0, MAKELPARAM(6000, 9000));
+    SendMessageA(editor, LX_SETGREYBACKGROUND, 1, 0);
+    SendMessageA(editor, LX_SETTABSVISIBLE, 1, 0);
+    SendMessageA(editor, LX_SETFIELDBACKCOLOR, 0, RGB(200, 200, 200));
+    SendMessageA(editor, LX_SETFILLCHAR, 0xB6, 0);
+    // A new document: the panes are made again and get the settings copied.
+    std::string path = TempPath("settings.txt");
+    WriteFileBytes(path, "Cuerpo\r\n");
+    ASSERT_EQ(SendMessageA(editor, LX_LOADTEXTFILE, 0, (LPARAM)path.c_str()), 1);
+    DeleteFileA(path.c_str());
+    Panes p = GetPanes(editor);
+    ASSERT_TRUE(IsWindow(p.header) && IsWindow(p.footer));
+    const UINT queries[] = {LX_GETUNIT, LX_GETMARGINS, LX_GETTEXTSIZE, LX_GETGREYBACKGROUND, LX_GETTABSVISIBLE,
+                            LX_GETWORDWRAP, LX_GETFIELDBACKCOLOR, LX_GETFILLCHAR};
+    EXPECT_EQ(SendMessageA(editor, LX_GETUNIT, 0, 0), 1000);
+    EXPECT_EQ(SendMessageA(editor, LX_GETMARGINS, 0, 0), MAKELONG(500, 700));
+    for (HWND pane : {p.header, p.footer}) {
+        for (UINT q : queries)
+            EXPECT_EQ(SendMessageA(pane, q, 0, 0), SendMessageA(editor, q, 0, 0)) << std::hex << q;
+        EXPECT_EQ(SendMessageA(pane, LX_GETMODIFIED, 0, 0), 0);   // copying marks nothing modified
+    }
+    EXPECT_EQ(SendMessageA(editor, LX_GETMODIFIED, 0, 0), 0);
+}
+
 // Focus moves need the thread's window to stay active: alone.
 using HeadFootExclusive = HeadFoot;
 
