@@ -4,6 +4,8 @@
 #include "editor/edit_instance.h"
 #include "editor/message_table.h"
 #include "editor/notify.h"
+#include "editor/page_format.h"
+#include "editor/redraw.h"
 #include "files/plain_text.h"
 #include "files/rtf_import.h"
 #include "files/rtf_import_events.h"
@@ -108,19 +110,6 @@ UINT WriteResultNotification(uint32_t result) {
     }
 }
 
-void DocEnableRedraw(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, int on) {
-    if (!on) {
-        inst->flagsB &= (uint16_t)~FlagB_MayDraw;
-        inst->flagsB |= FlagB_NotifyHeld;
-        return;
-    }
-    inst->flagsB |= FlagB_MayDraw;
-    inst->flagsB &= (uint16_t)~FlagB_NotifyHeld;
-    HGLOBAL self = EditorInstanceHandle(window);
-    FlushNotifications(window, ts, inst, heap);
-    if (EditorStillAlive(window, self)) InvalidateRect(window, nullptr, TRUE);
-}
-
 int DocLoadMsg(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
                PrinterInfo* printer, UINT message, LPARAM lParam, WPARAM wParam) {
     (void)wParam;
@@ -159,7 +148,7 @@ int DocLoadMsg(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, 
     if (inst->flagsB & FlagB_DocReady) {
         if (!(message == LX_LOADNATIVEFILE8 && !redraw)) {
             InvalidateRect(window, nullptr, TRUE);
-            DocEnableRedraw(window, ts, inst, heap, 0);
+            EnableRedraw(window, ts, inst, heap, 0);
         }
         uint32_t r = RunReader(window, ts, inst, heap, sel, printer, message, lParam, 0);
         if (!EditorStillAlive(window, self)) return 0;
@@ -168,7 +157,7 @@ int DocLoadMsg(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, 
             if (r >> 16) {
                 SetCursor(previous);
                 if (!Rebuild(window, self, ts, inst, heap, sel, printer) && !EditorStillAlive(window, self)) return 0;
-                DocEnableRedraw(window, ts, inst, heap, 0);
+                EnableRedraw(window, ts, inst, heap, 0);
             }
             if (UINT code = ReadResultNotification(r))
                 if (!Notify(window, self, code, inst)) return 0;
@@ -193,14 +182,14 @@ int DocLoadMsg(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, 
             }
             CaretToDocStart(window, ts, inst, heap, sel, printer, 1);
             if (!EditorStillAlive(window, self)) return 0;
-            inst->restartLine = inst->caretLine;
-            inst->restartLineNumber = inst->caretLineNumber;
+            SetReformatStart(inst, inst->caretLineNumber, inst->caretPage, inst->caretLine.block,
+                             inst->caretLine.offset);
             SyncCaretLine(window, ts, inst, heap, sel, printer);
         }
         if (!EditorStillAlive(window, self)) return 0;
     }
     // 8.
-    if (!(message == LX_LOADNATIVEFILE8 && !redraw)) DocEnableRedraw(window, ts, inst, heap, 1);
+    if (!(message == LX_LOADNATIVEFILE8 && !redraw)) EnableRedraw(window, ts, inst, heap, 1);
     if (!Notify(window, self, LXN_DEFTABCHANGED, inst)) return 0;
     StatusOption(inst);
     SetCursor(previous);
@@ -216,7 +205,7 @@ int DocInsertMsg(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap
     // 2.
     HCURSOR previous = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
     bool redraw = (inst->flagsB & FlagB_MayDraw) != 0;
-    if (redraw) DocEnableRedraw(window, ts, inst, heap, 0);
+    if (redraw) EnableRedraw(window, ts, inst, heap, 0);
     PrinterInfo* own = OwnPrinter(inst, printer);
     // 3. The first modification is told once the insert has succeeded.
     uint16_t wasModified = inst->flagsB & FlagB_Modified;
@@ -246,13 +235,15 @@ int DocInsertMsg(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap
         }
         CaretToDocStart(window, ts, inst, heap, sel, own, 1);
         if (!EditorStillAlive(window, self)) return 0;
+        SetReformatStart(inst, inst->caretLineNumber, inst->caretPage, inst->caretLine.block,
+                         inst->caretLine.offset);
         SyncCaretLine(window, ts, inst, heap, sel, own);
         if (!EditorStillAlive(window, self)) return 0;
         FirstModificationStep(window, inst);
         if (!EditorStillAlive(window, self)) return 0;
     }
     // 6.
-    if (redraw) DocEnableRedraw(window, ts, inst, heap, 1);
+    if (redraw) EnableRedraw(window, ts, inst, heap, 1);
     if (!EditorStillAlive(window, self)) return 0;
     StatusOption(inst);
     SetCursor(previous);

@@ -35,6 +35,3 @@ int DocInsertMsg(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap
 int DocSaveMsg(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
                PrinterInfo* printer, UINT message, UINT openMode, const char* target, WPARAM writerFlags);
 
-// Drawing off (the view frozen, notifications held) or on again (held
-// notifications sent, the view repainted).
-void DocEnableRedraw(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, int on);
