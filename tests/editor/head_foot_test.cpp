@@ -3,6 +3,7 @@
 // splitter bar, and passing their notifications on as the editor's own.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 #include "editor/edit_instance.h"
@@ -261,6 +262,35 @@ TEST_F(HeadFoot, PaneNotificationsAreTheOwnersWhileShown) {
     EXPECT_EQ(SendMessageA(editor, WM_COMMAND, MAKEWPARAM(kPaneBarId, 2), (LPARAM)Bar(editor)), 0);
     EXPECT_EQ(SendMessageA(editor, WM_COMMAND, MAKEWPARAM(4000, 1), 0), 0);
     EXPECT_TRUE(parent.notes.empty());
+}
+
+// A parent that destroys the editor while it hears a pane's notification:
+// owner and pane unwind without touching their freed instances.
+TEST_F(HeadFoot, ParentDestroyingTheEditorDuringAPaneNotification) {
+    struct Case { UINT code; std::function<void(HWND)> send; } cases[] = {
+        {LXN_CHAR, [](HWND pane) { SendMessageA(pane, WM_CHAR, 'a', 1); }},
+        {LXN_FONTSCHANGED, [](HWND pane) { SendMessageA(pane, WM_SETFOCUS, 0, 0); }},
+        {LXN_RULERDATA, [](HWND pane) { SendMessageA(pane, LX_SENDRULERDATA, 0, 0); }},
+    };
+    for (const Case& c : cases) {
+        Make(LXS_PANES | LXS_INPUTNOTIFY | kOwnerFrame);
+        Panes p = GetPanes(editor);
+        ASSERT_EQ(Show(1), 1);
+        bool destroyed = false;
+        parent.onNotify = [&](const RecordedNotify& n) -> LRESULT {
+            if (n.code == c.code && !destroyed) {
+                destroyed = true;
+                DestroyWindow(editor);
+            }
+            return 0;
+        };
+        c.send(p.header);
+        parent.onNotify = nullptr;
+        EXPECT_FALSE(IsWindow(editor)) << c.code;
+        EXPECT_FALSE(IsWindow(p.header)) << c.code;
+        EXPECT_EQ(gEditorCount, 0) << c.code;
+        editor = nullptr;
+    }
 }
 
 TEST_F(HeadFoot, ActivePaneCodeRoutesTheEditorsMessages) {

@@ -646,6 +646,11 @@ TEST_F(TextIoTest, HeaderAndFooterGroupsGoToThePanes) {
 // inserted by the editor: a result, a notification for a failure, and a sound
 // document, never a crash.
 TEST_F(TextIoTest, EveryRtfTestFileLoadsAndInsertsIntoASoundDocument) {
+    // An editor with header and footer panes, so that header and footer groups
+    // of the hostile files reach them too.
+    DestroyWindow(editor);
+    editor = MakeEditor(parent.hwnd(), LXS_INPUTNOTIFY | LXS_PANES);
+    ASSERT_TRUE(editor);
     std::string here = __FILE__;
     for (char& ch : here)
         if (ch == '/') ch = '\\';
@@ -676,6 +681,12 @@ TEST_F(TextIoTest, EveryRtfTestFileLoadsAndInsertsIntoASoundDocument) {
                 ExpectSound(editor);
                 std::string text = GetText(editor);
                 EXPECT_EQ((LRESULT)text.size() + 1, SendMessageA(editor, WM_GETTEXTLENGTH, 0, 0));
+                HWND panes[2] = {};
+                ASSERT_EQ(SendMessageA(editor, LX_GETPANES, 0, (LPARAM)panes), (LRESULT)panes);
+                for (HWND pane : panes) {
+                    ASSERT_TRUE(IsWindow(pane));
+                    ExpectSound(pane);
+                }
             }
         } while (FindNextFileA(h, &fd));
         FindClose(h);
