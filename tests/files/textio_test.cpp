@@ -477,6 +477,11 @@ TEST_F(TextIoTest, RtfFileLoadsWithFontsFormatsParagraphsTabsFieldsAndPageSetUp)
         EXPECT_EQ(inst->textHeightUnits, upi * 9);
         EXPECT_EQ(inst->leftMarginUnits, upi);
     }
+    // The same through the page-format queries, with the colour through its own.
+    LRESULT unit = SendMessageA(editor, LX_GETUNIT, 0, 0);
+    EXPECT_EQ(SendMessageA(editor, LX_GETTEXTSIZE, 0, 0), MAKELONG(unit * 65 / 10, unit * 9));
+    EXPECT_EQ(SendMessageA(editor, LX_GETMARGINS, 0, 0), MAKELONG(unit, unit));
+    EXPECT_EQ(SendMessageA(editor, LX_GETCOLOR, red->color, 0), (LRESULT)RGB(255, 0, 0));
     // Indents: left 0.5 inch, first line 0.25 inch, right 1 inch in from the text width.
     auto marker = [](const LineView& l, uint8_t kind) -> int32_t {
         for (const TabMarker& m : l.markers)
