@@ -20,17 +20,6 @@ void ReleaseViewDC(HWND window, EditInstance* inst, HDC dc) {
 
 bool Usable(HWND window) { return window && IsWindow(window); }
 
-// Walks up from the caret line by the caret line's y; when the document
-// starts below the view's top, the caret line moves up by the gap.
-void BringCaretLineBack(TextStore* ts, EditInstance* inst, PagedHeap* heap) {
-    uint16_t b = 0, o = 0;
-    int32_t r = 0, lines = 0, pages = 0;
-    WalkLinesByHeight(ts, inst, heap, -inst->caretLineY, &b, &o, &r, &lines, &pages, 0);
-    if (r < 0) {
-        inst->caretLineY += r;
-        LongPosAddInt(&inst->caretLinePos, -r, &inst->caretLinePos);
-    }
-}
 
 // What follows a switch-on with repaint: the view, the held notifications,
 // the status fields and the horizontal change since the switch-off.
@@ -82,6 +71,18 @@ HBITMAP TakeSnapshot(HWND window, EditInstance* inst) {
 }
 
 }  // namespace
+
+// Walks up from the caret line by the caret line's y; when the document
+// starts below the view's top, the caret line moves up by the gap.
+void BringCaretLineBack(TextStore* ts, EditInstance* inst, PagedHeap* heap) {
+    uint16_t b = 0, o = 0;
+    int32_t r = 0, lines = 0, pages = 0;
+    WalkLinesByHeight(ts, inst, heap, -inst->caretLineY, &b, &o, &r, &lines, &pages, 0);
+    if (r < 0) {
+        inst->caretLineY += r;
+        LongPosAddInt(&inst->caretLinePos, -r, &inst->caretLinePos);
+    }
+}
 
 void RepaintView(HWND window, EditInstance* inst, int whole) {
     if (!Usable(window) || !inst) return;

@@ -14,6 +14,9 @@ struct PagedHeap;
 // view without erasing. With a borrowed output DC the repaint becomes
 // LX_REPAINTVIEW to the editor itself.
 void RepaintView(HWND window, EditInstance* inst, int whole);
+// Finds the view's top line again from the caret line's y; when the document
+// starts below the view's top, the caret line moves up by the gap.
+void BringCaretLineBack(TextStore* ts, EditInstance* inst, PagedHeap* heap);
 // LX_REPAINTVIEW: paints the view's lines from its top line down into the
 // borrowed DC (or the window's), over rect (logical units; null: the view).
 LRESULT RepaintViewMsg(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,

@@ -143,13 +143,7 @@ void SetHiddenLinesShown(HWND window, TextStore* ts, EditInstance* inst, PagedHe
         LayoutClearSelection(inst, sel);
     }
     // 3.
-    uint16_t tb = 0, to = 0;
-    int32_t r = 0, lines = 0, pages = 0;
-    WalkLinesByHeight(ts, inst, heap, -inst->caretLineY, &tb, &to, &r, &lines, &pages, 0);
-    if (r < 0) {
-        inst->caretLineY += r;
-        LongPosAddInt(&inst->caretLinePos, -r, &inst->caretLinePos);
-    }
+    BringCaretLineBack(ts, inst, heap);
     // 4. (The caret follows when it is shown.)
     ResyncCaretFormat(window, ts, inst, heap, sel, printer);
     if (window && !EditorStillAlive(window, self)) return;
