@@ -178,11 +178,11 @@ int GetPageBreakFlag(TextStore* ts, EditInstance* inst, PagedHeap* heap) {
 
 int TogglePageBreak(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
                     const PrinterInfo* printer) {
-    // 1.
+    // 1. The line is read after the parent heard of the change.
+    if (!MarkModified(window, inst)) return 0;
     BlockRef ref = inst->caretLine;
     TextLine line;
     if (!ReadLine(ts, inst, heap, ref.block, ref.offset, &line)) return 0;
-    if (!MarkModified(window, inst)) return 0;
     // 2, 3.
     if (line.flags & LinePageBreak) {
         line.flags &= (uint16_t)~(LinePageBreak | LinePageStart);

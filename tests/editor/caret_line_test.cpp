@@ -113,9 +113,12 @@ protected:
         TextStore* ts = &inst->store;
         TextLine* last = LineCacheGet(ts, inst->heap, inst.get(), 0, 0);
         BlockRef ref = {last->nextBlock, last->nextOffset};
-        for (uint32_t i = 0; i < n; ++i) ref = BlockRef{LineCacheGet(ts, inst->heap, inst.get(), ref.block, ref.offset)->nextBlock,
-                                                        LineCacheGet(ts, inst->heap, inst.get(), ref.block, ref.offset)->nextOffset};
         TextLine* l = LineCacheGet(ts, inst->heap, inst.get(), ref.block, ref.offset);
+        for (uint32_t i = 0; i < n && l; ++i) {
+            ref = BlockRef{l->nextBlock, l->nextOffset};
+            l = LineCacheGet(ts, inst->heap, inst.get(), ref.block, ref.offset);
+        }
+        ASSERT_TRUE(l);
         l->flags = (uint16_t)((l->flags | set) & ~clear);
     }
     static int32_t Height(const TextLine& l) { return l.ascent + l.descent; }
@@ -328,6 +331,19 @@ TEST_F(CaretLine, GotoLineRepaintsTheViewOnlyWhenTheCaretLeavesIt) {
     EXPECT_EQ(CaretY(), 0);
     EXPECT_NE(surface.At(kW - 30, 5), RGB(0, 0, 255));
     CheckedSend(editor, LX_SETOUTPUTDC, 0, 0);
+}
+
+// The relative caret move goes through the caret position and the line
+// placement of the window itself.
+TEST_F(CaretLine, MoveCaretByAddsToTheCaretPosition) {
+    SetText("uno dos tres\r\ncuatro cinco\r\nseis");
+    Goto(5, 0);
+    EXPECT_EQ(0, CheckedSend(editor, LX_MOVECARETBY, (WPARAM)-1, 0));
+    EXPECT_EQ(Caret(), (CaretAt{4, 0}));
+    EXPECT_EQ(0, CheckedSend(editor, LX_MOVECARETBY, 2, 1));
+    EXPECT_EQ(Caret(), (CaretAt{6, 1}));
+    EXPECT_EQ(0, CheckedSend(editor, LX_MOVECARETBY, (WPARAM)-50, (LPARAM)-50));
+    EXPECT_EQ(Caret(), (CaretAt{0, 0})) << "stops at the document's start";
 }
 
 // The caret move the dispatcher makes after an insertion lands over the
