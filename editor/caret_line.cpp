@@ -24,8 +24,7 @@
 
 namespace {
 
-// The document's last line stores the paragraph-mark character as its last
-// byte; lists are bounded so a damaged one cannot make a walk loop for ever.
+// Walks are bounded, so a damaged line list cannot make one loop for ever.
 constexpr uint32_t kMaxWalk = 0x7FFFFFFF;
 
 int32_t Height(const TextLine& l) { return (int32_t)l.ascent + (int32_t)l.descent; }
@@ -44,9 +43,10 @@ bool MarkModified(HWND window, EditInstance* inst) {
 
 bool Alive(HWND window, HGLOBAL self) { return !self || EditorStillAlive(window, self); }
 
-// Brings the system caret in line with the caret fields: the caret display
-// is not built yet, so only its flags are kept as the display expects.
-void UpdateCaret(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap) {
+// Where the system caret is brought in line with the caret fields. The
+// caret display is not part of this editor yet: the flags it reads (the
+// caret to be re-created) are set by the callers, nothing is drawn here.
+void CaretFieldsChanged(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap) {
     (void)window;
     (void)ts;
     (void)inst;
@@ -55,7 +55,7 @@ void UpdateCaret(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap
 
 // The free-scroll top line recomputed from the caret: the line reached by
 // walking up from the caret line by the caret line y. Nothing in normal mode.
-void CalcViewTopLine(TextStore* ts, EditInstance* inst, PagedHeap* heap) {
+void FreeScrollTopFromCaret(TextStore* ts, EditInstance* inst, PagedHeap* heap) {
     if (!(inst->flagsD & FlagD_FreeScroll)) return;
     uint16_t b = 0, o = 0;
     int32_t remaining = 0, lines = 0, pages = 0;
@@ -206,7 +206,7 @@ int TogglePageBreak(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* h
     PaintLines(window, nullptr, ts, inst, heap, sel, printer, ref.block, ref.offset, inst->caretLineY, 0,
                inst->caretLineNumber, 0, PAINT_DOWN);
     if (!Alive(window, self)) return (line.flags & LinePageBreak) ? 1 : 0;
-    UpdateCaret(window, ts, inst, heap);
+    CaretFieldsChanged(window, ts, inst, heap);
     UpdateStatusFields(window, inst);
     // 7.
     return (line.flags & LinePageBreak) ? 1 : 0;
@@ -215,7 +215,8 @@ int TogglePageBreak(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* h
 void SetAllLineEnds(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, uint32_t paraEnds) {
     if (!MarkModified(window, inst)) return;
     BlockRef ref = FirstLineRef(ts, inst, heap);
-    for (uint32_t guard = 0; guard < kMaxWalk && !IsLastLine(ref.block, ref.offset); ++guard) {
+    const uint32_t lines = DocLineCount(inst);
+    for (uint32_t guard = 0; guard < lines && !IsLastLine(ref.block, ref.offset); ++guard) {
         TextLine* l = LineCacheGet(ts, heap, inst, ref.block, ref.offset);
         if (!l) return;
         if (paraEnds) l->flags = (uint16_t)((l->flags | LineHardEnd) & ~LineContinues);
@@ -326,11 +327,11 @@ int GotoLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, Ed
             LayoutUpdateHScrollPos(window, inst);
         }
         if (repaintAll) {
-            CalcViewTopLine(ts, inst, heap);
+            FreeScrollTopFromCaret(ts, inst, heap);
             RepaintView(window, inst, 0);
             if (!Alive(window, self)) return 1;
         } else {
-            UpdateCaret(window, ts, inst, heap);
+            CaretFieldsChanged(window, ts, inst, heap);
         }
         UpdateStatusFields(window, inst);
         if (!Alive(window, self)) return 1;
