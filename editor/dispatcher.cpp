@@ -67,10 +67,13 @@ LRESULT LexaroMsgDispatch(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     LxDispatchArgs args = {window, message, wParam, lParam, ts, inst, sel, find, result};
     HGLOBAL self = EditorInstanceHandle(window);
     LRESULT answer = row->handler(args);
-    // After an insertion the caret goes over the inserted anchor; after a page
-    // break is toggled, one line down. The answer stays the handler's.
-    if (message == LX_INSERTFIELD || message == LX_INSERTFIELDEX || message == LX_INSERTPICTUREFILE ||
-        message == LX_TOGGLEPAGEBREAK) {
+    // After an insertion the caret goes over the inserted anchor (a refused or
+    // failed insertion put none there, so the caret and the selection stay);
+    // after a page break is toggled, one line down. The answer stays the
+    // handler's.
+    bool inserted = (message == LX_INSERTFIELD || message == LX_INSERTFIELDEX || message == LX_INSERTPICTUREFILE) &&
+                    answer != 0;
+    if (inserted || message == LX_TOGGLEPAGEBREAK) {
         if (EditorStillAlive(window, self)) {
             bool down = message == LX_TOGGLEPAGEBREAK;
             SendMessageA(window, LX_MOVECARETBY, down ? 0 : 1, down ? 1 : 0);
