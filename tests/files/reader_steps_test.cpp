@@ -3,13 +3,16 @@
 // paragraph that text goes into keeps its tab stops on both sides of the
 // text, and a control word outside the reader's table ("\dibitmap", a picture
 // kind the reader does not read) leaves neither a picture nor its data.
+// A failed byte insertion is reached directly, as no message can force it.
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 #include "editor/edit_instance.h"
 #include "editor/message_table.h"
 #include "store/line_fit.h"
+#include "store/paged_heap.h"
 #include "store/record_pool.h"
+#include "store/typing.h"
 #include "tests/common/consistency.h"
 #include "tests/common/recorder.h"
 #include "tests/editor/editor_fixture.h"
@@ -138,6 +141,47 @@ TEST_F(ReaderStepsTest, TextInsertedIntoAParagraphWithTabStopsKeepsThemOnBothSid
         EXPECT_EQ(l.markers[0].kind, before[0].markers[0].kind);
         EXPECT_EQ(l.markers[0].positionUnits, before[0].markers[0].positionUnits);
     }
+}
+
+// The byte insertion the readers build with, when the line's text has room
+// but no item can be had for the bytes: the text comes out again, so that the
+// line stays as it was. (The failure cannot be forced through a message.)
+TEST_F(ReaderStepsTest, BytesThatGetNoItemLeaveTheLineAsItWas) {
+    SendMessageA(editor, WM_SETTEXT, 0, (LPARAM)"ab");
+    InstanceView inst(editor);
+    TextStore* ts = &inst->store;
+    PagedHeap* heap = inst->heap;
+    // No new heap segment (none allocated, none swapped out for reuse), the
+    // reserve given up, no room left for another block of items (it takes
+    // nearly a segment), and the item pool used up.
+    PagedHeapTestFailAllocs(-1);
+    PagedHeapTestFailSwapWrites(-1);
+    ReleaseMemoryReserve(editor, ts);
+    while (BlockAlloc(heap, kRunPoolBytes / 2)) {
+    }
+    uint16_t rb, ro;
+    while (StyleRunAlloc(editor, ts, inst.get(), heap, 0, 0, &rb, &ro)) {
+    }
+    TextLine* line = LineCacheGet(ts, heap, inst.get(), inst->caretLine.block, inst->caretLine.offset);
+    ASSERT_TRUE(line);
+    const uint16_t used = line->UsedLen;
+    auto text = [&]() {
+        TextLine* l = LineCacheGet(ts, heap, inst.get(), inst->caretLine.block, inst->caretLine.offset);
+        auto p = l ? (const char*)BlockLock(heap, l->text) : nullptr;
+        std::string t = p ? std::string(p, l->UsedLen) : "<none>";
+        if (p) BlockUnlock(heap, l->text);
+        return t;
+    };
+    const std::string before = text();
+    inst->caretColumn = 1;
+    const uint8_t tab = '\t';
+    EXPECT_EQ(TextInsertBytes(editor, ts, inst.get(), heap, line, &tab, 1, RunTab), 0);
+    PagedHeapTestReset();
+    line = LineCacheGet(ts, heap, inst.get(), inst->caretLine.block, inst->caretLine.offset);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->UsedLen, used);
+    EXPECT_EQ(text(), before);
+    PoolCacheRelease(ts, heap);
 }
 
 TEST_F(ReaderStepsTest, ADibitmapPictureLeavesNoPictureAndNoDataText) {
