@@ -33,6 +33,7 @@ void ReaderEditBegin(EditInstance* inst, ReaderEditState* saved) {
     saved->itemKind = inst->caretItemKind;
     inst->flagsA |= FlagA_InsertMode;
     inst->flagsB |= FlagB_Modified;  // no first-modification report while building
+    inst->flagsB &= (uint16_t)~FlagB_Selection;  // the text goes in at the caret, beside a selection
     inst->flagsD |= FlagD_ProtectedEditable;
 }
 
@@ -41,7 +42,7 @@ void ReaderEditEnd(EditInstance* inst, const ReaderEditState* saved) {
         word = (uint16_t)((word & ~bits) | (was & bits));
     };
     restore(inst->flagsA, saved->flagsA, FlagA_InsertMode);
-    restore(inst->flagsB, saved->flagsB, FlagB_Modified);
+    restore(inst->flagsB, saved->flagsB, FlagB_Modified | FlagB_Selection);
     restore(inst->flagsD, saved->flagsD, FlagD_ProtectedEditable);
     inst->caretItemKind = saved->itemKind;
 }

@@ -1,6 +1,6 @@
 // Plain single-byte text in and out of the document, and the steps that the
-// text and RTF readers share to build a document at the caret: inserting
-// bytes, tabs and input fields in the insertion format and ending lines.
+// text and RTF readers share to build a document at the caret: the store's
+// byte insertion and line split run as steps of building.
 #pragma once
 #include <windows.h>
 #include <stdint.h>
@@ -49,8 +49,9 @@ int TxClearDocument(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* h
 
 // A reader builds the document with the store's own edits at the caret. Each
 // runs as a step of building: in insert mode, with protected lines writable,
-// and with the caret's item kind and the modified flag as they were before
-// (what a read marks and tells is its caller's decision).
+// a selection left as it is beside the caret, and with the caret's item kind
+// and the modified flag as they were before (what a read marks and tells is
+// its caller's decision).
 struct ReaderEditState {
     uint16_t flagsA, flagsB, flagsD;
     uint16_t itemKind;

@@ -3,7 +3,8 @@
 // paragraph that text goes into keeps its tab stops on both sides of the
 // text, and a control word outside the reader's table ("\dibitmap", a picture
 // kind the reader does not read) leaves neither a picture nor its data.
-// A failed byte insertion is reached directly, as no message can force it.
+// An input field is made beside a selection. A failed byte insertion is
+// reached directly, as no message can force it.
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -141,6 +142,23 @@ TEST_F(ReaderStepsTest, TextInsertedIntoAParagraphWithTabStopsKeepsThemOnBothSid
         EXPECT_EQ(l.markers[0].kind, before[0].markers[0].kind);
         EXPECT_EQ(l.markers[0].positionUnits, before[0].markers[0].positionUnits);
     }
+}
+
+TEST_F(ReaderStepsTest, AFieldIsMadeAtTheCaretBesideASelection) {
+    SendMessageA(editor, WM_SETTEXT, 0, (LPARAM)"AB");
+    {
+        // A selection is shown, and typing would replace it.
+        InstanceView inst(editor);
+        inst->flagsB |= FlagB_Selection;
+        inst->flagsE |= FlagE_TypingReplaces;
+        inst->caretColumn = 1;
+    }
+    std::string path = File("{\\rtf1\\ansi {\\field{\\*\\fldinst F1}{\\fldrslt value}}}", ".rtf");
+    EXPECT_EQ(CheckedSend(editor, LX_INSERTRTFFILE, 0, (LPARAM)path.c_str()), 1);
+    EXPECT_EQ(GetText(editor), "A{F1}B");
+    std::vector<LineSeen> lines = Lines(editor);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].objects, 1);
 }
 
 // The byte insertion the readers build with, when the line's text has room
