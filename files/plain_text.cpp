@@ -13,6 +13,7 @@
 #include "store/line_nav.h"
 #include "store/record_pool.h"
 #include "store/style_runs.h"
+#include "store/typing.h"
 
 namespace {
 
@@ -23,252 +24,62 @@ TextLine* LineAt(TextStore* ts, EditInstance* inst, PagedHeap* heap, BlockRef re
     return LineCacheGet(ts, heap, inst, ref.block, ref.offset);
 }
 
-// The caret line record, through the lock cache.
-TextLine* CaretLine(TextStore* ts, EditInstance* inst, PagedHeap* heap) {
-    return LineAt(ts, inst, heap, inst->caretLine);
-}
-
-void CollapseSelection(EditInstance* inst, EditSelection* sel) {
-    if (!sel) return;
-    sel->first.anchorColumn = sel->first.caretColumn = inst->caretColumn;
-    sel->first.anchorLine = sel->first.caretLine = inst->caretLineNumber;
-}
-
 }  // namespace
 
-bool TxReadLine(TextStore* ts, EditInstance* inst, PagedHeap* heap, BlockRef ref, TextLine* out) {
-    TextLine* l = LineAt(ts, inst, heap, ref);
-    if (!l) return false;
-    *out = *l;
-    return true;
+void ReaderEditBegin(EditInstance* inst, ReaderEditState* saved) {
+    saved->flagsA = inst->flagsA;
+    saved->flagsB = inst->flagsB;
+    saved->flagsD = inst->flagsD;
+    saved->itemKind = inst->caretItemKind;
+    inst->flagsA |= FlagA_InsertMode;
+    inst->flagsB |= FlagB_Modified;  // no first-modification report while building
+    inst->flagsB &= (uint16_t)~FlagB_Selection;  // the text goes in at the caret, beside a selection
+    inst->flagsD |= FlagD_ProtectedEditable;
 }
 
-bool TxWriteLine(TextStore* ts, EditInstance* inst, PagedHeap* heap, BlockRef ref, const TextLine& line) {
-    TextLine* l = LineAt(ts, inst, heap, ref);
-    if (!l) return false;
-    TextLine copy = line;
-    copy.nextBlock = l->nextBlock;
-    copy.nextOffset = l->nextOffset;
-    copy.prevBlock = l->prevBlock;
-    copy.prevOffset = l->prevOffset;
-    *l = copy;
-    return true;
+void ReaderEditEnd(EditInstance* inst, const ReaderEditState* saved) {
+    auto restore = [](uint16_t& word, uint16_t was, uint16_t bits) {
+        word = (uint16_t)((word & ~bits) | (was & bits));
+    };
+    restore(inst->flagsA, saved->flagsA, FlagA_InsertMode);
+    restore(inst->flagsB, saved->flagsB, FlagB_Modified | FlagB_Selection);
+    restore(inst->flagsD, saved->flagsD, FlagD_ProtectedEditable);
+    inst->caretItemKind = saved->itemKind;
 }
 
-BlockRef TxLineBefore(TextStore* ts, EditInstance* inst, PagedHeap* heap, BlockRef line) {
-    TextLine l;
-    if (!TxReadLine(ts, inst, heap, line, &l)) return kLastLine;
-    return BlockRef{l.prevBlock, l.prevOffset};
-}
-
-int TxInsertBytes(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, const uint8_t* bytes,
-                  uint16_t n, uint16_t runType) {
-    if (n == 0) return 1;
-    TextLine* line = CaretLine(ts, inst, heap);
-    if (!line) return 0;
-    uint32_t used = line->UsedLen;
-    uint16_t column = inst->caretColumn > used ? (uint16_t)used : inst->caretColumn;
-    if (used + n > kMaxLineText) return 0;
-    // The text first: grown, the bytes after the caret moved up.
-    BlockHandle text = BlockReAllocRetry(window, ts, heap, line->text, used + n);
-    if (!text) return 0;
-    line = CaretLine(ts, inst, heap);
-    if (!line) return 0;
-    line->text = text;
-    auto p = (uint8_t*)BlockLock(heap, text);
-    if (!p) return 0;
-    memmove(p + column + n, p + column, used - column);
-    memcpy(p + column, bytes, n);
-    BlockUnlock(heap, text);
-    // Then the items: a run of the type in the insertion format.
-    uint16_t savedKind = inst->caretItemKind;
-    inst->caretColumn = column;
-    inst->caretItemKind = runType;
-    int made = PrepareCaretInsert(window, ts, inst, heap, line, n);
-    inst->caretItemKind = savedKind;
-    line = CaretLine(ts, inst, heap);
-    if (!made || !line) {
-        // Take the bytes out again: text and items stay in step.
-        if ((p = (uint8_t*)BlockLock(heap, text)) != nullptr) {
-            memmove(p + column, p + column + n, used - column);
-            BlockUnlock(heap, text);
-        }
-        return 0;
-    }
-    line->UsedLen = (uint16_t)(used + n);
-    inst->caretColumn = (uint16_t)(column + n);
-    return 1;
-}
-
-int TxInsertField(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, const char* name, uint16_t id,
-                  uint16_t flags) {
-    if (id < kFirstFieldId || !ts->fieldTable || !name) return 0;
-    if (!FieldSetName(ts, inst, heap, name, -1, id)) return 0;
-    flags |= FieldShowsData;
-    size_t nameLen = strlen(name);
-    if (nameLen > 255) nameLen = 255;
-    BlockHandle object = BlockAlloc(heap, (uint32_t)(sizeof(FieldObject) + nameLen));
-    if (!object) return 0;
-    auto f = (FieldObject*)BlockLock(heap, object);
-    if (!f) {
-        BlockFree(heap, object);
-        return 0;
-    }
-    memset(f, 0, sizeof *f);
-    f->style = inst->insStyle;
-    f->color = inst->insColor;
-    f->font = (int16_t)inst->insFont;
-    f->textLen = (uint16_t)nameLen;
-    f->flags = flags;
-    f->lineCount = 1;
-    memcpy(FieldOwnText(f), name, nameLen);
-    BlockUnlock(heap, object);
-    uint8_t anchor = AnchorField;
-    if (!TxInsertBytes(window, ts, inst, heap, &anchor, 1, id)) {
-        BlockFree(heap, object);
-        return 0;
-    }
-    // The anchor's run receives its object.
-    TextLine* line = CaretLine(ts, inst, heap);
-    if (!line) return 0;
-    uint16_t start, rb, ro;
-    FindStyleRun(ts, heap, line, (uint16_t)(inst->caretColumn - 1), &start, &rb, &ro);
-    StyleRun* run = ro ? RunCacheGet(ts, heap, inst, rb, ro) : nullptr;
-    if (!run || run->type != id) return 0;
-    run->object = object;
-    inst->flagsB |= FlagB_Modified;
-    return 1;
-}
-
-int TxSplitLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
-                int lineBreak, int keepMarkers) {
-    const BlockRef cur = inst->caretLine;
-    TextLine* line = LineAt(ts, inst, heap, cur);
-    if (!line) return 0;
-    uint16_t used = line->UsedLen;
-    uint16_t column = inst->caretColumn > used ? used : inst->caretColumn;
-    // The document's last line keeps its paragraph mark.
-    if (IsLastLine(cur.block, cur.offset) && used > 0 && column >= used) column = (uint16_t)(used - 1);
-
-    // 1. The text before the caret, for the new line.
-    BlockHandle headText = BlockReAllocRetry(window, ts, heap, 0, column);
-    if (!headText) return 0;
-    // 2. The new line in front of the caret line.
-    uint16_t nb, no;
-    if (!TextLineInsertBefore(window, ts, inst, heap, cur.block, cur.offset, cur.block, cur.offset, &nb, &no)) {
-        BlockFree(heap, headText);
-        return 0;
-    }
-    const BlockRef head = {nb, no};
-    // 3. The run chain split at the caret: the runs before it go to the new line.
-    line = LineAt(ts, inst, heap, cur);
-    if (!line) return 0;
-    uint16_t headFirstBlock = 0, headFirstOffset = 0;
-    if (column > 0 && line->firstRunOffset) {
-        uint16_t rb = line->firstRunBlock, ro = line->firstRunOffset;
-        uint32_t sum = 0;
-        uint16_t lastBlock = 0, lastOffset = 0;
-        for (uint32_t guard = 0; ro && sum < column && guard < kMaxChain; ++guard) {
-            StyleRun* r = RunCacheGet(ts, heap, inst, rb, ro);
-            if (!r) break;
-            uint16_t len = StyleRunLength(r);
-            if (sum + len > column) {
-                if (!SplitStyleRun(window, ts, inst, heap, line, rb, ro, (uint16_t)(column - sum))) break;
-                line = LineAt(ts, inst, heap, cur);
-                r = RunCacheGet(ts, heap, inst, rb, ro);
-                if (!line || !r) break;
-                len = StyleRunLength(r);
-            }
-            sum += len;
-            lastBlock = rb;
-            lastOffset = ro;
-            rb = r->nextBlock;
-            ro = r->nextOffset;
-        }
-        if (sum != column || !line) {
-            // The chain did not cover the text: leave the line whole and
-            // remove the new line again.
-            int pageBreak = 0;
-            TextLineFree(ts, heap, cur.block, cur.offset, &pageBreak);
-            BlockFree(heap, headText);
-            return 0;
-        }
-        StyleRun* last = RunCacheGet(ts, heap, inst, lastBlock, lastOffset);
-        headFirstBlock = line->firstRunBlock;
-        headFirstOffset = line->firstRunOffset;
-        line->firstRunBlock = last->nextOffset ? last->nextBlock : 0;
-        line->firstRunOffset = last->nextOffset;
-        last->nextBlock = 0;
-        last->nextOffset = 0;
-    }
-    // 4. The texts: the head copied out, the rest moved down.
-    TextLine rest = *line;
-    auto src = (uint8_t*)BlockLock(heap, rest.text);
-    auto dst = (uint8_t*)BlockLock(heap, headText);
-    if (src && dst) {
-        memcpy(dst, src, column);
-        memmove(src, src + column, used - column);
-    }
-    if (dst) BlockUnlock(heap, headText);
-    if (src) BlockUnlock(heap, rest.text);
-    rest.UsedLen = (uint16_t)(used - column);
-
-    TextLine first;
-    memset(&first, 0, sizeof first);
-    first.UsedLen = column;
-    first.text = headText;
-    first.level = rest.level;
-    first.kind = rest.kind;
-    first.flags = (uint16_t)((rest.flags & (LineAlignMask | LineSpacingMask | LineProtected | LineHidden |
-                                            LineFlag2000)) |
-                             LineDisplay | LineHardEnd | (lineBreak ? LineContinues : 0));
-    first.firstRunBlock = headFirstBlock;
-    first.firstRunOffset = headFirstOffset;
-    if (keepMarkers && (rest.flags & LineHasRuler) && rest.rulerList) {
-        // An equal copy of the markers for the line that ends.
-        auto r = (uint8_t*)BlockLock(heap, rest.rulerList);
-        uint32_t bytes = r ? RulerListBytes(r[0]) : 0;
-        if (r) BlockUnlock(heap, rest.rulerList);
-        BlockHandle copy = bytes ? BlockAlloc(heap, bytes) : 0;
-        uint8_t* c = copy ? (uint8_t*)BlockLock(heap, copy) : nullptr;
-        r = (uint8_t*)BlockLock(heap, rest.rulerList);
-        if (c && r) {
-            memcpy(c, r, bytes);
-            first.rulerList = copy;
-            first.flags |= LineHasRuler;
-        } else if (copy) {
-            BlockFree(heap, copy);
-            copy = 0;
-        }
-        if (r) BlockUnlock(heap, rest.rulerList);
-        if (c) BlockUnlock(heap, copy);
-    }
-    TxWriteLine(ts, inst, heap, cur, rest);
-    TxWriteLine(ts, inst, heap, head, first);
-    DocLineCount(inst) += 1;
-
-    // 5. A line left without items gets an empty run in the insertion format;
-    // then both heights.
-    uint16_t savedKind = inst->caretItemKind;
-    inst->caretItemKind = RunText;
-    inst->caretColumn = 0;
+int ReaderInsertBytes(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, const uint8_t* bytes,
+                      uint32_t n, uint16_t runType) {
+    ReaderEditState saved;
+    ReaderEditBegin(inst, &saved);
     int ok = 1;
-    for (BlockRef ref : {head, cur}) {
-        TextLine* l = LineAt(ts, inst, heap, ref);
-        if (!l) {
-            ok = 0;
-            continue;
-        }
-        if (l->firstRunOffset == 0) {
-            if (!PrepareCaretInsert(window, ts, inst, heap, l, 0)) ok = 0;
-            l = LineAt(ts, inst, heap, ref);
-            if (!l) continue;
-        }
-        AddDocHeight(inst, CalcLineHeight(ts, inst, heap, l, 0));
+    for (uint32_t done = 0; ok && done < n;) {
+        uint32_t piece = n - done < kMaxLineBytes ? n - done : kMaxLineBytes;
+        TextLine* line = LineAt(ts, inst, heap, inst->caretLine);
+        ok = line && TextInsertBytes(window, ts, inst, heap, line, bytes + done, (uint16_t)piece, runType);
+        done += piece;
     }
-    inst->caretItemKind = savedKind;
-    inst->caretLineNumber += 1;
-    CollapseSelection(inst, sel);
+    ReaderEditEnd(inst, &saved);
+    return ok;
+}
+
+int ReaderSplitLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                    const PrinterInfo* printer, int paragraphEnd, int copyRuler) {
+    ReaderEditState saved;
+    ReaderEditBegin(inst, &saved);
+    // The view is not moved while a document is built: the caller places
+    // the caret and scrolls once the text is in.
+    int32_t x = inst->caretX, y = inst->caretLineY, origin = inst->hOrigin;
+    LongPos position = inst->caretLinePos;
+    int ok = TextSplitLine(window, ts, inst, heap, sel, printer, 0, copyRuler, 0, paragraphEnd);
+    inst->caretX = x;
+    inst->caretLineY = y;
+    inst->hOrigin = origin;
+    inst->caretLinePos = position;
+    ReaderEditEnd(inst, &saved);
+    if (sel) {
+        sel->first.anchorColumn = sel->first.caretColumn = inst->caretColumn;
+        sel->first.anchorLine = sel->first.caretLine = inst->caretLineNumber;
+    }
     return ok;
 }
 
@@ -334,7 +145,7 @@ uint32_t SaveTextFile(HWND window, TextStore* ts, EditInstance* inst, PagedHeap*
     BlockRef ref = FirstLineRef(ts, inst, heap);
     for (uint32_t number = 1; !failed && number <= lines + 1; ++number) {
         TextLine line;
-        if (!TxReadLine(ts, inst, heap, ref, &line)) {
+        if (!LoadLineCopy(ts, heap, inst, ref, &line)) {
             failed = true;
             break;
         }
@@ -461,7 +272,7 @@ uint32_t LoadTextFile(HWND window, TextStore* ts, EditInstance* inst, PagedHeap*
     inst->insFont = savedFont;
     inst->caretItemKind = savedKind;
     TextLine caretLine;
-    if (TxReadLine(ts, inst, heap, inst->caretLine, &caretLine))
+    if (LoadLineCopy(ts, heap, inst, inst->caretLine, &caretLine))
         inst->caretX = CalcCaretX(ts, inst, heap, printer, inst->caretLine.block, inst->caretLine.offset, &caretLine,
                                   inst->caretColumn);
     return 0;
@@ -478,10 +289,16 @@ namespace {
 void MarkPageBreak(TextStore* ts, EditInstance* inst, PagedHeap* heap, BlockRef ref) {
     TextLine l;
     if (IsLastLine(ref.block, ref.offset) && !IsLastLine(inst->caretLine.block, inst->caretLine.offset)) return;
-    if (!TxReadLine(ts, inst, heap, ref, &l)) return;
+    if (!LoadLineCopy(ts, heap, inst, ref, &l)) return;
     if (!(l.flags & LinePageBreak)) inst->pageCount++;
     l.flags |= LinePageBreak;
-    TxWriteLine(ts, inst, heap, ref, l);
+    StoreLineCopy(ts, heap, inst, ref, l);
+}
+
+// The line before the caret line; the permanent last line before the first.
+BlockRef LineBeforeCaret(TextStore* ts, EditInstance* inst, PagedHeap* heap) {
+    TextLine l;
+    return LoadLineCopy(ts, heap, inst, inst->caretLine, &l) ? PrevRef(l) : kLastLine;
 }
 
 }  // namespace
@@ -492,7 +309,7 @@ uint32_t TxScanText(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* h
     uint16_t segLen = 0;
     auto flush = [&]() -> bool {
         if (!segLen) return true;
-        bool ok = TxInsertBytes(window, ts, inst, heap, segment, segLen, RunText) != 0;
+        bool ok = ReaderInsertBytes(window, ts, inst, heap, segment, segLen, RunText) != 0;
         segLen = 0;
         state->atLineStart = false;
         return ok;
@@ -501,9 +318,9 @@ uint32_t TxScanText(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* h
         uint8_t c = bytes[i];
         if (c == '\r') continue;
         if (c == '\n') {
-            if (!flush() || !TxSplitLine(window, ts, inst, heap, sel, 0, 0)) return 0x1FFFF;
+            if (!flush() || !ReaderSplitLine(window, ts, inst, heap, sel, nullptr, 1, 1)) return 0x1FFFF;
             if (state->pageBreakPending) {
-                MarkPageBreak(ts, inst, heap, TxLineBefore(ts, inst, heap, inst->caretLine));
+                MarkPageBreak(ts, inst, heap, LineBeforeCaret(ts, inst, heap));
                 state->pageBreakPending = false;
             }
             state->atLineStart = true;
@@ -512,13 +329,13 @@ uint32_t TxScanText(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* h
         }
         if (c == '\t') {
             uint8_t tab = '\t';
-            if (!flush() || !TxInsertBytes(window, ts, inst, heap, &tab, 1, RunTab)) return 0x1FFFF;
+            if (!flush() || !ReaderInsertBytes(window, ts, inst, heap, &tab, 1, RunTab)) return 0x1FFFF;
             continue;
         }
         if (c == '\f') {
             if (!flush()) return 0x1FFFF;
             if (state->atLineStart && state->paragraphRead) {
-                MarkPageBreak(ts, inst, heap, TxLineBefore(ts, inst, heap, inst->caretLine));
+                MarkPageBreak(ts, inst, heap, LineBeforeCaret(ts, inst, heap));
             } else {
                 // Inside a line: the page breaks after its paragraph.
                 state->pageBreakPending = true;
@@ -543,10 +360,10 @@ int TxClearDocument(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* h
     // Every line before the permanent last line goes.
     for (uint32_t guard = 0; guard < 0x1000000; ++guard) {
         TextLine last;
-        if (!TxReadLine(ts, inst, heap, kLastLine, &last)) return 0;
+        if (!LoadLineCopy(ts, heap, inst, kLastLine, &last)) return 0;
         if (IsLastLine(last.prevBlock, last.prevOffset)) break;
         TextLine before;
-        if (TxReadLine(ts, inst, heap, BlockRef{last.prevBlock, last.prevOffset}, &before) &&
+        if (LoadLineCopy(ts, heap, inst, PrevRef(last), &before) &&
             (before.flags & LineHasRuler) && before.rulerList)
             BlockFree(heap, before.rulerList);
         uint32_t height = TextLineFree(ts, heap, 0, 0, nullptr);

@@ -1,18 +1,15 @@
 // Plain single-byte text in and out of the document, and the steps that the
-// text and RTF readers share to build a document at the caret: inserting
-// bytes, tabs and input fields in the insertion format and ending lines.
+// text and RTF readers share to build a document at the caret: the store's
+// byte insertion and line split run as steps of building.
 #pragma once
 #include <windows.h>
 #include <stdint.h>
+#include "store/line_fit.h"
 #include "store/text_store.h"
 
 struct EditInstance;
 struct EditSelection;
 struct PrinterInfo;
-
-// The longest line text a reader builds: the text block of one line must fit
-// one segment of the paged heap.
-constexpr uint32_t kMaxLineText = 16000;
 
 // Reads a plain-text file into the document at the caret. Result: 0, or
 // 0xFFFF with high word 0 (cannot open) or 1 (memory, a line or a block ran
@@ -50,29 +47,30 @@ void TxTextEnd(TextStore* ts, EditInstance* inst, PagedHeap* heap, TxTextState* 
 // the caret goes to the start. 1, or 0 when a record cannot be reached.
 int TxClearDocument(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel);
 
-// Document-building steps at the caret (the caret line, its number and column
-// in the instance). Each answers 1, or 0 when memory or a record ran out
-// (the document stays consistent).
-// Inserts n bytes as items of the run type (RunText or RunTab) in the
-// insertion format; the caret moves behind them.
-int TxInsertBytes(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, const uint8_t* bytes,
-                  uint16_t n, uint16_t runType);
+// A reader builds the document with the store's own edits at the caret. Each
+// runs as a step of building: in insert mode, with protected lines writable,
+// a selection left as it is beside the caret, and with the caret's item kind
+// and the modified flag as they were before (what a read marks and tells is
+// its caller's decision).
+struct ReaderEditState {
+    uint16_t flagsA, flagsB, flagsD;
+    uint16_t itemKind;
+};
+void ReaderEditBegin(EditInstance* inst, ReaderEditState* saved);
+void ReaderEditEnd(EditInstance* inst, const ReaderEditState* saved);
+// Inserts bytes at the caret as items of the run type (RunText or RunTab)
+// in the insertion format, in pieces that fit a line; the caret moves behind
+// them. 1, or 0 when memory ran out or the line would grow too long.
+int ReaderInsertBytes(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, const uint8_t* bytes,
+                      uint32_t n, uint16_t runType);
 // Ends the line at the caret: the text before the caret becomes a line of its
-// own in front of the caret line, ending a paragraph (lineBreak 0) or a line
-// inside the paragraph (lineBreak 1). With keepMarkers the line that ends
-// keeps a copy of the caret line's tab and indent markers; without, they stay
-// with the caret line only. The caret goes to column 0 of the rest.
-int TxSplitLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
-                int lineBreak, int keepMarkers);
-// Inserts an input field with its name and id at the caret in the insertion
-// style, colour and font with the field flags (0x08 is added); 1, or 0 when
-// the id is below 10, the window has no field table or memory ran out.
-int TxInsertField(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, const char* name, uint16_t id,
-                  uint16_t flags);
-// The line before the caret line, as a reference; the permanent last line
-// when the caret line is the first.
-BlockRef TxLineBefore(TextStore* ts, EditInstance* inst, PagedHeap* heap, BlockRef line);
+// own in front of the caret line, ending a paragraph or (paragraphEnd 0) a
+// line inside it. With copyRuler both lines keep the caret line's tab and
+// indent markers; without, they stay with the line that ends. The caret goes
+// to column 0 of the rest and the selection collapses onto it. 1, or 0.
+int ReaderSplitLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                    const PrinterInfo* printer, int paragraphEnd, int copyRuler);
 // Copies a line record; false when it cannot be reached.
-bool TxReadLine(TextStore* ts, EditInstance* inst, PagedHeap* heap, BlockRef ref, TextLine* out);
-// Writes every field of the record but the four links.
-bool TxWriteLine(TextStore* ts, EditInstance* inst, PagedHeap* heap, BlockRef ref, const TextLine& line);
+inline bool TxReadLine(TextStore* ts, EditInstance* inst, PagedHeap* heap, BlockRef ref, TextLine* out) {
+    return LoadLineCopy(ts, heap, inst, ref, out);
+}

@@ -112,6 +112,21 @@ int RtfFontList::ToFont(HDC printerIC, uint16_t number, int32_t halfPoints, uint
     return 1;
 }
 
+namespace {
+
+// The font list and the work blocks of an import.
+void ReleaseWork(RtfImportState* st) {
+    if (st->fonts) {
+        st->fonts->Destroy();
+        delete st->fonts;
+    }
+    if (st->instText) GlobalFree(st->instText);
+    if (st->resultText) GlobalFree(st->resultText);
+    if (st->colorMap) GlobalFree(st->colorMap);
+}
+
+}  // namespace
+
 void RtfImportBegin(EditInstance* inst, PrinterInfo* printer, HWND filter, int insert) {
     // 1.
     printer = OwnPrinter(inst, printer);
@@ -124,13 +139,7 @@ void RtfImportBegin(EditInstance* inst, PrinterInfo* printer, HWND filter, int i
     // 2.
     uint16_t kept = st->flags & (uint16_t)~(RTFI_INSERT | RTFI_OWNMARKERS | RTFI_INHEADER | RTFI_INFOOTER |
                                             RTFI_PNTEXT);
-    if (st->fonts) {
-        st->fonts->Destroy();
-        delete st->fonts;
-    }
-    if (st->instText) GlobalFree(st->instText);
-    if (st->resultText) GlobalFree(st->resultText);
-    if (st->colorMap) GlobalFree(st->colorMap);
+    ReleaseWork(st);
     ProgressState progress = st->progress;
     memset(st, 0, sizeof *st);
     st->progress = progress;
@@ -157,13 +166,7 @@ void RtfImportBegin(EditInstance* inst, PrinterInfo* printer, HWND filter, int i
 void RtfImportEnd(EditInstance* inst, int redraw, int wordWrap) {
     RtfImportState* st = ImportState(inst);
     if (st) {
-        if (st->fonts) {
-            st->fonts->Destroy();
-            delete st->fonts;
-        }
-        if (st->instText) GlobalFree(st->instText);
-        if (st->resultText) GlobalFree(st->resultText);
-        if (st->colorMap) GlobalFree(st->colorMap);
+        ReleaseWork(st);
         free(st);
         inst->rtfImport = nullptr;
     }

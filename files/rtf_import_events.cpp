@@ -19,6 +19,7 @@
 #include "store/pictures.h"
 #include "store/record_pool.h"
 #include "store/style_runs.h"
+#include "store/line_fit.h"
 
 namespace {
 
@@ -112,21 +113,21 @@ void FreeBlock(HGLOBAL* h) {
 // ---- Paragraph formats of the caret line.
 
 bool CaretLineCopy(TextStore* ts, EditInstance* inst, PagedHeap* heap, TextLine* out) {
-    return TxReadLine(ts, inst, heap, inst->caretLine, out);
+    return LoadLineCopy(ts, heap, inst, inst->caretLine, out);
 }
 
 void SetParaAlignment(TextStore* ts, EditInstance* inst, PagedHeap* heap, uint16_t alignment) {
     TextLine l;
     if (!CaretLineCopy(ts, inst, heap, &l)) return;
     l.flags = (uint16_t)((l.flags & ~LineAlignMask) | (alignment & LineAlignMask));
-    TxWriteLine(ts, inst, heap, inst->caretLine, l);
+    StoreLineCopy(ts, heap, inst, inst->caretLine, l);
 }
 
 void SetParaSpacing(TextStore* ts, EditInstance* inst, PagedHeap* heap, uint16_t spacing) {
     TextLine l;
     if (!CaretLineCopy(ts, inst, heap, &l)) return;
     l.flags = (uint16_t)((l.flags & ~LineSpacingMask) | ((spacing << 8) & LineSpacingMask));
-    TxWriteLine(ts, inst, heap, inst->caretLine, l);
+    StoreLineCopy(ts, heap, inst, inst->caretLine, l);
 }
 
 // The caret line's markers, read out of its ruler list.
@@ -165,7 +166,7 @@ bool WriteMarkers(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* hea
     }
     l.rulerList = h;
     l.flags |= LineHasRuler;
-    TxWriteLine(ts, inst, heap, inst->caretLine, l);
+    StoreLineCopy(ts, heap, inst, inst->caretLine, l);
     if (old) BlockFree(heap, old);
     return true;
 }
@@ -280,15 +281,8 @@ LRESULT InsertPlain(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* h
     std::vector<uint8_t> bytes((const uint8_t*)text, (const uint8_t*)text + length);
     for (uint8_t& c : bytes)
         if (c < 0x20) c = ' ';
-    size_t done = 0;
-    while (done < bytes.size()) {
-        size_t n = bytes.size() - done;
-        if (n > kMaxLineText) n = kMaxLineText;
-        inst->caretItemKind = RunText;
-        if (!TxInsertBytes(window, ts, inst, heap, bytes.data() + done, (uint16_t)n, RunText)) return -1;
-        done += n;
-    }
-    return 0;
+    inst->caretItemKind = RunText;
+    return ReaderInsertBytes(window, ts, inst, heap, bytes.data(), (uint32_t)bytes.size(), RunText) ? 0 : -1;
 }
 
 // Frees the instruction and inserts the collected result as plain text.
@@ -346,13 +340,17 @@ LRESULT MakeField(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* hea
     // 3.
     bool made = false;
     uint16_t id = 0;
+    ReaderEditState saved;
+    ReaderEditBegin(inst, &saved);
     if (st->instText) {
         if (auto name = (const char*)GlobalLock(st->instText)) {
             id = FieldIdByName(ts, inst, heap, name);
             uint16_t flags = 0x24;
             if (st->fieldWidth) flags |= FieldWidthLimited;
             if (st->flags & RTFI_FLDMULTI) flags |= FieldMultiLine;
-            if (id >= kFirstFieldId) made = TxInsertField(window, ts, inst, heap, name, id, flags) != 0;
+            if (id >= kFirstFieldId)
+                made = InsertFieldAtCaret(window, ts, inst, heap, sel, printer, name, id, inst->insStyle,
+                                          inst->insColor, flags, inst->insFont, 0) != 0;
             GlobalUnlock(st->instText);
         }
     }
@@ -361,9 +359,9 @@ LRESULT MakeField(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* hea
     if (made) {
         if (st->fieldWidth) {
             TextLine l;
-            if (TxReadLine(ts, inst, heap, inst->caretLine, &l)) {
+            if (LoadLineCopy(ts, heap, inst, inst->caretLine, &l)) {
                 uint16_t start, rb, ro;
-                FindStyleRun(ts, heap, &l, (uint16_t)(inst->caretColumn - 1), &start, &rb, &ro);
+                FindStyleRun(ts, heap, &l, inst->caretColumn, &start, &rb, &ro);
                 StyleRun* r = ro ? RunCacheGet(ts, heap, inst, rb, ro) : nullptr;
                 if (r && r->type == id && r->object) {
                     BlockHandle object = r->object;
@@ -378,12 +376,15 @@ LRESULT MakeField(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* hea
         const char* data = st->resultText ? (const char*)GlobalLock(st->resultText) : nullptr;
         FieldSetData(window, ts, inst, heap, id, data ? data : "", data ? (int32_t)st->resultLength : 0);
         if (data) GlobalUnlock(st->resultText);
+        ReaderEditEnd(inst, &saved);
+        inst->caretColumn++;
         if (TextLine* l = LineCacheGet(ts, heap, inst, inst->caretLine.block, inst->caretLine.offset))
             SyncCaretFormat(window, ts, inst, heap, sel, printer, l, inst->caretLine.block, inst->caretLine.offset, 1,
                             0);
-    } else if (st->resultText) {
+    } else {
+        ReaderEditEnd(inst, &saved);
         // No field could be made of it: the result stays as text.
-        answer = FlushResult(window, ts, inst, heap, sel, printer, st);
+        if (st->resultText) answer = FlushResult(window, ts, inst, heap, sel, printer, st);
     }
     // 5.
     FreeBlock(&st->instText);
@@ -740,7 +741,7 @@ LRESULT ApplyEvent(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
                 BlockHandle old = l.rulerList;
                 l.rulerList = 0;
                 l.flags &= (uint16_t)~LineHasRuler;
-                TxWriteLine(ts, inst, heap, inst->caretLine, l);
+                StoreLineCopy(ts, heap, inst, inst->caretLine, l);
                 if (old) BlockFree(heap, old);
             }
             st->flags &= (uint16_t)~RTFI_OWNMARKERS;
@@ -802,7 +803,7 @@ LRESULT ApplyEvent(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
         if (LRESULT a = FlushResult(window, ts, inst, heap, sel, printer, st)) return a;
         if (st->flags & RTFI_FLDINST) return 0;
         uint8_t tab = AnchorTab;
-        return TxInsertBytes(window, ts, inst, heap, &tab, 1, RunTab) ? 0 : -1;
+        return ReaderInsertBytes(window, ts, inst, heap, &tab, 1, RunTab) ? 0 : -1;
     }
     case RTFN_PAR:
     case RTFN_PAGEBB: {
@@ -810,12 +811,12 @@ LRESULT ApplyEvent(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
         if (code == RTFN_PAR && st->fieldDepth > 0 && (st->flags & RTFI_FLDMULTI)) return 0;
         if (code == RTFN_PAGEBB && st->fieldDepth > 0) return 0;
         if (LRESULT a = FlushResult(window, ts, inst, heap, sel, printer, st)) return a;
-        return TxSplitLine(window, ts, inst, heap, sel, 0, (st->flags & RTFI_OWNMARKERS) != 0) ? 0 : -1;
+        return ReaderSplitLine(window, ts, inst, heap, sel, printer, 1, (st->flags & RTFI_OWNMARKERS) != 0) ? 0 : -1;
     }
     case RTFN_LINE:
     case RTFN_ROW:
         if (code == RTFN_LINE && !outside) return 0;
-        return TxSplitLine(window, ts, inst, heap, sel, 1, (st->flags & RTFI_OWNMARKERS) != 0) ? 0 : -1;
+        return ReaderSplitLine(window, ts, inst, heap, sel, printer, 0, (st->flags & RTFI_OWNMARKERS) != 0) ? 0 : -1;
     case RTFN_FIELD:
         if (!outside) return 0;
         st->flags &= (uint16_t)~RTFI_FLDRSLT;
@@ -851,12 +852,12 @@ LRESULT ApplyEvent(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
     case RTFN_BUFFERREADY: st->outputBuffer = (HGLOBAL)(uintptr_t)param; return 0;
     case RTFN_DEFF: gRtfDefaultFont = (uint16_t)param; return 0;
     case RTFN_PAGE: {
-        BlockRef before = TxLineBefore(ts, inst, heap, inst->caretLine);
-        TextLine l;
-        if (!IsLastLine(before.block, before.offset) && TxReadLine(ts, inst, heap, before, &l) &&
+        TextLine caret, l;
+        BlockRef before = CaretLineCopy(ts, inst, heap, &caret) ? PrevRef(caret) : kLastLine;
+        if (!IsLastLine(before.block, before.offset) && LoadLineCopy(ts, heap, inst, before, &l) &&
             !(l.flags & LinePageBreak)) {
             l.flags |= LinePageBreak;
-            TxWriteLine(ts, inst, heap, before, l);
+            StoreLineCopy(ts, heap, inst, before, l);
             inst->pageCount++;
         }
         return 0;

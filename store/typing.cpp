@@ -718,7 +718,17 @@ int TextInsertBytes(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* h
     // 3.
     inst->caretItemKind = itemKind;
     inst->caretColumn = column;
-    if (!PrepareCaretInsert(window, ts, inst, heap, caretLine, count)) return 0;
+    if (!PrepareCaretInsert(window, ts, inst, heap, caretLine, count)) {
+        // The bytes come out again: text and runs stay in step.
+        if (count) {
+            if (uint8_t* t = (uint8_t*)BlockLock(heap, caretLine->text)) {
+                memmove(t + column, t + column + count, (size_t)caretLine->UsedLen - count - column);
+                BlockUnlock(heap, caretLine->text);
+                caretLine->UsedLen = (uint16_t)(caretLine->UsedLen - count);
+            }
+        }
+        return 0;
+    }
     inst->caretColumn = (uint16_t)(column + count);
     return 1;
 }

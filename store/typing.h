@@ -24,7 +24,8 @@ int TextSplitLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* hea
                   const PrinterInfo* printer, int update, int copyRuler, int record, int paragraphEnd);
 int TextNewLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
                 const PrinterInfo* printer, int record);
-// 1, or 0 when the text block cannot grow or the runs cannot be prepared.
+// 1, or 0 when the text block cannot grow or the runs cannot be prepared
+// (the line's text is then as it was).
 int TextInsertBytes(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, TextLine* caretLine,
                     const uint8_t* bytes, uint16_t count, uint16_t itemKind);
 
