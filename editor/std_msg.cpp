@@ -12,6 +12,7 @@
 #include "files/plain_text.h"
 #include "files/rtf_import_events.h"
 #include "files/rtf_messages.h"
+#include "store/line_fit.h"
 #include "store/conversions.h"
 #include "store/field_table.h"
 #include "store/font_table.h"
@@ -110,7 +111,7 @@ uint32_t ForAllLinesStd(TextStore* ts, EditInstance* inst, PagedHeap* heap) {
     BlockRef ref = FirstLineRef(ts, inst, heap);
     for (uint32_t guard = 0; guard < 0x1000000; ++guard) {
         TextLine line;
-        if (!TxReadLine(ts, inst, heap, ref, &line)) break;
+        if (!LoadLineCopy(ts, heap, inst, ref, &line)) break;
         total += line.UsedLen;
         // A wrapped line (its paragraph continues, no hard end) writes no
         // line end, so it counts none: the length agrees with the text.
@@ -154,7 +155,7 @@ uint32_t ForAllLinesWait(TextStore* ts, EditInstance* inst, PagedHeap* heap, uin
     BlockRef ref = FirstLineRef(ts, inst, heap);
     for (uint32_t guard = 0; guard < 0x1000000 && room > 0; ++guard) {
         TextLine line;
-        if (!TxReadLine(ts, inst, heap, ref, &line)) break;
+        if (!LoadLineCopy(ts, heap, inst, ref, &line)) break;
         bool last = IsLastLine(ref.block, ref.offset);
         uint16_t count = last ? (uint16_t)(line.UsedLen ? line.UsedLen - 1 : 0) : line.UsedLen;
         uint32_t n = WriteLineTextLimited(ts, heap, inst, &out, &line, count, room, last ? 0 : 1);

@@ -70,7 +70,3 @@ int ReaderInsertBytes(HWND window, TextStore* ts, EditInstance* inst, PagedHeap*
 // to column 0 of the rest and the selection collapses onto it. 1, or 0.
 int ReaderSplitLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
                     const PrinterInfo* printer, int paragraphEnd, int copyRuler);
-// Copies a line record; false when it cannot be reached.
-inline bool TxReadLine(TextStore* ts, EditInstance* inst, PagedHeap* heap, BlockRef ref, TextLine* out) {
-    return LoadLineCopy(ts, heap, inst, ref, out);
-}

@@ -11,6 +11,7 @@
 #include "editor/head_foot.h"
 #include "editor/lx_notify_codes.h"
 #include "editor/message_table.h"
+#include "tests/common/doc_util.h"
 #include "tests/common/consistency.h"
 #include "tests/common/recorder.h"
 #include "tests/editor/editor_fixture.h"
@@ -19,11 +20,6 @@
 namespace {
 
 constexpr DWORD kOwnerFrame = WS_BORDER | WS_VSCROLL | WS_HSCROLL;
-
-void ExpectSound(HWND editor) {
-    std::string reason;
-    EXPECT_TRUE(CheckEditorConsistency(editor, &reason)) << reason;
-}
 
 struct Panes {
     HWND header = nullptr, footer = nullptr;
@@ -53,20 +49,6 @@ std::string Text(HWND editor) {
 
 void Type(HWND editor, const char* text) {
     for (const char* p = text; *p; ++p) SendMessageA(editor, WM_CHAR, (uint8_t)*p, 1);
-}
-
-std::string TempPath(const std::string& name) {
-    char dir[MAX_PATH];
-    GetTempPathA(sizeof dir, dir);
-    return std::string(dir) + "hf" + std::to_string(GetCurrentProcessId()) + "_" + name;
-}
-
-void WriteFileBytes(const std::string& path, const std::string& bytes) {
-    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(f, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    WriteFile(f, bytes.data(), (DWORD)bytes.size(), &written, nullptr);
-    CloseHandle(f);
 }
 
 struct HeadFoot : testing::Test {
@@ -348,8 +330,8 @@ TEST_F(HeadFoot, OwnerPaintsNothingWhileThePanesAreShown) {
 TEST_F(HeadFoot, LoadedDocumentsKeepTheirHeaderAndFooterText) {
     Make();
     Panes first = GetPanes(editor);
-    std::string path = TempPath("panes.rtf");
-    WriteFileBytes(path, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}"
+    std::string path = TempPath("hf", "panes.rtf");
+    WriteBytes(path, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}"
                          "{\\header\\qr Cabecera uno\\par}{\\footer\\qc Pie uno\\par}Cuerpo uno\\par}");
     ASSERT_EQ(SendMessageA(editor, LX_LOADRTFFILE, 0, (LPARAM)path.c_str()), 1);
     Panes p = GetPanes(editor);
@@ -364,7 +346,7 @@ TEST_F(HeadFoot, LoadedDocumentsKeepTheirHeaderAndFooterText) {
     ExpectSound(p.footer);
 
     ASSERT_EQ(Show(1), 1);
-    WriteFileBytes(path, "{\\rtf1\\ansi{\\header Cabecera dos\\par}Cuerpo dos\\par}");
+    WriteBytes(path, "{\\rtf1\\ansi{\\header Cabecera dos\\par}Cuerpo dos\\par}");
     ASSERT_EQ(SendMessageA(editor, LX_LOADRTFFILE, 0, (LPARAM)path.c_str()), 1);
     p = GetPanes(editor);
     EXPECT_EQ(SendMessageA(editor, LX_INHEADFOOT, 0, 0), 0);
@@ -394,8 +376,8 @@ TEST_F(HeadFoot, NewPanesTakeTheOwnersSettings) {
     SendMessageA(editor, LX_SETFIELDBACKCOLOR, 0, RGB(200, 200, 200));
     SendMessageA(editor, LX_SETFILLCHAR, 0xB6, 0);
     // A new document: the panes are made again and get the settings copied.
-    std::string path = TempPath("settings.txt");
-    WriteFileBytes(path, "Cuerpo\r\n");
+    std::string path = TempPath("hf", "settings.txt");
+    WriteBytes(path, "Cuerpo\r\n");
     ASSERT_EQ(SendMessageA(editor, LX_LOADTEXTFILE, 0, (LPARAM)path.c_str()), 1);
     DeleteFileA(path.c_str());
     Panes p = GetPanes(editor);

@@ -9,18 +9,12 @@
 #include "editor/editor_classes.h"
 #include "editor/lx_notify_codes.h"
 #include "store/font_table.h"
+#include "tests/common/doc_util.h"
 #include "tests/common/consistency.h"
 #include "tests/common/recorder.h"
 #include "tests/editor/editor_fixture.h"
 
 namespace {
-
-std::string GetText(HWND editor) {
-    LRESULT length = SendMessageA(editor, WM_GETTEXTLENGTH, 0, 0);
-    std::vector<char> buffer((size_t)length + 16, (char)kMarker);
-    SendMessageA(editor, WM_GETTEXT, (WPARAM)buffer.size(), (LPARAM)buffer.data());
-    return std::string(buffer.data());
-}
 
 class StdMsgTest : public ::testing::Test {
 protected:

@@ -7,20 +7,16 @@
 #include "editor/edit_instance.h"
 #include "editor/message_table.h"
 #include "files/plain_text.h"
+#include "store/line_fit.h"
 #include "store/containers.h"
 #include "store/pictures.h"
 #include "store/record_pool.h"
+#include "tests/common/doc_util.h"
 #include "tests/common/consistency.h"
 #include "tests/common/recorder.h"
 #include "tests/editor/editor_fixture.h"
 
 namespace {
-
-std::string TempPath(const std::string& name) {
-    char dir[MAX_PATH];
-    GetTempPathA(sizeof dir, dir);
-    return std::string(dir) + "pic" + std::to_string(GetCurrentProcessId()) + "_" + name;
-}
 
 std::string Hex(const std::vector<uint8_t>& bytes) {
     static const char* digits = "0123456789abcdef";
@@ -76,11 +72,11 @@ std::vector<PictureItem> Pictures(HWND editor) {
     TextStore* ts = &inst->store;
     PagedHeap* heap = inst->heap;
     TextLine last;
-    if (!TxReadLine(ts, inst.get(), heap, kLastLine, &last)) return out;
+    if (!LoadLineCopy(ts, heap, inst.get(), kLastLine, &last)) return out;
     BlockRef ref = {last.nextBlock, last.nextOffset};
     for (size_t n = 0; n < 10000; ++n) {
         TextLine l;
-        if (!TxReadLine(ts, inst.get(), heap, ref, &l)) break;
+        if (!LoadLineCopy(ts, heap, inst.get(), ref, &l)) break;
         std::string text;
         if (l.text) {
             auto p = (const char*)BlockLock(heap, l.text);
@@ -112,13 +108,6 @@ std::vector<PictureItem> Pictures(HWND editor) {
     return out;
 }
 
-std::string GetText(HWND editor) {
-    LRESULT length = SendMessageA(editor, WM_GETTEXTLENGTH, 0, 0);
-    std::vector<char> buffer((size_t)length + 16, (char)kMarker);
-    SendMessageA(editor, WM_GETTEXT, (WPARAM)buffer.size(), (LPARAM)buffer.data());
-    return std::string(buffer.data());
-}
-
 class RtfPictureTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -130,7 +119,7 @@ protected:
         for (const auto& f : files) DeleteFileA(f.c_str());
     }
     std::string File(const std::string& bytes) {
-        std::string path = TempPath(std::to_string(files.size()) + ".rtf");
+        std::string path = TempPath("pic", std::to_string(files.size()) + ".rtf");
         HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
         DWORD written = 0;
         WriteFile(f, bytes.data(), (DWORD)bytes.size(), &written, nullptr);
@@ -230,7 +219,7 @@ TEST_F(RtfPictureTest, APictureInsertedAtTheCaretJoinsTheTextThere) {
     // The picture's line is as tall as the picture at least.
     InstanceView inst(editor);
     TextLine line;
-    ASSERT_TRUE(TxReadLine(&inst->store, inst.get(), inst->heap, inst->caretLine, &line));
+    ASSERT_TRUE(LoadLineCopy(&inst->store, inst->heap, inst.get(), inst->caretLine, &line));
     EXPECT_GE(line.ascent, Twips(720, true, editor));
 }
 

@@ -14,6 +14,7 @@
 #include "store/paged_heap.h"
 #include "store/record_pool.h"
 #include "store/typing.h"
+#include "tests/common/doc_util.h"
 #include "tests/common/consistency.h"
 #include "tests/common/recorder.h"
 #include "tests/editor/editor_fixture.h"
@@ -59,13 +60,6 @@ std::vector<LineSeen> Lines(HWND editor) {
     }
     PoolCacheRelease(ts, heap);
     return out;
-}
-
-std::string GetText(HWND editor) {
-    LRESULT length = SendMessageA(editor, WM_GETTEXTLENGTH, 0, 0);
-    std::vector<char> buffer((size_t)length + 16, (char)kMarker);
-    SendMessageA(editor, WM_GETTEXT, (WPARAM)buffer.size(), (LPARAM)buffer.data());
-    return std::string(buffer.data());
 }
 
 class ReaderStepsTest : public ::testing::Test {

@@ -13,30 +13,18 @@
 #include "editor/lx_notify_codes.h"
 #include "editor/message_table.h"
 #include "files/plain_text.h"
+#include "store/line_fit.h"
 #include "store/colour_table.h"
 #include "store/field_table.h"
 #include "store/font_table.h"
 #include "store/record_pool.h"
 #include "store/style_runs.h"
+#include "tests/common/doc_util.h"
 #include "tests/common/consistency.h"
 #include "tests/common/recorder.h"
 #include "tests/editor/editor_fixture.h"
 
 namespace {
-
-std::string TempPath(const std::string& name) {
-    char dir[MAX_PATH];
-    GetTempPathA(sizeof dir, dir);
-    return std::string(dir) + "tx" + std::to_string(GetCurrentProcessId()) + "_" + name;
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(f, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    WriteFile(f, bytes.data(), (DWORD)bytes.size(), &written, nullptr);
-    CloseHandle(f);
-}
 
 std::string ReadBytes(const std::string& path) {
     HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -49,19 +37,7 @@ std::string ReadBytes(const std::string& path) {
     return out;
 }
 
-std::string GetText(HWND editor) {
-    LRESULT length = SendMessageA(editor, WM_GETTEXTLENGTH, 0, 0);
-    std::vector<char> buffer((size_t)length + 16, (char)kMarker);
-    SendMessageA(editor, WM_GETTEXT, (WPARAM)buffer.size(), (LPARAM)buffer.data());
-    return std::string(buffer.data());
-}
-
 // The document is sound: heap, lines, runs and counts agree.
-void ExpectSound(HWND editor) {
-    std::string reason;
-    EXPECT_TRUE(CheckEditorConsistency(editor, &reason)) << reason;
-}
-
 bool Has(const std::vector<UINT>& codes, UINT code) {
     return std::find(codes.begin(), codes.end(), code) != codes.end();
 }
@@ -86,11 +62,11 @@ std::vector<LineView> Lines(HWND editor) {
     TextStore* ts = &inst->store;
     PagedHeap* heap = inst->heap;
     TextLine last;
-    if (!TxReadLine(ts, inst.get(), heap, kLastLine, &last)) return out;
+    if (!LoadLineCopy(ts, heap, inst.get(), kLastLine, &last)) return out;
     BlockRef ref = {last.nextBlock, last.nextOffset};
     for (int guard = 0; guard < 100000; ++guard) {
         TextLine l;
-        if (!TxReadLine(ts, inst.get(), heap, ref, &l)) break;
+        if (!LoadLineCopy(ts, heap, inst.get(), ref, &l)) break;
         LineView v;
         v.flags = l.flags;
         if (l.text) {
@@ -163,13 +139,13 @@ protected:
         for (const auto& f : files) DeleteFileA(f.c_str());
     }
     std::string File(const std::string& name, const std::string& bytes) {
-        std::string path = TempPath(name);
+        std::string path = TempPath("tx", name);
         WriteBytes(path, bytes);
         files.push_back(path);
         return path;
     }
     std::string Target(const std::string& name) {
-        std::string path = TempPath(name);
+        std::string path = TempPath("tx", name);
         DeleteFileA(path.c_str());
         files.push_back(path);
         return path;

@@ -7,21 +7,17 @@
 #include <vector>
 #include "editor/edit_instance.h"
 #include "files/plain_text.h"
+#include "store/line_fit.h"
 #include "store/containers.h"
 #include "store/dib.h"
 #include "store/pictures.h"
 #include "store/record_pool.h"
+#include "tests/common/doc_util.h"
 #include "tests/common/consistency.h"
 #include "tests/common/recorder.h"
 #include "tests/editor/editor_fixture.h"
 
 namespace {
-
-std::string TempPath(const std::string& name) {
-    char dir[MAX_PATH];
-    GetTempPathA(sizeof dir, dir);
-    return std::string(dir) + "spic" + std::to_string(GetCurrentProcessId()) + "_" + name;
-}
 
 void Put32(std::string& s, uint32_t v) { s.append((const char*)&v, 4); }
 void Put16(std::string& s, uint16_t v) { s.append((const char*)&v, 2); }
@@ -73,7 +69,7 @@ std::string BmpBytes(const Bmp& b) {
 }
 
 std::string PutFile(const std::string& name, const std::string& bytes) {
-    std::string path = TempPath(name);
+    std::string path = TempPath("spic", name);
     HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     DWORD written = 0;
     WriteFile(f, bytes.data(), (DWORD)bytes.size(), &written, nullptr);
@@ -131,7 +127,7 @@ TEST(DibFileTest, BmpVariantsLoadAsOnePackedLayout) {
         for (size_t i = 0; i < 8; ++i) EXPECT_EQ(bytes[104 + i], i < keep ? kBits[i] : 0) << i;
         GlobalFree(dib);
     }
-    EXPECT_EQ(LoadBmpFile(TempPath("missing.bmp").c_str()), nullptr);
+    EXPECT_EQ(LoadBmpFile(TempPath("spic", "missing.bmp").c_str()), nullptr);
 }
 
 TEST(DibFileTest, ReadHugeReadsAllAndFailsOnAShortFile) {
@@ -232,7 +228,7 @@ protected:
         TextStore* ts = &inst->store;
         TextLine l;
         std::string text;
-        if (!TxReadLine(ts, inst.get(), inst->heap, inst->caretLine, &l)) return text;
+        if (!LoadLineCopy(ts, inst->heap, inst.get(), inst->caretLine, &l)) return text;
         if (auto p = (const char*)BlockLock(inst->heap, l.text)) {
             text.assign(p, l.UsedLen);
             BlockUnlock(inst->heap, l.text);
