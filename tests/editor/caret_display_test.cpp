@@ -12,6 +12,7 @@
 #include "store/conversions.h"
 #include "store/font_table.h"
 #include "store/line_nav.h"
+#include "store/long_pos.h"
 #include "store/record_pool.h"
 #include "tests/common/consistency.h"
 #include "tests/common/recorder.h"
@@ -222,6 +223,31 @@ TEST_F(CaretFocusExclusive, SelectingAWordMovesTheCaretToItsEnd) {
     POINT p;
     ASSERT_TRUE(GetCaretPos(&p));
     EXPECT_EQ(p.x, (p0.x > 0 ? p0.x + 1 : 0) + Width("hola ") - 1);
+}
+
+// In free-scroll mode the caret goes as its line leaves the view and comes
+// back with it. Scrolling moves the free-scroll caret offset; here it is set
+// directly, and the caret is brought up to date by a message that does so.
+TEST_F(CaretFocusExclusive, FreeScrollCaretFollowsItsLineInAndOutOfTheView) {
+    SetText("uno\r\ndos");
+    Focus();
+    ASSERT_EQ(Info().hwndCaret, editor);
+    auto offset = [&](int32_t y) {
+        WithInstance([&](EditInstance* inst) {
+            inst->flagsD |= FlagD_FreeScroll;
+            LongPosSetLong(&inst->caretLinePos, -y);
+        });
+        ASSERT_EQ(CheckedSend(editor, LX_MOVECARETLINES, 0, 0), 1);
+    };
+    offset(kH + 40);
+    EXPECT_EQ(Info().hwndCaret, nullptr) << "the line is below the view";
+    offset(-60);
+    EXPECT_EQ(Info().hwndCaret, nullptr) << "the line is above the view";
+    offset(25);
+    EXPECT_EQ(Info().hwndCaret, editor) << "back in the view";
+    POINT p = {};
+    ASSERT_TRUE(GetCaretPos(&p));
+    EXPECT_EQ(p.y, 25);
 }
 
 // ------------------------------------------------------------ selections
