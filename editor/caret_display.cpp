@@ -196,6 +196,7 @@ void SyncFormat(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap,
 void UpdateCaret(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap) {
     (void)ts;
     (void)heap;
+    if (!window) return;
     // 1. Object frames are not put up by this editor: none is ever shown, so
     // there is none to put up or take down.
     // 2.
@@ -280,7 +281,19 @@ void InvertSelectionChange(HWND window, TextStore* ts, EditInstance* inst, Paged
     if (!ReadLine(ts, inst, heap, caretRef.block, caretRef.offset, &caretLine)) return;
     Inverter inv(window, ts, inst, heap, printer);
     const int32_t oldY = snapshot->lineY;
-    const int32_t newY = inst->caretLineY;
+    int32_t newY = inst->caretLineY;
+    // Just before the view scrolls by one line the caret line y still holds
+    // the y of the line the caret left: the new line lies directly below it
+    // (by the height of the line above the caret line) or its own height
+    // above it.
+    if (mode == SELSHOW_SCROLLDOWN) {
+        TextLine above;
+        if (!IsLastLine(caretLine.prevBlock, caretLine.prevOffset) &&
+            ReadLine(ts, inst, heap, caretLine.prevBlock, caretLine.prevOffset, &above))
+            newY = oldY + Height(above);
+    } else if (mode == SELSHOW_SCROLLUP) {
+        newY = oldY - Height(caretLine);
+    }
     const int32_t oldX = snapshot->caretX;
     const int32_t newX = inst->caretX;
 

@@ -781,7 +781,10 @@ LRESULT TypingCharEntry(HWND window, TextStore* ts, EditInstance* inst, PagedHea
         if (!TextInsertChar(window, ts, inst, heap, sel, nullptr, character, 1)) {
             if (StillAlive(window, self)) NotifyParent(window, LXN_OPFAILED, inst);
         }
-        if (StillAlive(window, self)) UpdateStatusFields(window, inst);
+        if (StillAlive(window, self)) {
+            UpdateCaret(window, ts, inst, heap);
+            UpdateStatusFields(window, inst);
+        }
         return 0;
     }
     return 1;

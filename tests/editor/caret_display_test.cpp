@@ -225,6 +225,25 @@ TEST_F(CaretFocusExclusive, SelectingAWordMovesTheCaretToItsEnd) {
     EXPECT_EQ(p.x, (p0.x > 0 ? p0.x + 1 : 0) + Width("hola ") - 1);
 }
 
+TEST_F(CaretFocusExclusive, TheCaretFollowsTypingAndJumps) {
+    SetText("ab\r\ncd");
+    ASSERT_EQ(CheckedSend(editor, LX_GOTOLINE, 0, 0), 1);
+    Focus();
+    POINT p0 = {};
+    ASSERT_TRUE(GetCaretPos(&p0));
+    const int base = p0.x > 0 ? p0.x + 1 : 0;
+    SendMessageA(editor, WM_CHAR, 'w', 1);
+    POINT p = {};
+    ASSERT_TRUE(GetCaretPos(&p));
+    EXPECT_EQ(p.x, base + Width("w") - 1);
+    // The jump repaints; the caret is placed when the view is painted.
+    EXPECT_EQ(CheckedSend(editor, LX_GOTODOCEND, 0, 0), 0);
+    UpdateWindow(editor);
+    ASSERT_TRUE(GetCaretPos(&p));
+    EXPECT_EQ(p.x, base + Width("cd") - 1);
+    EXPECT_EQ(p.y, LineHeight());
+}
+
 // In free-scroll mode the caret goes as its line leaves the view and comes
 // back with it. Scrolling moves the free-scroll caret offset; here it is set
 // directly, and the caret is brought up to date by a message that does so.
@@ -478,6 +497,8 @@ TEST_F(CaretView, SelectionChangeInvertsWhatPaintingDraws) {
         {"up past the anchor", {3, 2}, {5, 3}, {2, 0}, SELSHOW_MOTION},
         {"down over the empty line", {0, 0}, {2, 0}, {3, 2}, SELSHOW_MOTION},
         {"to the line's end", {0, 3}, {1, 3}, {5, 3}, SELSHOW_LINEEND},
+        {"one line down before scrolling", {1, 2}, {4, 2}, {2, 3}, SELSHOW_SCROLLDOWN},
+        {"one line up before scrolling", {1, 4}, {3, 3}, {6, 2}, SELSHOW_SCROLLUP},
     };
     struct State {
         uint16_t column;
@@ -510,13 +531,16 @@ TEST_F(CaretView, SelectionChangeInvertsWhatPaintingDraws) {
             CaretSnapshot snap = {from.column, from.x, from.line, (int16_t)from.y, inst->hOrigin};
             inst->caretColumn = to.column;
             inst->caretX = to.x;
-            inst->caretLineY = to.y;
+            // Before a one-line scroll the caret line y is still the old one.
+            const bool scrolling = m.mode == SELSHOW_SCROLLDOWN || m.mode == SELSHOW_SCROLLUP;
+            inst->caretLineY = scrolling ? from.y : to.y;
             inst->caretLineNumber = to.line;
             inst->caretLine = to.ref;
             inst->selection.first.caretColumn = to.column;
             inst->selection.first.caretLine = to.line;
             InvertSelectionChange(editor, &inst->store, inst, inst->heap, &inst->selection, nullptr, &snap, 0,
                                   m.mode);
+            inst->caretLineY = to.y;
         });
         const std::vector<uint32_t> drawn = Screen();
         EXPECT_GT(Differ(drawn, before), 0) << "the change was drawn";
