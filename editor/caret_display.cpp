@@ -466,6 +466,8 @@ int MoveCaretLines(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
     } else if (lines < 0) {
         // 3.
         if (inst->caretLineNumber == 0 || IsLastLine(caretLine.prevBlock, caretLine.prevOffset)) return 0;
+        // A count reaching above the document's first line names no line.
+        if ((uint64_t)(-(int64_t)lines) > inst->caretLineNumber) return 0;
         ClampCaretColumn(ts, inst, heap, printer, caretLine);
         BlockRef ref = caretRef;
         TextLine line = caretLine;

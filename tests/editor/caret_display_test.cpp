@@ -353,6 +353,7 @@ TEST_F(CaretView, MoveCaretLinesPlacesTheOtherEnd) {
         {"up to the line's end", 1, 2, 0, -1, 1, true, {1, 1}},
         {"up, from the end back", 4, 1, (uint16_t)-2, -1, 1, true, {4, 1}},
         {"up on the first line", 3, 0, 0, -1, 0, false, {}},
+        {"up past the first line", 1, 1, 0, -3, 0, false, {}},
         {"nothing at all", 3, 1, 0, 0, 1, false, {}},
     };
     for (const MoveCase& c : cases) {
@@ -472,6 +473,20 @@ TEST_F(CaretView, HighlightOfTheSelectionMessagesAgreesWithPainting) {
         const std::vector<uint32_t> drawn = Screen();
         EXPECT_GT(Differ(drawn, plain), 0) << "something was highlighted";
         EXPECT_EQ(Differ(drawn, Repainted()), 0);
+    }
+    // Refused requests draw nothing.
+    const Step refused[] = {
+        {"up past the first line", 1, 2, LX_MOVECARETLINES, 0, -3},
+        {"down past the last line", 1, 2, LX_MOVECARETLINES, 0, 2},
+        {"past the line's end", 1, 2, LX_MOVECARETLINES, 20, 0},
+        {"word on a blank", 3, 0, LX_SELECTWORD, 0, 0},
+    };
+    for (const Step& s : refused) {
+        SCOPED_TRACE(s.what);
+        ASSERT_EQ(CheckedSend(editor, LX_GOTOLINE, s.column, s.line), 1);
+        Repaint();
+        EXPECT_EQ(CheckedSend(editor, s.message, s.wParam, s.lParam), 0);
+        EXPECT_EQ(Differ(Screen(), plain), 0);
     }
 }
 
