@@ -5,6 +5,7 @@
 // The caret line is reached through the line lock cache; a record is copied
 // out before anything else may move the cache, and written back through a
 // fresh address.
+#include "editor/caret_display.h"
 #include "editor/caret_line.h"
 #include <cstring>
 #include "editor/edit_instance.h"
@@ -42,16 +43,6 @@ bool MarkModified(HWND window, EditInstance* inst) {
 }
 
 bool Alive(HWND window, HGLOBAL self) { return !self || EditorStillAlive(window, self); }
-
-// Where the system caret is brought in line with the caret fields. The
-// caret display is not part of this editor yet: the flags it reads (the
-// caret to be re-created) are set by the callers, nothing is drawn here.
-void CaretFieldsChanged(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap) {
-    (void)window;
-    (void)ts;
-    (void)inst;
-    (void)heap;
-}
 
 // The free-scroll top line recomputed from the caret: the line reached by
 // walking up from the caret line by the caret line y. Nothing in normal mode.
@@ -206,7 +197,7 @@ int TogglePageBreak(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* h
     PaintLines(window, nullptr, ts, inst, heap, sel, printer, ref.block, ref.offset, inst->caretLineY, 0,
                inst->caretLineNumber, 0, PAINT_DOWN);
     if (!Alive(window, self)) return (line.flags & LinePageBreak) ? 1 : 0;
-    CaretFieldsChanged(window, ts, inst, heap);
+    UpdateCaret(window, ts, inst, heap);
     UpdateStatusFields(window, inst);
     // 7.
     return (line.flags & LinePageBreak) ? 1 : 0;
@@ -314,7 +305,7 @@ int GotoLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, Ed
     // 7.
     if (inst->flagsB & FlagB_Selection) {
         repaintAll = true;
-        LayoutClearSelection(inst, sel);
+        ClearSelRanges(window, inst, sel, 0);
         inst->flagsB &= (uint16_t)~FlagB_BlockUndo;
     }
     // 8.
@@ -331,7 +322,7 @@ int GotoLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, Ed
             RepaintView(window, inst, 0);
             if (!Alive(window, self)) return 1;
         } else {
-            CaretFieldsChanged(window, ts, inst, heap);
+            UpdateCaret(window, ts, inst, heap);
         }
         UpdateStatusFields(window, inst);
         if (!Alive(window, self)) return 1;
@@ -346,7 +337,7 @@ LRESULT CaretJumpMsg(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* 
     // 1.
     if (inst->flagsB & FlagB_Selection) {
         inst->flagsB &= (uint16_t)~FlagB_BlockUndo;
-        LayoutClearSelection(inst, sel);
+        ClearSelRanges(window, inst, sel, 0);
         RepaintView(window, inst, 0);
         if (!Alive(window, self)) return 0;
     }

@@ -1,6 +1,7 @@
 // The header and footer panes: creation, the copy of the owner's settings,
 // showing and hiding, layout, the pane being edited and the notifications the
 // panes pass on to the owner's parent, so that the host sees one editor.
+#include "editor/caret_display.h"
 #include "editor/head_foot.h"
 #include "editor/edit_instance.h"
 #include "editor/editor_classes.h"
@@ -316,4 +317,5 @@ void RestoreOwnerFrame(HWND window, EditInstance* inst) {
     SetFocus(window);
     if (!EditorStillAlive(window, self)) return;
     inst->flagsB |= FlagB_CaretWanted | FlagB_CaretExists;
+    UpdateCaret(window, &inst->store, inst, inst->heap);
 }

@@ -6,6 +6,7 @@
 // service and deleted after it.
 #include "editor/line_paint.h"
 #include "editor/redraw.h"
+#include "editor/caret_display.h"
 #include <cstdlib>
 #include <cstring>
 #include "editor/draw_prims.h"
@@ -707,8 +708,10 @@ LRESULT PaintMessage(HWND window, HDC given, TextStore* ts, EditInstance* inst, 
         if (!covered) PaintView(window, given, nullptr, ts, inst, InstanceHeap(inst), sel, nullptr);
         return 0;
     }
+    HGLOBAL self = EditorInstanceHandle(window);
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(window, &ps);
+    bool painted = false;
     if (dc && covered) {
         // Nothing of the editor's own text shows.
     } else if (dc && !(inst->flagsB & FlagB_MayDraw)) {
@@ -717,9 +720,13 @@ LRESULT PaintMessage(HWND window, HDC given, TextStore* ts, EditInstance* inst, 
     } else if (dc && inst->outputDC) {
         // A borrowed DC receives all drawing; the window is only validated.
         PaintView(window, inst->outputDC, &ps.rcPaint, ts, inst, InstanceHeap(inst), sel, nullptr);
+        painted = true;
     } else if (dc) {
         PaintView(window, dc, &ps.rcPaint, ts, inst, InstanceHeap(inst), sel, nullptr);
+        painted = true;
     }
     if (IsWindow(window)) EndPaint(window, &ps);
+    // The caret follows what was painted.
+    if (painted && self && EditorStillAlive(window, self)) UpdateCaret(window, ts, inst, InstanceHeap(inst));
     return 0;
 }

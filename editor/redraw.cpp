@@ -1,6 +1,7 @@
 // Repainting the view, the redraw switch with its snapshot, the borrowed
 // output device context, the view origin, the zoom and the coordinate
 // conversions.
+#include "editor/caret_display.h"
 #include "editor/redraw.h"
 #include "editor/edit_instance.h"
 #include "editor/line_paint.h"
@@ -212,7 +213,7 @@ void SetViewOrigin(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
     inst->viewHeight = (uint16_t)height;
     SetRect(&inst->viewRect, 0, 0, width, height);
     ReleaseViewDC(window, inst, dc);
-    // The caret follows the origin when it is shown (not drawn yet).
+    UpdateCaret(window, ts, inst, heap);
     if (repaint) {
         HGLOBAL self = EditorInstanceHandle(window);
         RepaintView(window, inst, 1);

@@ -2,6 +2,7 @@
 // destruction, the text messages, focus, the echoes of keys and mouse to the
 // parent, the clipboard messages, input-language changes and the default
 // printer following the profile.
+#include "editor/caret_display.h"
 #include "editor/std_msg.h"
 #include "editor/edit_size.h"
 #include <string.h>
@@ -248,6 +249,7 @@ static LRESULT OnSetFocus(HWND window, WPARAM wParam, LPARAM lParam, EditInstanc
         return 0;
     }
     inst->flagsB |= FlagB_CaretWanted | FlagB_CaretExists;
+    UpdateCaret(window, &inst->store, inst, inst->heap);
     UpdateStatusFields(window, inst);
     return 0;
 }

@@ -1,5 +1,6 @@
 // Display options with side effects, document information, the colour table
 // query, the edit cursor and the pointer shape.
+#include "editor/caret_display.h"
 #include "editor/view_settings.h"
 #include <string.h>
 #include <initializer_list>
@@ -140,15 +141,16 @@ void SetHiddenLinesShown(HWND window, TextStore* ts, EditInstance* inst, PagedHe
         TextLine line;
         if (ReadLine(ts, inst, heap, b, o, &line))
             inst->caretX = CalcCaretX(ts, inst, heap, printer, b, o, &line, 0);
-        LayoutClearSelection(inst, sel);
+        ClearSelRanges(window, inst, sel, 0);
     }
     // 3.
     BringCaretLineBack(ts, inst, heap);
-    // 4. (The caret follows when it is shown.)
+    // 4.
     ResyncCaretFormat(window, ts, inst, heap, sel, printer);
     if (window && !EditorStillAlive(window, self)) return;
     RepaintView(window, inst, 1);
     if (window && !EditorStillAlive(window, self)) return;
+    if (window) UpdateCaret(window, ts, inst, heap);
     UpdateStatusFields(window, inst);
 }
 
@@ -160,7 +162,7 @@ void SetDisplayOnly(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* h
         bool repaint = (inst->flagsC & FlagC_ObjectFrame) || (inst->flagsB & FlagB_Selection);
         inst->caretItemKind = 0;
         // Object frames are not shown by this editor yet: nothing to remove.
-        if (inst->flagsB & FlagB_Selection) LayoutClearSelection(inst, sel);
+        if (inst->flagsB & FlagB_Selection) ClearSelRanges(window, inst, sel, 0);
         inst->flagsD |= FlagD_DisplayOnly;
         if ((inst->flagsB & FlagB_CaretExists) && !(inst->flagsD & FlagD_ReadOnlyCaret)) DropCaret(window, inst);
         if (repaint) RepaintView(window, inst, 0);
@@ -170,8 +172,10 @@ void SetDisplayOnly(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* h
     inst->flagsD &= (uint16_t)~FlagD_DisplayOnly;
     // The focus handler keeps no focus flag in display-only mode, so the
     // window's focus is asked directly.
-    if (window && GetFocus() == window && !(inst->flagsD & FlagD_ReadOnlyCaret))
-        inst->flagsB |= FlagB_CaretWanted;
+    if (window && GetFocus() == window && !(inst->flagsD & FlagD_ReadOnlyCaret)) {
+        inst->flagsB |= FlagB_CaretWanted | FlagB_CaretExists;
+        UpdateCaret(window, ts, inst, heap);
+    }
 }
 
 void SetReadOnlyCaret(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, int on) {
@@ -181,8 +185,10 @@ void SetReadOnlyCaret(HWND window, TextStore* ts, EditInstance* inst, PagedHeap*
         if (inst->flagsD & FlagD_ReadOnlyCaret) return;
         inst->flagsD |= FlagD_ReadOnlyCaret;
         if ((inst->flagsD & FlagD_DisplayOnly) && window && GetFocus() == window &&
-            !(inst->flagsB & FlagB_CaretExists))
-            inst->flagsB |= FlagB_CaretWanted;
+            !(inst->flagsB & FlagB_CaretExists)) {
+            inst->flagsB |= FlagB_CaretWanted | FlagB_CaretExists;
+            UpdateCaret(window, ts, inst, heap);
+        }
         return;
     }
     if (!(inst->flagsD & FlagD_ReadOnlyCaret)) return;

@@ -6,6 +6,7 @@
 // so a damaged size never reads or writes past the block.
 #include "store/field_table.h"
 #include <cstring>
+#include "editor/caret_display.h"
 #include "editor/edit_instance.h"
 #include "editor/message_table.h"
 #include "editor/notify.h"
@@ -283,7 +284,7 @@ int InsertFieldAtCaret(HWND window, TextStore* ts, EditInstance* inst, PagedHeap
     if (inst->flagsB & FlagB_Selection) {
         if (inst->flagsE & FlagE_TypingReplaces) return 0;
         inst->flagsB &= (uint16_t)~FlagB_BlockUndo;
-        LayoutClearSelection(inst, sel);
+        ClearSelRanges(window, inst, sel, 0);
         InvalidateRect(window, nullptr, FALSE);
     }
     // 3.

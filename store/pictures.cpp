@@ -7,6 +7,7 @@
 #include "store/pictures.h"
 #include <string.h>
 #include <new>
+#include "editor/caret_display.h"
 #include "editor/edit_instance.h"
 #include "editor/message_table.h"
 #include "editor/notify.h"
@@ -55,7 +56,7 @@ int InsertPictureCommon(HWND window, TextStore* ts, EditInstance* inst, PagedHea
     if (!stored && (inst->flagsB & FlagB_Selection)) {
         if (inst->flagsE & FlagE_TypingReplaces) return 0;
         inst->flagsB &= (uint16_t)~FlagB_BlockUndo;
-        LayoutClearSelection(inst, sel);
+        ClearSelRanges(window, inst, sel, 0);
         InvalidateRect(window, nullptr, FALSE);
     }
     // 6 (made first). The record and the document's hold on its handle.

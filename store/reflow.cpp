@@ -1,6 +1,7 @@
 // Reflow walks and word moves.
 #include "store/reflow.h"
 #include <string.h>
+#include "editor/caret_display.h"
 #include "editor/edit_instance.h"
 #include "editor/notify.h"
 #include "editor/page_format.h"
@@ -88,7 +89,7 @@ int LayoutPlaceCaret(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* 
     inst->caretColumn = column;
     const TextLine* l = LineCacheGet(ts, heap, inst, ref.block, ref.offset);
     if (l) inst->caretX = CalcCaretX(ts, inst, heap, printer, ref.block, ref.offset, l, column);
-    LayoutClearSelection(inst, sel);
+    ClearSelRanges(window, inst, sel, 0);
     return 1;
 }
 
@@ -119,13 +120,6 @@ void LayoutUpdateVScrollPos(HWND window, EditInstance* inst) {
 void LayoutUpdateHScrollPos(HWND window, EditInstance* inst) {
     if (!window || !(inst->flagsB & FlagB_OwnHScroll)) return;
     if (GetScrollPos(window, SB_HORZ) != inst->hOrigin) SetScrollPos(window, SB_HORZ, inst->hOrigin, TRUE);
-}
-
-void LayoutClearSelection(EditInstance* inst, EditSelection* sel) {
-    inst->flagsB &= (uint16_t)~FlagB_Selection;
-    if (!sel) return;
-    sel->first.anchorLine = sel->first.caretLine = inst->caretLineNumber;
-    sel->first.anchorColumn = sel->first.caretColumn = inst->caretColumn;
 }
 
 // ------------------------------------------------------------ word moves
@@ -655,7 +649,7 @@ static int32_t RunWalk(HWND window, TextStore* ts, EditInstance* inst, PagedHeap
     if (!StillAliveAfter(window, self)) return -1;
     if (kind == WalkAll) {
         inst->flagsB &= (uint16_t)~FlagB_BlockUndo;
-        LayoutClearSelection(inst, sel);
+        ClearSelRanges(window, inst, sel, 0);
     }
     LayoutKeepCaretColumnVisible(inst);
     SetReformatStart(inst, inst->caretLineNumber, inst->caretPage, inst->caretLine.block, inst->caretLine.offset);

@@ -56,11 +56,10 @@ int TextAppendLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
 
 // The view services the layout code calls, in their least form until the
 // view's own routines exist: placing the caret on a line and column (drops
-// the selection), keeping the caret column in view (1 when nothing changed),
-// the scroll boxes, and dropping the selection.
+// the selection), keeping the caret column in view (1 when nothing changed)
+// and the scroll boxes.
 int LayoutPlaceCaret(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
                      const PrinterInfo* printer, uint16_t column, uint32_t lineNumber);
 int LayoutKeepCaretColumnVisible(EditInstance* inst);
 void LayoutUpdateVScrollPos(HWND window, EditInstance* inst);
 void LayoutUpdateHScrollPos(HWND window, EditInstance* inst);
-void LayoutClearSelection(EditInstance* inst, EditSelection* sel);

@@ -1,6 +1,7 @@
 // Typing primitives.
 #include "store/typing.h"
 #include <string.h>
+#include "editor/caret_display.h"
 #include "editor/edit_instance.h"
 #include "editor/notify.h"
 #include "editor/page_format.h"
@@ -96,7 +97,7 @@ int RemoveSelectionForTyping(HWND window, TextStore* ts, EditInstance* inst, Pag
             inst->caretColumn = from;
         }
     }
-    LayoutClearSelection(inst, sel);
+    ClearSelRanges(window, inst, sel, 0);
     inst->caretX = CaretXOf(ts, inst, heap, printer);
     return 1;
 }
@@ -135,7 +136,7 @@ int TextInsertChar(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
             if (!StillAlive(window, self)) return 1;
         } else {
             inst->flagsB &= (uint16_t)~FlagB_BlockUndo;
-            LayoutClearSelection(inst, sel);
+            ClearSelRanges(window, inst, sel, 0);
             RepaintView(window, inst, 0);
         }
     }
@@ -636,7 +637,7 @@ int TextNewLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap,
     // 3.
     if (HasSelection(inst)) {
         inst->flagsB &= (uint16_t)~FlagB_BlockUndo;
-        LayoutClearSelection(inst, sel);
+        ClearSelRanges(window, inst, sel, 0);
     }
     // 4.
     FirstModificationStep(window, inst);
@@ -790,7 +791,10 @@ LRESULT TypingCharEntry(HWND window, TextStore* ts, EditInstance* inst, PagedHea
         if (!TextInsertChar(window, ts, inst, heap, sel, nullptr, character, 1)) {
             if (StillAlive(window, self)) NotifyParent(window, LXN_OPFAILED, inst);
         }
-        if (StillAlive(window, self)) UpdateStatusFields(window, inst);
+        if (StillAlive(window, self)) {
+            UpdateCaret(window, ts, inst, heap);
+            UpdateStatusFields(window, inst);
+        }
         return 0;
     }
     return 1;

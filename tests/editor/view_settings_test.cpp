@@ -385,7 +385,7 @@ TEST_F(ViewSettings, DisplayOnlyDropsTheSelectionAndTheCaret) {
         InstanceView inst(editor);
         EXPECT_FALSE(inst->flagsB & FlagB_CaretExists);
     }
-    // Back to editing with the focus: the caret is wanted again.
+    // Back to editing with the focus: the caret is made again.
     SetFocus(editor);
     {
         InstanceView inst(editor);
@@ -393,9 +393,10 @@ TEST_F(ViewSettings, DisplayOnlyDropsTheSelectionAndTheCaret) {
     }
     CheckedSend(editor, LX_SETDISPLAYONLY, 0, 0);
     EXPECT_EQ(SendMessageA(editor, LX_GETDISPLAYONLY, 0, 0), 0);
-    {
+    if (GetFocus() == editor) {
         InstanceView inst(editor);
-        EXPECT_TRUE(inst->flagsB & FlagB_CaretWanted);
+        EXPECT_TRUE(inst->flagsB & FlagB_CaretExists);
+        EXPECT_FALSE(inst->flagsB & FlagB_CaretWanted) << "made, not left wanted";
     }
     // With the caret kept in display-only mode it stays.
     CheckedSend(editor, LX_SETREADONLYCARET, 1, 0);

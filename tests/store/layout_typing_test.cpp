@@ -3,6 +3,7 @@
 // characters.
 #include "tests/store/layout_fixture.h"
 #include "editor/lx_notify_codes.h"
+#include "editor/caret_display.h"
 #include "store/line_metrics.h"
 #include "store/measure.h"
 #include "tests/common/recorder.h"
@@ -389,7 +390,7 @@ TEST_F(LayoutTyping, CaretFormatFollowsTheCaret) {
     r.caretColumn = 3;
     d.inst->flagsB |= FlagB_Selection;
     ASSERT_EQ(SetFontFamilyCharset(d.window, d.ts(), d.inst, d.heap(), d.sel(), nullptr, RunBold, -1), 1);
-    LayoutClearSelection(d.inst, d.sel());
+    ClearSelRanges(d.window, d.inst, d.sel(), 0);
     d.inst->insStyle = 0;
     // A caret on the empty last line takes the format of the previous line's end.
     TextLine* last = LineCacheGet(d.ts(), d.heap(), d.inst, 0, 0);
