@@ -7,6 +7,7 @@
 // full height, from the x of the first selected column to the x of the
 // column after the last, and the paragraph mark's width on an empty line.
 #include "editor/caret_display.h"
+#include "editor/scroll.h"
 #include <stdlib.h>
 #include <optional>
 #include <string.h>
@@ -397,7 +398,7 @@ int SelectWordAtCaret(HWND window, TextStore* ts, EditInstance* inst, PagedHeap*
     const bool hadSelection = (inst->flagsB & FlagB_Selection) != 0;
     inst->caretColumn = end;
     inst->caretX = CalcCaretX(ts, inst, heap, printer, ref.block, ref.offset, &line, end);
-    const bool scrolled = !LayoutKeepCaretColumnVisible(inst);
+    const bool scrolled = !KeepCaretColumnVisible(inst);
     SyncFormat(window, ts, inst, heap, sel, printer);
     if (!Alive(window, self)) return 1;
     if (sel) {
@@ -413,7 +414,7 @@ int SelectWordAtCaret(HWND window, TextStore* ts, EditInstance* inst, PagedHeap*
         if (inst->hOrigin != oldOrigin) {
             NotifyParent(window, LXN_HSCROLLED, inst, 0, inst->viewWidth, (uint32_t)(oldOrigin - inst->hOrigin));
             if (!Alive(window, self)) return 1;
-            LayoutUpdateHScrollPos(window, inst);
+            UpdateHScrollPos(window, inst);
         }
         if (scrolled || hadSelection) {
             RepaintView(window, inst, 0);
@@ -430,7 +431,7 @@ int SelectWordAtCaret(HWND window, TextStore* ts, EditInstance* inst, PagedHeap*
         UpdateCaret(window, ts, inst, heap);
         UpdateStatusFields(window, inst);
         if (!Alive(window, self)) return 1;
-        LayoutUpdateVScrollPos(window, inst);
+        UpdateVScrollPos(window, inst);
     }
     return 1;
 }
@@ -565,7 +566,7 @@ int SelectAll(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, E
     const int32_t oldOrigin = inst->hOrigin;
     CaretToDocStart(window, ts, inst, heap, sel, printer, 1);
     if (!Alive(window, self)) return 0;
-    LayoutKeepCaretColumnVisible(inst);
+    KeepCaretColumnVisible(inst);
     if (MayDraw(inst)) {
         RepaintView(window, inst, 0);
         if (!Alive(window, self)) return 0;
@@ -573,8 +574,8 @@ int SelectAll(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, E
             NotifyParent(window, LXN_HSCROLLED, inst, 0, inst->viewWidth, (uint32_t)(oldOrigin - inst->hOrigin));
             if (!Alive(window, self)) return 0;
         }
-        LayoutUpdateVScrollPos(window, inst);
-        LayoutUpdateHScrollPos(window, inst);
+        UpdateVScrollPos(window, inst);
+        UpdateHScrollPos(window, inst);
         UpdateStatusFields(window, inst);
         if (!Alive(window, self)) return 0;
     }

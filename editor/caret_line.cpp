@@ -6,6 +6,7 @@
 // out before anything else may move the cache, and written back through a
 // fresh address.
 #include "editor/caret_display.h"
+#include "editor/scroll.h"
 #include "editor/caret_line.h"
 #include <cstring>
 #include "editor/edit_instance.h"
@@ -43,20 +44,6 @@ bool MarkModified(HWND window, EditInstance* inst) {
 }
 
 bool Alive(HWND window, HGLOBAL self) { return !self || EditorStillAlive(window, self); }
-
-// The free-scroll top line recomputed from the caret: the line reached by
-// walking up from the caret line by the caret line y. Nothing in normal mode.
-void FreeScrollTopFromCaret(TextStore* ts, EditInstance* inst, PagedHeap* heap) {
-    if (!(inst->flagsD & FlagD_FreeScroll)) return;
-    uint16_t b = 0, o = 0;
-    int32_t remaining = 0, lines = 0, pages = 0;
-    WalkLinesByHeight(ts, inst, heap, -inst->caretLineY, &b, &o, &remaining, &lines, &pages, 0);
-    inst->topLine = BlockRef{b, o};
-    int64_t top = (int64_t)inst->caretLineNumber + lines;
-    inst->topLineNumber = top < 0 ? 0 : (uint32_t)top;
-    LongPosSetLong(&inst->caretLinePos, -inst->caretLineY);
-    inst->topLineY = remaining > 0 ? remaining : 0;
-}
 
 }  // namespace
 
@@ -297,7 +284,7 @@ int GotoLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, Ed
     inst->caretLine = ref;
     // 6.
     inst->caretX = CalcCaretX(ts, inst, heap, printer, ref.block, ref.offset, &cur, inst->caretColumn);
-    if (!LayoutKeepCaretColumnVisible(inst)) repaintAll = true;
+    if (!KeepCaretColumnVisible(inst)) repaintAll = true;
     if (TextLine* l = LineCacheGet(ts, heap, inst, ref.block, ref.offset)) {
         SyncCaretFormat(window, ts, inst, heap, sel, printer, l, ref.block, ref.offset, 1, 0);
         if (!Alive(window, self)) return 1;
@@ -315,10 +302,10 @@ int GotoLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, Ed
         if (inst->hOrigin != oldOrigin) {
             NotifyParent(window, LXN_HSCROLLED, inst, 0, inst->viewWidth, (uint32_t)(oldOrigin - inst->hOrigin));
             if (!Alive(window, self)) return 1;
-            LayoutUpdateHScrollPos(window, inst);
+            UpdateHScrollPos(window, inst);
         }
         if (repaintAll) {
-            FreeScrollTopFromCaret(ts, inst, heap);
+            CalcViewTopLine(ts, inst, heap);
             RepaintView(window, inst, 0);
             if (!Alive(window, self)) return 1;
         } else {
@@ -326,7 +313,7 @@ int GotoLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, Ed
         }
         UpdateStatusFields(window, inst);
         if (!Alive(window, self)) return 1;
-        LayoutUpdateVScrollPos(window, inst);
+        UpdateVScrollPos(window, inst);
     }
     return 1;
 }
@@ -372,7 +359,7 @@ LRESULT CaretJumpMsg(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* 
         if (!Alive(window, self)) return 0;
     }
     // 4.
-    LayoutKeepCaretColumnVisible(inst);
+    KeepCaretColumnVisible(inst);
     RepaintView(window, inst, 0);
     if (!Alive(window, self)) return 0;
     if (Shown(inst)) {
@@ -382,8 +369,8 @@ LRESULT CaretJumpMsg(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* 
         }
         UpdateStatusFields(window, inst);
         if (!Alive(window, self)) return 0;
-        LayoutUpdateHScrollPos(window, inst);
-        LayoutUpdateVScrollPos(window, inst);
+        UpdateHScrollPos(window, inst);
+        UpdateVScrollPos(window, inst);
     }
     return 0;
 }

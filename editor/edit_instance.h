@@ -271,6 +271,8 @@ struct EditInstance {
     HCURSOR marginCursor;         // the pointer left of the text, 0: the arrow
     uint16_t vScrollByParent;     // non-zero: the parent manages the scroll bar
     uint16_t hScrollByParent;
+    HBITMAP tipFace;              // the percentage tip's face while the thumb is dragged
+    HBITMAP tipStrip;             // the view's column saved under the tip
 
     // 5. Notification payload.
     char notifyText[kNotifyTextSize];

@@ -29,6 +29,7 @@
 #include "editor/editor_window.h"
 #include "editor/notify.h"
 #include "editor/redraw.h"
+#include "editor/scroll.h"
 #include "editor/view_settings.h"
 #include "control/library.h"
 #include "print/printer_select.h"
@@ -545,6 +546,9 @@ LRESULT LexaroStdMsgProc(HGLOBAL* handle, HWND window, UINT message, WPARAM wPar
     case WM_MBUTTONDBLCLK:
         return OnMouse(window, message, wParam, lParam, inst);
     case WM_MOUSEACTIVATE: return OnMouseActivate(window, wParam, lParam, inst);
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+        return ScrollMessage(window, message, wParam, ts, inst, sel);
     case WM_CTLCOLOREDIT: {
         if (!inst) return 0;
         int id = GetDlgCtrlID((HWND)lParam);

@@ -5,6 +5,7 @@
 // block.  Heights are summed in 32 bits: a tall picture line or a long
 // document must not wrap a 16-bit sum.
 #include "store/line_nav.h"
+#include "editor/scroll.h"
 #include <cstring>
 #include "editor/edit_instance.h"
 #include "print/printer_table.h"
@@ -47,24 +48,6 @@ void SetSelectionFlag(EditInstance* inst, EditSelection* sel, int flag) {
     (void)sel;
     if (flag) inst->flagsB |= FlagB_Selection;
     else inst->flagsB &= (uint16_t)~(FlagB_Selection | FlagB_BlockUndo);
-}
-
-// Keeps the caret column inside the view horizontally: 1 when it was
-// visible, 0 when the horizontal origin moved (the caller repaints).
-int KeepColumnVisible(EditInstance* inst) {
-    int32_t width = inst->viewWidth;
-    if (width <= 0) return 1;
-    if (inst->caretX >= 0 && inst->caretX < width) return 1;
-    int32_t shift = inst->caretX < 0 ? inst->caretX - width / 4 : inst->caretX - width + width / 4;
-    int32_t origin = inst->hOrigin + shift;
-    if (origin < 0) {
-        shift -= origin;
-        origin = 0;
-    }
-    if (shift == 0) return 1;
-    inst->hOrigin = origin;
-    inst->caretX -= shift;
-    return 0;
 }
 
 // Caret synchronisation after a placement: the caret line, neither looking
@@ -506,7 +489,7 @@ void CaretToLineEnd(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* h
         inst->caretColumn = VisibleLength(lineBlock, lineOffset, l);
         inst->caretX = CalcCaretX(ts, inst, heap, printer, lineBlock, lineOffset, &l, inst->caretColumn);
     }
-    KeepColumnVisible(inst);
+    KeepCaretColumnVisible(inst);
     Sync(window, ts, inst, heap, sel, printer, lineBlock, lineOffset);
 }
 

@@ -5,6 +5,7 @@
 // blanks up to a caret beyond the line's end) and never a picture run without
 // its record.  Any selection is dealt with before the caret column is read.
 #include "store/pictures.h"
+#include "editor/scroll.h"
 #include <string.h>
 #include <new>
 #include "editor/caret_display.h"
@@ -141,7 +142,7 @@ int InsertPictureCommon(HWND window, TextStore* ts, EditInstance* inst, PagedHea
         SetReformatStart(inst, inst->caretLineNumber, inst->caretPage, inst->caretLine.block, inst->caretLine.offset);
         InvalidateRect(window, nullptr, FALSE);
     }
-    if (inst->flagsB & FlagB_MayDraw) LayoutUpdateVScrollPos(window, inst);
+    if (inst->flagsB & FlagB_MayDraw) UpdateVScrollPos(window, inst);
     return 1;
 }
 

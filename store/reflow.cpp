@@ -1,5 +1,6 @@
 // Reflow walks and word moves.
 #include "store/reflow.h"
+#include "editor/scroll.h"
 #include <string.h>
 #include "editor/caret_display.h"
 #include "editor/edit_instance.h"
@@ -91,35 +92,6 @@ int LayoutPlaceCaret(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* 
     if (l) inst->caretX = CalcCaretX(ts, inst, heap, printer, ref.block, ref.offset, l, column);
     ClearSelRanges(window, inst, sel, 0);
     return 1;
-}
-
-int LayoutKeepCaretColumnVisible(EditInstance* inst) {
-    int32_t X = inst->caretX + inst->hOrigin;
-    int32_t W = inst->viewWidth;
-    if (X >= inst->hOrigin && X <= inst->hOrigin + W) return 1;
-    if (X > W) {
-        inst->caretX = W - W / 3;
-        inst->hOrigin = X - inst->caretX;
-    } else if (X >= 0) {
-        inst->hOrigin = 0;
-        inst->caretX = X;
-    } else {
-        inst->hOrigin = X;
-        inst->caretX = 0;
-    }
-    return 0;
-}
-
-void LayoutUpdateVScrollPos(HWND window, EditInstance* inst) {
-    if (!window || !(inst->flagsB & FlagB_OwnVScroll)) return;
-    uint32_t n = DocLineCount(inst);
-    uint16_t pos = n <= 1 ? 0 : (uint16_t)((uint32_t)inst->caretLineNumber * 100u / (n - 1));
-    if (GetScrollPos(window, SB_VERT) != pos) SetScrollPos(window, SB_VERT, pos, TRUE);
-}
-
-void LayoutUpdateHScrollPos(HWND window, EditInstance* inst) {
-    if (!window || !(inst->flagsB & FlagB_OwnHScroll)) return;
-    if (GetScrollPos(window, SB_HORZ) != inst->hOrigin) SetScrollPos(window, SB_HORZ, inst->hOrigin, TRUE);
 }
 
 // ------------------------------------------------------------ word moves
@@ -651,19 +623,19 @@ static int32_t RunWalk(HWND window, TextStore* ts, EditInstance* inst, PagedHeap
         inst->flagsB &= (uint16_t)~FlagB_BlockUndo;
         ClearSelRanges(window, inst, sel, 0);
     }
-    LayoutKeepCaretColumnVisible(inst);
+    KeepCaretColumnVisible(inst);
     SetReformatStart(inst, inst->caretLineNumber, inst->caretPage, inst->caretLine.block, inst->caretLine.offset);
     if (inst->flagsB & FlagB_MayDraw) {
         if (inst->hOrigin != oldOrigin) {
             NotifyParent(window, LXN_HSCROLLED, inst, 0, inst->viewWidth, (uint32_t)(oldOrigin - inst->hOrigin));
             if (!StillAliveAfter(window, self)) return -1;
-            LayoutUpdateHScrollPos(window, inst);
+            UpdateHScrollPos(window, inst);
         }
         RepaintView(window, inst, 0);
         NoOpHook(window, ts, inst, heap);
         if (kind == WalkLineRun) {
             UpdateStatusFields(window, inst);
-            LayoutUpdateVScrollPos(window, inst);
+            UpdateVScrollPos(window, inst);
         }
     }
     return 1;

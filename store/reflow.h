@@ -54,12 +54,7 @@ int TextAppendLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
                    const PrinterInfo* printer, uint16_t curBlock, uint16_t curOffset, const TextLine* current,
                    uint16_t* nextBlock, uint16_t* nextOffset, int* lastLine);
 
-// The view services the layout code calls, in their least form until the
-// view's own routines exist: placing the caret on a line and column (drops
-// the selection), keeping the caret column in view (1 when nothing changed)
-// and the scroll boxes.
+// Placing the caret on a line and column (drops the selection), in its
+// least form until the view's own routine exists.
 int LayoutPlaceCaret(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
                      const PrinterInfo* printer, uint16_t column, uint32_t lineNumber);
-int LayoutKeepCaretColumnVisible(EditInstance* inst);
-void LayoutUpdateVScrollPos(HWND window, EditInstance* inst);
-void LayoutUpdateHScrollPos(HWND window, EditInstance* inst);

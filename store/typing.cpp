@@ -1,5 +1,6 @@
 // Typing primitives.
 #include "store/typing.h"
+#include "editor/scroll.h"
 #include <string.h>
 #include "editor/caret_display.h"
 #include "editor/edit_instance.h"
@@ -331,7 +332,7 @@ int TextInsertChar(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
             inst->caretLineY = y;
             below = true;
         }
-        LayoutKeepCaretColumnVisible(inst);
+        KeepCaretColumnVisible(inst);
         bool heightChanged = h != inst->caretHeight;
         if (inst->hOrigin != oldOrigin || below || heightChanged || inst->caretX > inst->viewWidth) {
             RepaintView(window, inst, 0);
@@ -343,12 +344,12 @@ int TextInsertChar(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
         if (inst->hOrigin != oldOrigin) {
             NotifyParent(window, LXN_HSCROLLED, inst, 0, inst->viewWidth, (uint32_t)(oldOrigin - inst->hOrigin));
             if (!StillAlive(window, self)) return 1;
-            LayoutUpdateHScrollPos(window, inst);
+            UpdateHScrollPos(window, inst);
         }
     }
     // 17.
     if (inst->caretLineNumber != entryLineNumber || DocLineCount(inst) != entryLineCount)
-        LayoutUpdateVScrollPos(window, inst);
+        UpdateVScrollPos(window, inst);
     return 1;
 }
 
@@ -596,7 +597,7 @@ int TextSplitLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* hea
             reflowed |= tailReflowed;
         }
         if (!reflowed) {
-            LayoutKeepCaretColumnVisible(inst);
+            KeepCaretColumnVisible(inst);
             SetReformatStart(inst, inst->caretLineNumber, inst->caretPage, inst->caretLine.block, inst->caretLine.offset);
             (void)fullRepaint;
             RepaintView(window, inst, 0);
@@ -607,11 +608,11 @@ int TextSplitLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* hea
     // 16.
     if (inst->flagsB & FlagB_MayDraw) {
         if (inst->caretLineNumber != entryLineNumber || DocLineCount(inst) != entryLineCount)
-            LayoutUpdateVScrollPos(window, inst);
+            UpdateVScrollPos(window, inst);
         if (inst->hOrigin != entryOrigin) {
             NotifyParent(window, LXN_HSCROLLED, inst, 0, inst->viewWidth, (uint32_t)(entryOrigin - inst->hOrigin));
             if (!StillAlive(window, self)) return 1;
-            LayoutUpdateHScrollPos(window, inst);
+            UpdateHScrollPos(window, inst);
         }
     }
     return 1;
@@ -691,7 +692,7 @@ int TextNewLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap,
     if (inst->flagsB & FlagB_MayDraw) {
         RepaintView(window, inst, 0);
         NoOpHook(window, ts, inst, heap);
-        LayoutUpdateVScrollPos(window, inst);
+        UpdateVScrollPos(window, inst);
     }
     return 1;
 }

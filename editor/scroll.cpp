@@ -1,0 +1,917 @@
+// Scrolling: the scroll-bar handlers in both modes, the scroll primitive,
+// the caret column kept in view, the scroll boxes and the percentage tip.
+#include "editor/scroll.h"
+#include <string.h>
+#include <stdio.h>
+#include "editor/caret_display.h"
+#include "editor/draw_prims.h"
+#include "editor/edit_instance.h"
+#include "editor/notify.h"
+#include "editor/redraw.h"
+#include "print/printer_table.h"
+#include "store/line_nav.h"
+#include "store/style_runs.h"
+#include "store/text_store.h"
+
+ScrollTipState gScrollTipNormal;
+ScrollTipState gScrollTipFree;
+
+namespace {
+
+constexpr int32_t kFreeStep = 32;  // tall lines scroll this much at a time in free-scroll mode
+
+int64_t PosValue(const LongPos& p) { return LongPosValue(p); }
+void PosSet(LongPos* p, int64_t v) {
+    p->low = (uint32_t)(uint64_t)v;
+    p->high = (int32_t)(v >> 32);
+}
+void PosAdd(LongPos* p, int64_t v) { PosSet(p, PosValue(*p) + v); }
+
+bool FrameShown(const EditInstance* inst) { return (inst->flagsC & FlagC_ObjectFrame) != 0; }
+bool MayDraw(const EditInstance* inst) { return (inst->flagsB & FlagB_MayDraw) != 0; }
+bool FreeMode(const EditInstance* inst) { return (inst->flagsD & FlagD_FreeScroll) != 0; }
+bool Alive(HWND window, HGLOBAL self) { return !self || EditorStillAlive(window, self); }
+int32_t Height(const TextLine& l) { return (int32_t)l.ascent + (int32_t)l.descent; }
+
+const PrinterInfo* OwnPrinter(const EditInstance* inst, PrinterInfo* own) {
+    memset(own, 0, sizeof *own);
+    if (gPrinterTable) gPrinterTable->GetInfo(inst->printerIndex, own);
+    return own;
+}
+
+// The walks of the line navigation start at the caret line; the free-scroll
+// walks start at the top line, so the caret line stands in for it meanwhile.
+class FromTopLine {
+public:
+    explicit FromTopLine(EditInstance* inst) : inst_(inst), saved_(inst->caretLine) { inst->caretLine = inst->topLine; }
+    ~FromTopLine() { inst_->caretLine = saved_; }
+    FromTopLine(const FromTopLine&) = delete;
+    FromTopLine& operator=(const FromTopLine&) = delete;
+private:
+    EditInstance* inst_;
+    BlockRef saved_;
+};
+
+uint32_t LineCount(EditInstance* inst) { return DocLineCount(inst); }
+
+uint32_t ThumbTarget(EditInstance* inst, int position) {
+    uint32_t n = LineCount(inst);
+    if (n == 0) return 0;
+    return (uint32_t)((uint64_t)(n - 1) * (uint32_t)(uint16_t)position / 100u);
+}
+
+uint16_t Percent(uint32_t line, uint32_t n) {
+    if (n == 0) return 0;
+    return (uint16_t)((uint64_t)(line + 1) * 100u / n);
+}
+
+void HideIfCaret(HWND window) { HideCaret(window); }
+void ShowUnlessFrame(HWND window, EditInstance* inst) {
+    if (!FrameShown(inst)) ShowCaret(window);
+}
+
+// The view's device context: the borrowed one, or the window's.
+class ViewDC {
+public:
+    ViewDC(HWND window, EditInstance* inst) : window_(window) {
+        if (inst->outputDC) dc_ = inst->outputDC;
+        else {
+            dc_ = GetDC(window);
+            own_ = true;
+        }
+    }
+    ~ViewDC() {
+        if (own_ && dc_) ReleaseDC(window_, dc_);
+    }
+    ViewDC(const ViewDC&) = delete;
+    ViewDC& operator=(const ViewDC&) = delete;
+    HDC get() const { return dc_; }
+private:
+    HWND window_;
+    HDC dc_ = nullptr;
+    bool own_ = false;
+};
+
+// The tip's y beside the thumb's track for a percentage. Computed in 32 bits:
+// a 16-bit product wraps for views taller than about 380 pixels.
+int16_t TipY(HWND window, EditInstance* inst, uint16_t percent) {
+    POINT org = {0, 0};
+    {
+        ViewDC dc(window, inst);
+        if (dc.get()) GetViewportOrgEx(dc.get(), &org);
+    }
+    int32_t track = (int32_t)inst->viewHeight - 2 * GetSystemMetrics(SM_CYVSCROLL) + org.y -
+                    GetSystemMetrics(SM_CYVTHUMB);
+    return (int16_t)(track * (int32_t)percent / 100 - org.y);
+}
+
+void TipSetup(EditInstance* inst, ScrollTipState* tip) {
+    tip->height = (int16_t)(GetSystemMetrics(SM_CYVTHUMB) + 2 * GetSystemMetrics(SM_CYVSCROLL));
+    tip->width = (int16_t)(GetSystemMetrics(SM_CXHTHUMB) + 2 * GetSystemMetrics(SM_CXHSCROLL));
+    tip->x = (int16_t)(inst->viewWidth - tip->width);
+}
+
+// Repaints the whole view without erasing (with a borrowed context, through
+// LX_REPAINTVIEW).
+void RepaintWhole(HWND window, EditInstance* inst) { RepaintView(window, inst, 0); }
+
+// Moves the caret by lines to the thumb's target line (normal mode): the
+// selection end follows with Shift, else the selection is dropped. The
+// view is placed only when place is set; while tracking the caret x stays.
+void MoveCaretToLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                     const PrinterInfo* printer, uint32_t target, bool tracking) {
+    int32_t delta = (int32_t)((int64_t)target - (int64_t)inst->caretLineNumber);
+    bool shift = GetKeyState(VK_SHIFT) < 0;
+    if ((inst->flagsD & FlagD_DisplayOnly) && !(inst->flagsD & FlagD_ReadOnlyCaret)) shift = false;
+    TextLine line;
+    if (shift) {
+        if (ReadLine(ts, inst, heap, inst->caretLine.block, inst->caretLine.offset, &line)) {
+            if (inst->caretColumn > line.UsedLen) {
+                inst->caretColumn = line.UsedLen;
+                inst->caretX = CalcCaretX(ts, inst, heap, printer, inst->caretLine.block, inst->caretLine.offset,
+                                          &line, inst->caretColumn);
+            }
+        }
+        if (!(inst->flagsB & FlagB_Selection) && sel) {
+            sel->first.anchorColumn = inst->caretColumn;
+            sel->first.anchorLine = inst->caretLineNumber;
+            ClearSelRanges(window, inst, sel, 1);
+        }
+    }
+    uint16_t b = 0, o = 0;
+    int32_t pages = 0;
+    LongPos walked = {};
+    int32_t moved = WalkLines(ts, inst, heap, delta, &b, &o, &pages, &walked, 0);
+    inst->caretLine = BlockRef{b, o};
+    inst->caretLineNumber = (uint32_t)((int64_t)inst->caretLineNumber + moved);
+    inst->caretPage = (uint16_t)(inst->caretPage + pages);
+    PosAdd(&inst->viewTop, PosValue(walked));
+    if (!tracking) {
+        // Keep the caret line at its window y unless the document top comes first.
+        uint16_t tb = 0, to = 0;
+        int32_t remaining = 0, lines = 0, pg = 0;
+        WalkLinesByHeight(ts, inst, heap, -inst->caretLineY, &tb, &to, &remaining, &lines, &pg, 0);
+        if (remaining < 0) {
+            inst->caretLineY += remaining;
+            if (inst->caretLineY < 0) inst->caretLineY = 0;
+            PosAdd(&inst->viewTop, remaining);
+        }
+    }
+    if (PosValue(inst->viewTop) < 0) PosSet(&inst->viewTop, 0);
+    if (!ReadLine(ts, inst, heap, b, o, &line)) return;
+    int32_t x = inst->caretX;
+    inst->caretColumn = OffsetFromX(ts, inst, heap, printer, b, o, &line, inst->caretX, &x, nullptr, nullptr,
+                                    nullptr, 1);
+    if (!tracking) inst->caretX = x;
+    bool clamped = false;
+    if (IsLastLine(b, o)) {
+        if (line.UsedLen > 0 && inst->caretColumn + 1 >= line.UsedLen) {
+            inst->caretColumn = (uint16_t)(line.UsedLen - 1);
+            clamped = true;
+        }
+    } else if ((inst->flagsB & FlagB_Selection) && inst->caretColumn > line.UsedLen) {
+        inst->caretColumn = line.UsedLen;
+        clamped = true;
+    }
+    if (clamped && !tracking) inst->caretX = CalcCaretX(ts, inst, heap, printer, b, o, &line, inst->caretColumn);
+    SyncCaretFormat(window, ts, inst, heap, sel, printer, &line, b, o, 0, 0);
+    if (shift && sel) {
+        sel->first.caretColumn = inst->caretColumn;
+        sel->first.caretLine = inst->caretLineNumber;
+    } else {
+        ClearSelRanges(window, inst, sel, 0);
+    }
+}
+
+// The caret column under the caret's window x after the origin moved, kept
+// off the last line's paragraph mark.
+void ColumnFollowsOrigin(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                         const PrinterInfo* printer, bool tracking) {
+    BlockRef ref = inst->caretLine;
+    TextLine line;
+    if (!ReadLine(ts, inst, heap, ref.block, ref.offset, &line)) return;
+    int32_t x = inst->caretX;
+    inst->caretColumn = OffsetFromX(ts, inst, heap, printer, ref.block, ref.offset, &line, inst->caretX, &x,
+                                    nullptr, nullptr, nullptr, 1);
+    if (!tracking) inst->caretX = x;
+    if (IsLastLine(ref.block, ref.offset) && line.UsedLen > 0 && inst->caretColumn >= line.UsedLen) {
+        inst->caretColumn = (uint16_t)(line.UsedLen - 1);
+        if (!tracking)
+            inst->caretX = CalcCaretX(ts, inst, heap, printer, ref.block, ref.offset, &line, inst->caretColumn);
+    }
+    SyncCaretFormat(window, ts, inst, heap, sel, printer, &line, ref.block, ref.offset, 0, 0);
+}
+
+// The horizontal handler of both modes; followCaret: the caret column
+// follows the origin (normal mode).
+void HScroll(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel, int code,
+             int position, bool followCaret) {
+    HGLOBAL self = EditorInstanceHandle(window);
+    const int32_t oldOrigin = inst->hOrigin;
+    const int32_t range = inst->hScrollRange;
+    const int32_t width = inst->viewWidth;
+    switch (code) {
+    case SB_LINELEFT:
+    case SB_LINERIGHT: {
+        int barPos = (inst->flagsB & FlagB_OwnHScroll) ? GetScrollPos(window, SB_HORZ) : inst->hOrigin;
+        if (code == SB_LINELEFT ? barPos <= 0 : barPos >= range) return;
+        if (inst->flagsB & FlagB_Selection) {
+            ClearSelRanges(window, inst, sel, 0);
+            RepaintWhole(window, inst);
+            if (!Alive(window, self)) return;
+        }
+        HideIfCaret(window);
+        ScrollViewBy(window, ts, inst, heap, nullptr, 0, code == SB_LINELEFT ? SCROLLBY_LEFT : SCROLLBY_RIGHT, 0, 0);
+        if (!Alive(window, self)) return;
+        break;
+    }
+    case SB_PAGELEFT:
+    case SB_PAGERIGHT:
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: {
+        int32_t origin;
+        if (code == SB_PAGELEFT) {
+            int32_t o = followCaret ? inst->hOrigin : (int16_t)inst->hOrigin;
+            origin = o > width ? o - width : 0;
+        } else if (code == SB_PAGERIGHT) {
+            int32_t o = (int16_t)inst->hOrigin;
+            origin = o + width < range ? inst->hOrigin + width : range;
+        } else {
+            origin = (uint16_t)position > (uint16_t)range ? range : (uint16_t)position;
+        }
+        inst->hOrigin = origin;
+        ClearSelRanges(window, inst, sel, 0);
+        NotifyParent(window, LXN_HSCROLLED, inst, 0, (uint32_t)width, (uint32_t)(oldOrigin - inst->hOrigin));
+        if (!Alive(window, self)) return;
+        break;
+    }
+    default: return;
+    }
+    if (followCaret && inst->hOrigin != oldOrigin && !(inst->flagsB & FlagB_FieldEditing)) {
+        PrinterInfo own;
+        ColumnFollowsOrigin(window, ts, inst, heap, sel, OwnPrinter(inst, &own), code == SB_THUMBTRACK);
+        if (!Alive(window, self)) return;
+    }
+    if (code <= SB_LINERIGHT) {
+        UpdateHScrollPos(window, inst);
+        if (!Alive(window, self)) return;
+        ShowUnlessFrame(window, inst);
+    } else if (code == SB_THUMBTRACK) {
+        UpdateStatusFields(window, inst);
+    } else {
+        RepaintWhole(window, inst);
+        if (!Alive(window, self)) return;
+        UpdateHScrollPos(window, inst);
+    }
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ scroll boxes
+
+void UpdateVScrollPos(HWND window, EditInstance* inst) {
+    if (!window || !inst) return;
+    uint32_t line = FreeMode(inst) ? inst->topLineNumber : inst->caretLineNumber;
+    uint32_t n = LineCount(inst);
+    uint16_t pos = n <= 1 ? 0 : (uint16_t)(line * 100u / (n - 1));
+    if (inst->flagsB & FlagB_OwnVScroll) {
+        if ((uint16_t)GetScrollPos(window, SB_VERT) != pos) SetScrollPos(window, SB_VERT, pos, TRUE);
+    } else if (inst->vScrollByParent) {
+        HGLOBAL self = EditorInstanceHandle(window);
+        uint16_t current = (uint16_t)NotifyParent(window, LXN_GETVSCROLLPOS, inst);
+        if (!Alive(window, self)) return;
+        if (current != pos) NotifyParent(window, LXN_VSCROLLPOS, inst, pos);
+    }
+}
+
+void UpdateHScrollPos(HWND window, EditInstance* inst) {
+    if (!window || !inst) return;
+    int32_t pos = inst->hOrigin;
+    if (inst->flagsB & FlagB_OwnHScroll) {
+        if (GetScrollPos(window, SB_HORZ) != pos) SetScrollPos(window, SB_HORZ, pos, TRUE);
+    } else if (inst->hScrollByParent) {
+        HGLOBAL self = EditorInstanceHandle(window);
+        int32_t current = (int32_t)NotifyParent(window, LXN_GETHSCROLLPOS, inst);
+        if (!Alive(window, self)) return;
+        if (current != pos) NotifyParent(window, LXN_HSCROLLPOS, inst, (uint32_t)pos);
+    }
+}
+
+// ------------------------------------------------------------ view settings
+
+void CalcViewTopLine(TextStore* ts, EditInstance* inst, PagedHeap* heap) {
+    if (!FreeMode(inst)) return;
+    uint16_t b = 0, o = 0;
+    int32_t remaining = 0, lines = 0, pages = 0;
+    WalkLinesByHeight(ts, inst, heap, -inst->caretLineY, &b, &o, &remaining, &lines, &pages, 0);
+    inst->topLine = BlockRef{b, o};
+    int64_t top = (int64_t)inst->caretLineNumber + lines;
+    inst->topLineNumber = top < 0 ? 0 : (uint32_t)top;
+    PosSet(&inst->caretLinePos, -(int64_t)inst->caretLineY);
+    inst->topLineY = remaining > 0 ? remaining : 0;
+}
+
+LRESULT SetFreeScroll(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, int on) {
+    HGLOBAL self = EditorInstanceHandle(window);
+    if (on) {
+        inst->flagsD |= FlagD_FreeScroll;
+        CalcViewTopLine(ts, inst, heap);
+        UpdateVScrollPos(window, inst);
+        return 0;
+    }
+    inst->flagsD &= (uint16_t)~FlagD_FreeScroll;
+    RepaintView(window, inst, 1);
+    if (!Alive(window, self)) return 0;
+    if (inst->flagsC & FlagC_HasFocus) inst->flagsB |= FlagB_CaretExists;
+    else inst->flagsB &= (uint16_t)~FlagB_CaretExists;
+    inst->flagsB |= FlagB_CaretWanted;
+    UpdateCaret(window, ts, inst, heap);
+    UpdateVScrollPos(window, inst);
+    return 0;
+}
+
+LRESULT SetHScrollOffset(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                         int32_t offset) {
+    if (offset == inst->hOrigin) return 0;
+    HGLOBAL self = EditorInstanceHandle(window);
+    inst->hOrigin = offset;
+    BlockRef ref = inst->caretLine;
+    TextLine line;
+    if (ReadLine(ts, inst, heap, ref.block, ref.offset, &line)) {
+        PrinterInfo own;
+        int32_t x = inst->caretX;
+        inst->caretColumn = OffsetFromX(ts, inst, heap, OwnPrinter(inst, &own), ref.block, ref.offset, &line,
+                                        inst->caretX, &x, nullptr, nullptr, nullptr, 1);
+        inst->caretX = x;
+    }
+    (void)sel;
+    RepaintView(window, inst, 1);
+    if (!Alive(window, self)) return 0;
+    UpdateHScrollPos(window, inst);
+    return 0;
+}
+
+int KeepCaretColumnVisible(EditInstance* inst) {
+    const int32_t X = inst->caretX + inst->hOrigin;
+    const int32_t W = inst->viewWidth;
+    if (X >= inst->hOrigin && X <= inst->hOrigin + W) return 1;
+    if (X > W) {
+        inst->caretX = W - W / 3;
+        inst->hOrigin = X - inst->caretX;
+    } else if (X >= 0) {
+        inst->hOrigin = 0;
+        inst->caretX = X;
+    } else {
+        inst->hOrigin = X;
+        inst->caretX = 0;
+    }
+    return 0;
+}
+
+// ------------------------------------------------------------ normal mode
+
+void VScrollWithCaret(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                      int code, int position) {
+    HGLOBAL self = EditorInstanceHandle(window);
+    PrinterInfo own;
+    const PrinterInfo* printer = OwnPrinter(inst, &own);
+    switch (code) {
+    case SB_THUMBPOSITION: {
+        const uint32_t target = ThumbTarget(inst, position);
+        inst->flagsE &= (uint16_t)~FlagE_ScrollGesture;
+        ScrollTipRemove(window, inst, &gScrollTipNormal);
+        const int32_t oldOrigin = inst->hOrigin;
+        MoveCaretToLine(window, ts, inst, heap, sel, printer, target, false);
+        if (!Alive(window, self)) return;
+        inst->flagsB &= (uint16_t)~FlagB_NotifyHeld;
+        inst->flagsB |= FlagB_CaretExists;
+        KeepCaretColumnVisible(inst);
+        RepaintWhole(window, inst);
+        if (!Alive(window, self)) return;
+        if (inst->hOrigin != oldOrigin) {
+            NotifyParent(window, LXN_HSCROLLED, inst, 0, inst->viewWidth, (uint32_t)(oldOrigin - inst->hOrigin));
+            if (!Alive(window, self)) return;
+        }
+        UpdateVScrollPos(window, inst);
+        if (!Alive(window, self)) return;
+        UpdateHScrollPos(window, inst);
+        if (!Alive(window, self)) return;
+        ShowUnlessFrame(window, inst);
+        break;
+    }
+    case SB_THUMBTRACK: {
+        ScrollTipState* tip = &gScrollTipNormal;
+        if (!inst->tipFace && (inst->flagsE & FlagE_ScrollTip)) {
+            uint16_t percent = Percent(inst->caretLineNumber, LineCount(inst));
+            tip->y = TipY(window, inst, (uint16_t)position);
+            HideCaret(window);
+            inst->flagsB &= (uint16_t)~FlagB_CaretExists;
+            inst->flagsB |= FlagB_NotifyHeld;
+            ScrollTipCreate(window, inst, tip);
+            ScrollTipMove(window, inst, tip, percent);
+            break;
+        }
+        const uint32_t target = ThumbTarget(inst, position);
+        MoveCaretToLine(window, ts, inst, heap, sel, printer, target, true);
+        if (!Alive(window, self)) return;
+        UpdateStatusFields(window, inst);
+        if (!Alive(window, self)) return;
+        tip->y = TipY(window, inst, (uint16_t)position);
+        ScrollTipMove(window, inst, tip, Percent(target, LineCount(inst)));
+        break;
+    }
+    case SB_ENDSCROLL:
+        inst->flagsE &= (uint16_t)~FlagE_ScrollGesture;
+        FlushNotifications(window, ts, inst, heap);
+        break;
+    default:
+        // Line and page codes move the caret with the key motions, which this
+        // editor does not have yet; the top, bottom and other codes do nothing.
+        break;
+    }
+}
+
+void HScrollWithCaret(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                      int code, int position) {
+    HScroll(window, ts, inst, heap, sel, code, position, true);
+}
+
+// ------------------------------------------------------------ free-scroll mode
+
+void VScrollFree(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                 int code, int position) {
+    (void)sel;
+    HGLOBAL self = EditorInstanceHandle(window);
+    const RECT view = inst->viewRect;
+    int32_t scrolled = 0;  // window contents moved by (negative: up)
+    switch (code) {
+    case SB_LINEDOWN: {
+        if (IsLastLine(inst->topLine.block, inst->topLine.offset)) return;
+        TextLine top;
+        if (!ReadLine(ts, inst, heap, inst->topLine.block, inst->topLine.offset, &top)) return;
+        const int32_t r = Height(top) - inst->topLineY;
+        int32_t step;
+        if (r >= kFreeStep) {
+            step = kFreeStep;
+            inst->topLineY += kFreeStep;
+        } else {
+            uint16_t b = 0, o = 0;
+            int32_t pages = 0;
+            LongPos h = {};
+            int32_t moved;
+            {
+                FromTopLine from(inst);
+                moved = WalkLines(ts, inst, heap, 1, &b, &o, &pages, &h, 0);
+            }
+            if (moved <= 0) return;
+            step = r;
+            inst->topLineY = 0;
+            inst->topLine = BlockRef{b, o};
+            inst->topLineNumber += (uint32_t)moved;
+        }
+        PosAdd(&inst->viewTop, step);
+        PosAdd(&inst->caretLinePos, step);
+        scrolled = -step;
+        break;
+    }
+    case SB_LINEUP: {
+        BlockRef first = FirstLineRef(ts, inst, heap);
+        if (inst->topLine.block == first.block && inst->topLine.offset == first.offset) return;
+        int32_t step;
+        if (inst->topLineY > 0) {
+            step = inst->topLineY < kFreeStep ? inst->topLineY : kFreeStep;
+            inst->topLineY -= step;
+        } else {
+            uint16_t b = 0, o = 0;
+            int32_t pages = 0;
+            LongPos h = {};
+            int32_t moved;
+            {
+                FromTopLine from(inst);
+                moved = WalkLines(ts, inst, heap, -1, &b, &o, &pages, &h, 0);
+            }
+            if (moved >= 0) return;
+            TextLine prev;
+            if (!ReadLine(ts, inst, heap, b, o, &prev)) return;
+            inst->topLine = BlockRef{b, o};
+            inst->topLineNumber = (uint32_t)((int64_t)inst->topLineNumber + moved);
+            const int32_t hh = Height(prev);
+            if (hh > kFreeStep) {
+                step = kFreeStep;
+                inst->topLineY = hh - kFreeStep;
+            } else {
+                step = hh;
+            }
+        }
+        PosAdd(&inst->viewTop, -step);
+        PosAdd(&inst->caretLinePos, -step);
+        scrolled = step;
+        break;
+    }
+    case SB_PAGEDOWN: {
+        uint16_t b = 0, o = 0;
+        int32_t remaining = 0, lines = 0, pages = 0;
+        {
+            FromTopLine from(inst);
+            WalkLinesByHeight(ts, inst, heap, inst->viewHeight, &b, &o, &remaining, &lines, &pages, 0);
+        }
+        if (lines >= 1) {
+            TextLine bottom;
+            if (!ReadLine(ts, inst, heap, b, o, &bottom)) return;
+            const int64_t grow = (int64_t)remaining + inst->viewHeight - Height(bottom);
+            inst->topLine = BlockRef{b, o};
+            inst->topLineNumber += (uint32_t)(lines - 1);
+            PosAdd(&inst->viewTop, grow);
+            PosAdd(&inst->caretLinePos, grow);
+        }
+        RepaintWhole(window, inst);
+        if (!Alive(window, self)) return;
+        break;
+    }
+    case SB_PAGEUP: {
+        uint16_t b = 0, o = 0;
+        int32_t remaining = 0, lines = 0, pages = 0;
+        {
+            FromTopLine from(inst);
+            WalkLinesByHeight(ts, inst, heap, -(int32_t)inst->viewHeight, &b, &o, &remaining, &lines, &pages, 0);
+        }
+        if (lines != 0) {
+            const int64_t shrink = (int64_t)remaining + inst->viewHeight;
+            inst->topLine = BlockRef{b, o};
+            inst->topLineNumber = (uint32_t)((int64_t)inst->topLineNumber + lines);
+            PosAdd(&inst->viewTop, -shrink);
+            PosAdd(&inst->caretLinePos, -shrink);
+            if (PosValue(inst->viewTop) < 0) PosSet(&inst->viewTop, 0);
+        }
+        RepaintWhole(window, inst);
+        if (!Alive(window, self)) return;
+        break;
+    }
+    case SB_THUMBPOSITION: {
+        const uint32_t target = ThumbTarget(inst, position);
+        ScrollTipRemove(window, inst, &gScrollTipFree);
+        uint16_t b = 0, o = 0;
+        int32_t pages = 0;
+        LongPos h = {};
+        int32_t moved;
+        {
+            FromTopLine from(inst);
+            moved = WalkLines(ts, inst, heap, (int32_t)((int64_t)target - inst->topLineNumber), &b, &o, &pages,
+                              &h, 0);
+        }
+        inst->topLine = BlockRef{b, o};
+        inst->topLineNumber = (uint32_t)((int64_t)inst->topLineNumber + moved);
+        PosAdd(&inst->viewTop, PosValue(h));
+        PosAdd(&inst->caretLinePos, PosValue(h));
+        RepaintWhole(window, inst);
+        if (!Alive(window, self)) return;
+        UpdateVScrollPos(window, inst);
+        if (!Alive(window, self)) return;
+        UpdateHScrollPos(window, inst);
+        return;
+    }
+    case SB_THUMBTRACK: {
+        ScrollTipState* tip = &gScrollTipFree;
+        tip->y = TipY(window, inst, (uint16_t)position);
+        if (!inst->tipFace) {
+            ScrollTipCreate(window, inst, tip);
+            ScrollTipMove(window, inst, tip, Percent(inst->topLineNumber, LineCount(inst)));
+        } else {
+            ScrollTipMove(window, inst, tip, Percent(ThumbTarget(inst, position), LineCount(inst)));
+        }
+        return;
+    }
+    default: return;
+    }
+    if (scrolled) {
+        // A line scroll copies the pixels and repaints the uncovered strip.
+        {
+            ViewDC dc(window, inst);
+            if (dc.get()) ScrollDC(dc.get(), 0, scrolled, &view, &view, nullptr, nullptr);
+        }
+        NotifyParent(window, LXN_VSCROLLED, inst, (uint32_t)view.top, (uint32_t)view.bottom, (uint32_t)scrolled);
+        if (!Alive(window, self)) return;
+        RECT strip = view;
+        if (scrolled < 0) strip.top = view.bottom + scrolled;
+        else strip.bottom = view.top + scrolled;
+        InvalidateLogRect(window, inst, &strip, FALSE);
+        if (!Alive(window, self)) return;
+    }
+    UpdateCaret(window, ts, inst, heap);
+    UpdateVScrollPos(window, inst);
+    if (!Alive(window, self)) return;
+    if (inst->flagsB & FlagB_CaretExists) ShowUnlessFrame(window, inst);
+}
+
+void HScrollFree(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                 int code, int position) {
+    HScroll(window, ts, inst, heap, sel, code, position, false);
+}
+
+LRESULT ScrollMessage(HWND window, UINT message, WPARAM wParam, TextStore* ts, EditInstance* inst,
+                      EditSelection* sel) {
+    if (!inst || !ts || !(inst->flagsB & FlagB_DocReady)) return 0;
+    HGLOBAL self = EditorInstanceHandle(window);
+    PagedHeap* heap = InstanceHeap(inst);
+    if (!(inst->flagsC & FlagC_HasFocus) && !inst->outputDC) {
+        SetFocus(window);
+        if (!Alive(window, self)) return 0;
+    }
+    const int code = LOWORD(wParam);
+    const int position = HIWORD(wParam);
+    if (FreeMode(inst)) {
+        if (message == WM_VSCROLL) VScrollFree(window, ts, inst, heap, sel, code, position);
+        else HScrollFree(window, ts, inst, heap, sel, code, position);
+    } else {
+        if (!EndFieldEdit(window, ts, inst, heap)) return 0;
+        if (message == WM_VSCROLL) VScrollWithCaret(window, ts, inst, heap, sel, code, position);
+        else HScrollWithCaret(window, ts, inst, heap, sel, code, position);
+    }
+    if (!Alive(window, self)) return 0;
+    UpdateCaret(window, ts, inst, heap);
+    UpdateStatusFields(window, inst);
+    return 0;
+}
+
+// ------------------------------------------------------------ the primitive
+
+void ScrollViewBy(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, const RECT* rect,
+                  int32_t referenceY, int mode, int32_t step, int32_t amount) {
+    if (!MayDraw(inst)) return;
+    HGLOBAL self = EditorInstanceHandle(window);
+    HideCaret(window);
+    const RECT area = rect ? *rect : inst->viewRect;
+    const int m = mode & 0xFF;
+    const int32_t H = inst->viewHeight;
+    const bool freeMode = FreeMode(inst);
+    int32_t signedAmount = 0;
+    bool invalidateAll = false;
+    if (m == SCROLLBY_DOWN_KEEPPOS || m == SCROLLBY_DOWN || m == SCROLLBY_UP_NOCHECK || m == SCROLLBY_UP) {
+        TextLine line;
+        int32_t h = 0;
+        if (ReadLine(ts, inst, heap, inst->caretLine.block, inst->caretLine.offset, &line)) h = Height(line);
+        const int32_t oldY = inst->caretLineY;
+        int32_t y = oldY;
+        int32_t A = 0;
+        if (m == SCROLLBY_DOWN_KEEPPOS || m == SCROLLBY_DOWN) {
+            const int32_t d = amount;
+            if (d > H) {
+                if (h > H) A = d;
+                else {
+                    A = y + d + h - H;
+                    y = H - h;
+                }
+            } else if (d < h) {
+                if (h > H) {
+                    A = y + d;
+                    y = 0;
+                } else {
+                    A = y + d + h - (area.bottom - referenceY + y);
+                    y = H - h;
+                }
+            } else if ((int16_t)(y + d + h) < H) {
+                A = h;
+                y = y + d - h;
+            } else {
+                A = y + d + h - H;
+                y = H - h;
+                if (y < 0) y = 0;
+            }
+            inst->caretLineY = y;
+            if (freeMode) CalcViewTopLine(ts, inst, heap);
+            PosAdd(&inst->caretLinePos, oldY - y);
+            if (m == SCROLLBY_DOWN) PosAdd(&inst->viewTop, A);
+            signedAmount = -A;
+            invalidateAll = m == SCROLLBY_DOWN_KEEPPOS && inst->backBitmap;
+        } else {
+            if (h > H) {
+                inst->topLine = inst->caretLine;
+                inst->topLineNumber = inst->caretLineNumber;
+                A = h - y;
+                y = 0;
+                inst->topLineY = 0;
+            } else {
+                A = h;
+                if (freeMode && inst->topLineY > 0) {
+                    A = inst->topLineY;
+                    y = 0;
+                    inst->topLineY = 0;
+                } else if (freeMode) {
+                    inst->caretLineY = y;
+                    CalcViewTopLine(ts, inst, heap);
+                }
+            }
+            if (m == SCROLLBY_UP) {
+                uint16_t b = 0, o = 0;
+                int32_t remaining = 0, lines = 0, pages = 0;
+                WalkLinesByHeight(ts, inst, heap, -(A + y), &b, &o, &remaining, &lines, &pages, 0);
+                if (remaining < 0) {
+                    A -= y;
+                    y = 0;
+                    inst->topLineY = 0;
+                    PosSet(&inst->viewTop, 0);
+                } else {
+                    PosAdd(&inst->viewTop, -A);
+                }
+            }
+            inst->caretLineY = y;
+            PosAdd(&inst->caretLinePos, oldY - y);
+            signedAmount = A;
+            invalidateAll = m == SCROLLBY_UP_NOCHECK && inst->backBitmap;
+        }
+        {
+            ViewDC dc(window, inst);
+            if (dc.get() && !invalidateAll && signedAmount)
+                ScrollDC(dc.get(), 0, signedAmount, &area, &area, nullptr, nullptr);
+        }
+        NotifyParent(window, LXN_VSCROLLED, inst, (uint32_t)area.top, (uint32_t)area.bottom, (uint32_t)signedAmount);
+        if (!Alive(window, self)) return;
+        inst->objectFrameRect.top += signedAmount;
+        inst->objectFrameRect.bottom += signedAmount;
+        RECT strip = area;
+        if (!invalidateAll) {
+            if (signedAmount < 0) strip.top = area.bottom + signedAmount;
+            else strip.bottom = area.top + signedAmount;
+        }
+        if (signedAmount || invalidateAll) InvalidateLogRect(window, inst, &strip, FALSE);
+        if (!Alive(window, self)) return;
+    } else if (m == SCROLLBY_RIGHT || m == SCROLLBY_LEFT) {
+        int32_t S = (area.right - area.left) / 3;
+        if (step > S) S = step;
+        int32_t dx;
+        if (m == SCROLLBY_RIGHT) {
+            inst->hOrigin += S;
+            dx = -S;
+        } else {
+            if (S > inst->hOrigin) {
+                S = inst->hOrigin;
+                inst->hOrigin = 0;
+            } else {
+                inst->hOrigin -= S;
+            }
+            dx = S;
+        }
+        {
+            ViewDC dc(window, inst);
+            if (dc.get() && dx) ScrollDC(dc.get(), dx, 0, &area, &area, nullptr, nullptr);
+        }
+        inst->objectFrameRect.left += dx;
+        inst->objectFrameRect.right += dx;
+        RECT strip = area;
+        if (dx < 0) strip.left = area.right + dx;
+        else strip.right = area.left + dx;
+        if (dx) InvalidateLogRect(window, inst, &strip, FALSE);
+        if (!Alive(window, self)) return;
+        NotifyParent(window, LXN_HSCROLLED, inst, (uint32_t)strip.left, (uint32_t)strip.right, (uint32_t)dx);
+        if (!Alive(window, self)) return;
+    }
+    ShowUnlessFrame(window, inst);
+}
+
+void ScrollDownToCaret(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                       const PrinterInfo* printer, CaretSnapshot* snapshot, int32_t extra, int32_t leftHeight,
+                       int32_t reachedHeight, int shift) {
+    const int32_t d = leftHeight, h = reachedHeight;
+    if (shift < 0 && sel) {
+        sel->first.caretColumn = inst->caretColumn;
+        sel->first.caretLine = inst->caretLineNumber;
+        snapshot->lineY = (int16_t)(snapshot->lineY - d);
+        InvertSelectionChange(window, ts, inst, heap, sel, printer, snapshot, extra, SELSHOW_SCROLLDOWN);
+        ScrollViewBy(window, ts, inst, heap, nullptr, inst->caretLineY, SCROLLBY_DOWN, 0, d);
+    } else if (inst->flagsB & FlagB_Selection) {
+        int32_t y = d < h ? (int32_t)inst->viewHeight - h : inst->caretLineY + d - h;
+        inst->caretLineY = y < 0 ? 0 : y;
+        CalcViewTopLine(ts, inst, heap);
+        ClearSelRanges(window, inst, sel, 0);
+        RepaintView(window, inst, 0);
+    } else {
+        ScrollViewBy(window, ts, inst, heap, nullptr, inst->caretLineY, SCROLLBY_DOWN, 0, d);
+    }
+}
+
+void ScrollUpToCaret(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                     const PrinterInfo* printer, CaretSnapshot* snapshot, int32_t extra, int32_t reachedHeight,
+                     int shift) {
+    if (shift < 0 && sel) {
+        sel->first.caretColumn = inst->caretColumn;
+        sel->first.caretLine = inst->caretLineNumber;
+        snapshot->lineY = (int16_t)(snapshot->lineY + reachedHeight);
+        InvertSelectionChange(window, ts, inst, heap, sel, printer, snapshot, extra, SELSHOW_SCROLLUP);
+        ScrollViewBy(window, ts, inst, heap, nullptr, inst->caretLineY, SCROLLBY_UP, 0, 0);
+    } else if (inst->flagsB & FlagB_Selection) {
+        if (inst->caretLineNumber == 0) inst->caretLineY = 0;
+        ClearSelRanges(window, inst, sel, 0);
+        RepaintView(window, inst, 0);
+    } else {
+        ScrollViewBy(window, ts, inst, heap, nullptr, inst->caretLineY, SCROLLBY_UP, 0, 0);
+    }
+}
+
+// ------------------------------------------------------------ the tip
+
+void ScrollTipCreate(HWND window, EditInstance* inst, ScrollTipState* tip) {
+    TipSetup(inst, tip);
+    ViewDC view(window, inst);
+    HDC dc = view.get();
+    if (!dc) return;
+    POINT org = {0, 0};
+    GetViewportOrgEx(dc, &org);
+    const int planes = GetDeviceCaps(dc, PLANES), bits = GetDeviceCaps(dc, BITSPIXEL);
+    inst->tipFace = CreateBitmap(tip->width, tip->height, (UINT)planes, (UINT)bits, nullptr);
+    const int stripHeight = org.y + inst->viewHeight;
+    inst->tipStrip = stripHeight > 0 ? CreateBitmap(tip->width, stripHeight, (UINT)planes, (UINT)bits, nullptr)
+                                     : nullptr;
+    tip->xCopy = tip->x;
+    tip->previousY = tip->y;
+    HDC mem = CreateCompatibleDC(dc);
+    if (!mem) return;
+    if (inst->tipStrip) {
+        HGDIOBJ old = SelectObject(mem, inst->tipStrip);
+        BitBlt(mem, 0, 0, tip->width, stripHeight, dc, tip->x, -org.y, SRCCOPY);
+        SelectObject(mem, old);
+    }
+    if (inst->tipFace) {
+        HGDIOBJ old = SelectObject(mem, inst->tipFace);
+        HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+        HGDIOBJ oldBrush = SelectObject(mem, face);
+        HGDIOBJ oldPen = SelectObject(mem, GetStockObject(BLACK_PEN));
+        Rectangle(mem, 0, 0, tip->width, tip->height);
+        HPEN white = (HPEN)GetStockObject(WHITE_PEN);
+        HPEN shadow = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
+        RECT r1 = {1, 1, tip->width - 1, tip->height - 1};
+        RECT r2 = {2, 2, tip->width - 2, tip->height - 2};
+        Draw3DFrame(mem, &r1, white, shadow);
+        Draw3DFrame(mem, &r2, white, shadow);
+        SelectObject(mem, oldPen);
+        SelectObject(mem, oldBrush);
+        DeleteObject(shadow);
+        DeleteObject(face);
+        SelectObject(mem, old);
+    }
+    DeleteDC(mem);
+}
+
+void ScrollTipMove(HWND window, EditInstance* inst, ScrollTipState* tip, uint16_t percent) {
+    if (!inst->tipFace || !inst->tipStrip) return;
+    ViewDC view(window, inst);
+    HDC dc = view.get();
+    if (!dc) return;
+    HDC mem = CreateCompatibleDC(dc);
+    if (!mem) return;
+    POINT org = {0, 0};
+    GetViewportOrgEx(dc, &org);
+    // The band the tip uncovers comes back from the saved strip (strip y is
+    // window y + oy).
+    HGDIOBJ old = SelectObject(mem, inst->tipStrip);
+    if (tip->y < tip->previousY) {
+        int top = tip->y + tip->height, bottom = tip->previousY + tip->height;
+        if (top < tip->previousY) top = tip->previousY;
+        BitBlt(dc, tip->x, top, tip->width, bottom - top, mem, 0, top + org.y, SRCCOPY);
+    } else if (tip->y > tip->previousY) {
+        int top = tip->previousY, bottom = tip->y;
+        if (bottom > tip->previousY + tip->height) bottom = tip->previousY + tip->height;
+        BitBlt(dc, tip->x, top, tip->width, bottom - top, mem, 0, top + org.y, SRCCOPY);
+    }
+    tip->previousY = tip->y;
+    SelectObject(mem, inst->tipFace);
+    RECT inner = {3, 3, tip->width - 3, tip->height - 3};
+    HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+    FillRect(mem, &inner, face);
+    DeleteObject(face);
+    char text[16];
+    snprintf(text, sizeof text, "%u %%", (unsigned)percent);
+    SIZE zero = {0, 0};
+    GetTextExtentPoint32A(mem, "0", 1, &zero);
+    SetTextAlign(mem, TA_CENTER | TA_TOP);
+    SetBkColor(mem, GetSysColor(COLOR_BTNFACE));
+    SetTextColor(mem, GetSysColor(COLOR_BTNTEXT));
+    ExtTextOutA(mem, tip->width / 2, tip->height / 2 - zero.cy / 2, ETO_CLIPPED | ETO_OPAQUE, &inner, text,
+                (UINT)strlen(text), nullptr);
+    BitBlt(dc, tip->x, tip->y, tip->width, tip->height, mem, 0, 0, SRCCOPY);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+}
+
+void ScrollTipRemove(HWND window, EditInstance* inst, ScrollTipState* tip) {
+    if (inst->tipFace) {
+        DeleteObject(inst->tipFace);
+        inst->tipFace = nullptr;
+    }
+    if (!inst->tipStrip) return;
+    {
+        ViewDC view(window, inst);
+        HDC dc = view.get();
+        if (dc) {
+            POINT org = {0, 0};
+            GetViewportOrgEx(dc, &org);
+            if (HDC mem = CreateCompatibleDC(dc)) {
+                HGDIOBJ old = SelectObject(mem, inst->tipStrip);
+                BitBlt(dc, tip->x, -org.y, tip->width, org.y + inst->viewHeight, mem, 0, 0, SRCCOPY);
+                SelectObject(mem, old);
+                DeleteDC(mem);
+            }
+        }
+    }
+    DeleteObject(inst->tipStrip);
+    inst->tipStrip = nullptr;
+}
