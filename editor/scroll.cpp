@@ -475,8 +475,13 @@ void VScrollFree(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap
         break;
     }
     case SB_LINEUP: {
+        // On the first line only a hidden part is left to bring back; with
+        // nothing hidden there is nothing above. (Stopping even with a hidden
+        // part would leave the top of a tall first line out of reach: page up
+        // and the thumb keep the hidden part.)
         BlockRef first = FirstLineRef(ts, inst, heap);
-        if (inst->topLine.block == first.block && inst->topLine.offset == first.offset) return;
+        if (inst->topLine.block == first.block && inst->topLine.offset == first.offset && inst->topLineY <= 0)
+            return;
         int32_t step;
         if (inst->topLineY > 0) {
             step = inst->topLineY < kFreeStep ? inst->topLineY : kFreeStep;
