@@ -661,3 +661,72 @@ TEST_F(Scroll, TipStaysInsideATallViewAndRestoresWhatItCovered) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- The primitive's line scrolls after the caret moved one line: the
+// amount scrolled (notification 46), the caret line's new y, the view
+// position and the object frame moved with the text.
+TEST_F(Scroll, ScrollViewByLineModesPlaceTheCaretLine) {
+    Make(0);
+    SetLines(30);
+    const int32_t H = ViewHeight();
+    const int32_t h = LineHeight(0);
+    ASSERT_EQ(h, LineHeight(10));
+    const int32_t bottomY = H - h;  // a line whose bottom is the view's bottom
+    struct Case {
+        int mode;
+        uint32_t line;  // the caret's new line
+        int32_t oldY, amount;
+        int32_t scrolled, newY;
+        int64_t top;    // the view position afterwards, from 1000
+    } cases[] = {
+        // Down from the bottom line: one line up, the caret line stays at the bottom.
+        {SCROLLBY_DOWN, 11, bottomY, h, -h, bottomY, 1000 + h},
+        // Down, the view position untouched in mode 0.
+        {SCROLLBY_DOWN_KEEPPOS, 11, bottomY, h, -h, bottomY, 1000},
+        // Down from a line taller than the view: scrolled by its height.
+        {SCROLLBY_DOWN, 11, 0, H + 5, -(0 + H + 5 + h - H), H - h, 1000 + (H + 5 + h - H)},
+        // Up to a line above the view: one line down, the caret line at the top.
+        {SCROLLBY_UP, 10, 0, 0, h, 0, 1000 - h},
+        // Up to the first line: the view position becomes 0.
+        {SCROLLBY_UP, 0, 0, 0, h, 0, 0},
+    };
+    for (const Case& c : cases) {
+        {
+            InstanceView inst(editor);
+            TextLine* l = LineRecord(inst.get(), c.line);
+            ASSERT_TRUE(l);
+            // The reference of line n: the previous line's next link.
+            BlockRef ref;
+            if (c.line == 0) {
+                TextLine* last = LineCacheGet(&inst->store, inst->heap, inst.get(), 0, 0);
+                ref = BlockRef{last->nextBlock, last->nextOffset};
+            } else {
+                TextLine* prev = LineRecord(inst.get(), c.line - 1);
+                ref = BlockRef{prev->nextBlock, prev->nextOffset};
+            }
+            inst->caretLine = ref;
+            inst->caretLineNumber = c.line;
+            inst->caretLineY = c.oldY;
+            LongPos p = {1000, 0};
+            inst->viewTop = p;
+            inst->objectFrameRect = RECT{10, 50, 20, 60};
+        }
+        Clear();
+        {
+            InstanceView inst(editor);
+            ScrollViewBy(editor, &inst->store, inst.get(), inst->heap, nullptr, c.oldY, c.mode, 0, c.amount);
+        }
+        const Seen* s = Find(LXN_VSCROLLED);
+        ASSERT_TRUE(s) << "mode " << c.mode << " line " << c.line;
+        EXPECT_EQ(c.scrolled, s->c) << "mode " << c.mode << " line " << c.line;
+        InstanceView inst(editor);
+        EXPECT_EQ(c.newY, inst->caretLineY) << "mode " << c.mode << " line " << c.line;
+        EXPECT_EQ(c.top, LongPosValue(inst->viewTop)) << "mode " << c.mode << " line " << c.line;
+        EXPECT_EQ(50 + c.scrolled, inst->objectFrameRect.top);
+        EXPECT_EQ(60 + c.scrolled, inst->objectFrameRect.bottom);
+    }
+}
+
+}  // namespace
