@@ -730,3 +730,58 @@ TEST_F(Scroll, ScrollViewByLineModesPlaceTheCaretLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// The view's pixels read from the window.
+std::vector<uint32_t> Capture(HWND window, int w, int h) {
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    HDC screen = GetDC(window);
+    HDC mem = CreateCompatibleDC(screen);
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(mem, bitmap);
+    BitBlt(mem, 0, 0, w, h, screen, 0, 0, SRCCOPY);
+    GdiFlush();
+    std::vector<uint32_t> out((const uint32_t*)bits, (const uint32_t*)bits + (size_t)w * h);
+    SelectObject(mem, old);
+    DeleteObject(bitmap);
+    DeleteDC(mem);
+    ReleaseDC(window, screen);
+    return out;
+}
+
+// A line scroll copies pixels and paints only the uncovered strip: the
+// result must be what a full repaint draws.
+TEST_F(Scroll, LineScrollsDrawWhatAFullRepaintDraws) {
+    Make(0);
+    SetLines(40);
+    CheckedSend(editor, LX_SETFREESCROLL, 1, 0);
+    const int w = ViewWidth(), h = ViewHeight();
+    UpdateWindow(editor);
+    const std::vector<int> codes = {SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN, SB_LINEUP, SB_LINEDOWN, SB_LINEUP,
+                                    SB_LINEUP};
+    for (size_t i = 0; i < codes.size(); ++i) {
+        VScroll(codes[i]);
+        UpdateWindow(editor);
+        const std::vector<uint32_t> after = Capture(editor, w, h);
+        InvalidateRect(editor, nullptr, TRUE);
+        UpdateWindow(editor);
+        const std::vector<uint32_t> full = Capture(editor, w, h);
+        size_t differ = 0;
+        for (size_t p = 0; p < after.size(); ++p) differ += after[p] != full[p];
+        EXPECT_EQ(0u, differ) << "after scroll " << i;
+    }
+    // The text is really there: the view is not one colour.
+    const std::vector<uint32_t> full = Capture(editor, w, h);
+    size_t other = 0;
+    for (uint32_t px : full) other += px != full[0];
+    EXPECT_GT(other, 0u);
+}
+
+}  // namespace
