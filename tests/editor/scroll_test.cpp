@@ -785,3 +785,35 @@ TEST_F(Scroll, LineScrollsDrawWhatAFullRepaintDraws) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Scroll, HorizontalLineScrollsDrawWhatAFullRepaintDraws) {
+    Make(WS_HSCROLL);
+    std::string text;
+    for (int i = 0; i < 8; ++i) {
+        if (i) text += "\r\n";
+        for (int k = 0; k < 12; ++k) text += "palabra" + std::to_string(i * 12 + k) + " ";
+    }
+    SendMessageA(editor, WM_SETTEXT, 0, (LPARAM)text.c_str());
+    const int w = ViewWidth(), h = ViewHeight();
+    UpdateWindow(editor);
+    for (int code : {SB_LINERIGHT, SB_LINERIGHT, SB_LINELEFT, SB_LINERIGHT, SB_LINELEFT, SB_LINELEFT}) {
+        const int32_t before = Origin();
+        HScroll(code);
+        EXPECT_NE(before, Origin());
+        HideCaret(editor);
+        UpdateWindow(editor);
+        const std::vector<uint32_t> after = Capture(editor, w, h);
+        InvalidateRect(editor, nullptr, TRUE);
+        UpdateWindow(editor);
+        const std::vector<uint32_t> full = Capture(editor, w, h);
+        ShowCaret(editor);
+        size_t differ = 0;
+        for (size_t p = 0; p < after.size(); ++p) differ += after[p] != full[p];
+        EXPECT_EQ(0u, differ) << "code " << code << " at origin " << Origin();
+    }
+    EXPECT_EQ(0, Origin());
+}
+
+}  // namespace
