@@ -431,6 +431,67 @@ TEST_F(CharFormats, ASelectionFromBelowFormatsTheLinesAbove) {
     EXPECT_EQ(lines[2].runs[1].style, 0);
 }
 
+TEST_F(CharFormats, LinesAboveTheCaretThatGrowMoveTheViewsTop) {
+    SetText("uno\r\ndos\r\ntres");
+    Goto(2, 2);
+    ASSERT_EQ(CheckedSend(editor, LX_MOVECARETLINES, (WPARAM)(uint16_t)-1, -2), 1);
+    std::vector<LineFacts> old = Lines();
+    int32_t caretY = 0;
+    {
+        InstanceView inst(editor);
+        EXPECT_EQ(LongPosValue(inst->viewTop), 0);
+        caretY = inst->caretLineY;
+    }
+    ASSERT_EQ(caretY, old[0].height + old[1].height);
+    ASSERT_EQ(Set(0x82, Format(nullptr, 96)), 1);
+    std::vector<LineFacts> lines = Lines();
+    int32_t growth = lines[0].height + lines[1].height - old[0].height - old[1].height;
+    ASSERT_GT(growth, 0);
+    InstanceView inst(editor);
+    // The caret line keeps its place in the view; the view's top moved down
+    // the document by what the lines above it grew.
+    EXPECT_EQ(inst->caretLineY, caretY);
+    EXPECT_EQ(LongPosValue(inst->viewTop), growth);
+    EXPECT_EQ(LongPosValue(inst->docHeight), lines[0].height + lines[1].height + lines[2].height);
+}
+
+TEST_F(CharFormats, TypingAtColumnZeroInAnotherFormatLinksARunInFront) {
+    SetText("abc");
+    Goto(0, 0);
+    int16_t base = Lines()[0].runs[0].font;
+    ASSERT_EQ(Set(0x12, Format(nullptr, 48, true)), 1);
+    Type("X");
+    EXPECT_EQ(GetText(editor), "Xabc");
+    std::vector<LineFacts> lines = Lines();
+    ASSERT_EQ(lines[0].runs.size(), 2u);
+    EXPECT_EQ(lines[0].runs[0].length, 1);
+    EXPECT_EQ(lines[0].runs[0].style, RunBold);
+    EXPECT_EQ(lines[0].runs[1], (RunFacts{RunText, 3, 0, 0, base}));
+    // Typing on in the same format only lengthens the new run.
+    Type("Y");
+    lines = Lines();
+    ASSERT_EQ(lines[0].runs.size(), 2u);
+    EXPECT_EQ(lines[0].runs[0].length, 2);
+}
+
+TEST_F(CharFormats, WithWordWrapALargerSizeFitsTheTextOnMoreLines) {
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "palabra ";
+    SetText(text.c_str());
+    CheckedSend(editor, LX_SETWORDWRAP, 1, 0);
+    CheckedSend(editor, LX_RELAYOUT, 0, 0);
+    size_t before = Lines().size();
+    ASSERT_GT(before, 1u);
+    ASSERT_EQ(CheckedSend(editor, LX_SELECTALL, 0, 0), 1);
+    ASSERT_EQ(Set(0x82, Format(nullptr, 144)), 1);
+    std::vector<LineFacts> lines = Lines();
+    EXPECT_GT(lines.size(), before);
+    EXPECT_EQ(GetText(editor), text);
+    int64_t sum = 0;
+    for (const LineFacts& l : lines) sum += l.height;
+    EXPECT_EQ(DocHeight(), sum);
+}
+
 // ----------------------------------------------------------------- refusals
 
 TEST_F(CharFormats, BadParametersAreRefusedWithTheDocumentUnchanged) {
