@@ -14,6 +14,7 @@
 #include "store/font_table.h"
 #include "store/line_nav.h"
 #include "store/long_pos.h"
+#include "store/measure.h"
 #include "store/record_pool.h"
 #include "tests/common/consistency.h"
 #include "tests/common/doc_util.h"
@@ -124,7 +125,21 @@ protected:
             for (int g = 0; o && g < 1000; ++g) {
                 StyleRun* r = RunCacheGet(ts, inst->heap, inst.get(), b, o);
                 if (!r) break;
-                f.runs.push_back({r->type, r->wStyleLen, r->style, r->color, r->font});
+                RunFacts facts{r->type, r->wStyleLen, r->style, r->color, r->font};
+                if (r->type >= RunLineDrawing) {
+                    // An object's format is the head of its record.
+                    facts.length = 1;
+                    BlockHandle object = r->object;
+                    if (auto head = (const ObjectMetrics*)BlockLock(inst->heap, object)) {
+                        facts.style = head->style;
+                        facts.color = head->color;
+                        facts.font = head->font;
+                        BlockUnlock(inst->heap, object);
+                    }
+                    r = RunCacheGet(ts, inst->heap, inst.get(), b, o);
+                    if (!r) break;
+                }
+                f.runs.push_back(facts);
                 b = r->nextBlock;
                 o = r->nextOffset;
             }
@@ -490,6 +505,28 @@ TEST_F(CharFormats, WithWordWrapALargerSizeFitsTheTextOnMoreLines) {
     int64_t sum = 0;
     for (const LineFacts& l : lines) sum += l.height;
     EXPECT_EQ(DocHeight(), sum);
+}
+
+TEST_F(CharFormats, AnObjectInTheSelectionTakesTheFormatInItsRecord) {
+    SetText("ab");
+    Goto(1, 0);
+    HBITMAP bitmap = CreateBitmap(8, 8, 1, 1, nullptr);
+    ASSERT_EQ(CheckedSend(editor, LX_INSERTPICTUREHANDLE, (WPARAM)bitmap, 0), 1);
+    DeleteObject(bitmap);
+    std::vector<LineFacts> old = Lines();
+    ASSERT_EQ(old[0].runs.size(), 3u);
+    ASSERT_EQ(old[0].runs[1].type, RunPicture);
+    ASSERT_EQ(CheckedSend(editor, LX_SELECTALL, 0, 0), 1);
+    ASSERT_EQ(Set(0x32, Format(nullptr, 48, true, false, kDefaultColors[5])), 1);
+    std::vector<LineFacts> lines = Lines();
+    ASSERT_EQ(lines[0].runs.size(), 3u);
+    for (const RunFacts& r : lines[0].runs) {
+        EXPECT_EQ(r.style, RunBold) << r;
+        EXPECT_EQ(r.color, 5) << r;
+    }
+    EXPECT_EQ(lines[0].runs[1].type, RunPicture);
+    EXPECT_EQ(lines[0].runs[1].font, lines[0].runs[0].font);
+    EXPECT_NE(lines[0].runs[1].font, old[0].runs[1].font);
 }
 
 // ----------------------------------------------------------------- refusals
