@@ -529,6 +529,38 @@ TEST_F(CharFormats, AnObjectInTheSelectionTakesTheFormatInItsRecord) {
     EXPECT_NE(lines[0].runs[1].font, old[0].runs[1].font);
 }
 
+TEST_F(CharFormats, AFaceChangeKeepsEachSizeWhateverTheDevice) {
+    for (uint32_t device : {0u, 1u, 2u}) {
+        SCOPED_TRACE(device);
+        DestroyWindow(editor);
+        editor = MakeEditor(parent.hwnd());
+        ASSERT_TRUE(editor);
+        SetText("uno dos");
+        Goto(4, 0);
+        ASSERT_EQ(Set(0x82, Format(nullptr, 64)), 1);  // the insertion format at 16 points
+        Type("X");
+        ASSERT_EQ(CheckedSend(editor, LX_SELECTALL, 0, 0), 1);
+        std::vector<LineFacts> old = Lines();
+        ASSERT_EQ(old[0].runs.size(), 3u);
+        CharFormat courier = Format("Courier New", 0);
+        courier.lf.lfHeight = 0;
+        ASSERT_EQ(Set(0x40 | device, courier), 1);
+        std::vector<LineFacts> lines = Lines();
+        ASSERT_EQ(lines[0].runs.size(), 3u);
+        for (size_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            CharFormat was = Query(LX_GETCHARFORMAT, (WPARAM)old[0].runs[i].font);
+            CharFormat now = Query(LX_GETCHARFORMAT, (WPARAM)lines[0].runs[i].font);
+            EXPECT_NE(lines[0].runs[i].font, old[0].runs[i].font);
+            EXPECT_EQ(now.size, was.size);
+            // The same size in the new face: the height within a fifth.
+            EXPECT_LE(labs(now.lf.lfHeight - was.lf.lfHeight) * 5, labs(was.lf.lfHeight));
+        }
+        // The caret at the start: the insertion format is the first run's size.
+        EXPECT_EQ(Query(LX_GETCHARFORMAT, 0xFFFF).size, Query(LX_GETCHARFORMAT, (WPARAM)old[0].runs[0].font).size);
+    }
+}
+
 // ----------------------------------------------------------------- refusals
 
 TEST_F(CharFormats, BadParametersAreRefusedWithTheDocumentUnchanged) {
