@@ -14,6 +14,7 @@
 #include "files/rtf_import_events.h"
 #include "files/rtf_messages.h"
 #include "store/line_fit.h"
+#include "store/char_format.h"
 #include "store/conversions.h"
 #include "store/field_table.h"
 #include "store/font_table.h"
@@ -383,26 +384,16 @@ static LRESULT OnAskFormatName(WPARAM wParam, LPARAM lParam) {
 // ---- Fonts.
 
 static LRESULT OnGetFont(TextStore* ts, EditInstance* inst) {
-    if (!inst || !ts || !ts->fontTable) return 0;
-    FontRecord* r = ts->fontTable->LockRecord(inst->insFont);
-    if (!r) return 0;
-    LOGFONTA lf = r->half[kFontScreen].lf;
-    ts->fontTable->UnlockRecord(inst->insFont);
-    return (LRESULT)CreateFontIndirectA(&lf);
+    if (!inst || !ts) return 0;
+    return (LRESULT)CreateEntryFont(ts, inst, kCurrentFontEntry, 0);
 }
 
-static LRESULT OnSetFont(WPARAM wParam, TextStore* ts, EditInstance* inst) {
-    if (!inst || !ts || !ts->fontTable || !wParam) return 0;
-    CharFormat format;
-    memset(&format, 0, sizeof format);
-    if (!GetObjectA((HGDIOBJ)wParam, sizeof format.lf, &format.lf)) return 0;
-    uint8_t style = (uint8_t)((format.lf.lfWeight >= 700 ? RunBold : 0) | (format.lf.lfItalic ? RunItalic : 0) |
-                              (format.lf.lfUnderline ? RunUnderline : 0) | (format.lf.lfStrikeOut ? RunStrike : 0));
-    uint16_t index = ts->fontTable->FontTableLookup(&format, style, kFontDeviceScreen);
-    if (index != kFontFailed && index != kFontNotFound) {
-        inst->insFont = index;
-        inst->insStyle = style;
-    }
+static LRESULT OnSetFont(HWND window, WPARAM wParam, LPARAM lParam, TextStore* ts, EditInstance* inst) {
+    if (!inst || !ts) return 0;
+    HGLOBAL self = EditorInstanceHandle(window);
+    SetFontFromHandle(window, ts, inst, ts->fontTable, &inst->selection, nullptr, (HFONT)wParam,
+                      (int)(lParam & 0xFFFF), 0);
+    if (EditorStillAlive(window, self)) UpdateCaret(window, ts, inst, inst->heap);
     return 0;
 }
 
@@ -568,7 +559,7 @@ LRESULT LexaroStdMsgProc(HGLOBAL* handle, HWND window, UINT message, WPARAM wPar
         return OnClipboardEdit(window, message, inst);
     case WM_PASTE: return 0;
     case WM_ASKCBFORMATNAME: return OnAskFormatName(wParam, lParam);
-    case WM_SETFONT: return OnSetFont(wParam, ts, inst);
+    case WM_SETFONT: return OnSetFont(window, wParam, lParam, ts, inst);
     case WM_GETFONT: return OnGetFont(ts, inst);
     case WM_INPUTLANGCHANGE: return OnInputLangChange(wParam, ts, inst);
     case WM_ENDSESSION: return OnEndSession(wParam, inst);
