@@ -314,7 +314,8 @@ void SetBackBitmap(HWND window, EditInstance* inst, HBITMAP bitmap) {
 
 void ReleaseViewObjects(EditInstance* inst) {
     for (HGDIOBJ* object : {(HGDIOBJ*)&inst->fieldBrush, (HGDIOBJ*)&inst->backBitmap,
-                            (HGDIOBJ*)&inst->snapshotBitmap}) {
+                            (HGDIOBJ*)&inst->snapshotBitmap, (HGDIOBJ*)&inst->tipFace,
+                            (HGDIOBJ*)&inst->tipStrip}) {
         if (*object) DeleteObject(*object);
         *object = nullptr;
     }

@@ -58,5 +58,6 @@ int SetParaMarkChar(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* h
 // LX_SETBACKBITMAP: a copy of the bitmap (0: none) behind the text.
 void SetBackBitmap(HWND window, EditInstance* inst, HBITMAP bitmap);
 // Deletes the GDI objects the view settings made (the field brush, the
-// background bitmap copy, the snapshot): at the window's destruction.
+// background bitmap copy, the snapshot, the scroll tip of a thumb still
+// dragged): at the window's destruction.
 void ReleaseViewObjects(EditInstance* inst);

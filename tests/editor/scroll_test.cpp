@@ -315,6 +315,26 @@ TEST_F(Scroll, FreeThumbMovesTheTopLineAndTheTipComesAndGoes) {
 }
 
 // ---- Normal mode: the thumb moves the caret, the view follows it.
+// An editor destroyed while its thumb is being dragged frees the tip's bitmaps.
+TEST_F(Scroll, DestroyedWhileTrackingFreesTheTip) {
+    Make(WS_VSCROLL);
+    SetLines(41);
+    CheckedSend(editor, LX_SETFREESCROLL, 1, 0);
+    VScroll(SB_THUMBTRACK, 50);
+    HGDIOBJ face, strip;
+    {
+        InstanceView inst(editor);
+        face = inst->tipFace;
+        strip = inst->tipStrip;
+    }
+    ASSERT_EQ(GetObjectType(face), (DWORD)OBJ_BITMAP);
+    ASSERT_EQ(GetObjectType(strip), (DWORD)OBJ_BITMAP);
+    DestroyWindow(editor);
+    editor = nullptr;
+    EXPECT_EQ(GetObjectType(face), 0u);
+    EXPECT_EQ(GetObjectType(strip), 0u);
+}
+
 TEST_F(Scroll, NormalThumbMovesTheCaretToTheTargetLine) {
     Make(WS_VSCROLL);
     SetLines(41);
