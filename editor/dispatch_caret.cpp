@@ -8,6 +8,7 @@
 #include "editor/notify.h"
 #include "editor/page_format.h"
 #include "editor/redraw.h"
+#include "store/style_runs.h"
 #include "store/line_nav.h"
 #include "store/record_pool.h"
 #include "store/text_store.h"
@@ -126,4 +127,12 @@ LRESULT LxOnMoveFieldEditor(const LxDispatchArgs& a) {
     if (inst->flagsB & FlagB_FieldEditing) MoveFieldEditor(inst, 0, inst->caretLineY - old);
     RepaintView(a.window, inst, 0);
     return 0;
+}
+
+// The document's line count, its last line included.
+LRESULT LxOnGetLineCount(const LxDispatchArgs& a) { return (LRESULT)DocLineCount(a.inst); }
+
+// The caret's page and the page count kept by pagination and the caret motions.
+LRESULT LxOnGetPages(const LxDispatchArgs& a) {
+    return (LRESULT)(uint32_t)(a.inst->caretPage | ((uint32_t)a.inst->pageCount << 16));
 }

@@ -378,6 +378,10 @@ TEST_F(CaretLine, TogglingThePageBreakCountsPagesAndMovesTheCaretDown) {
     EXPECT_EQ(0, CheckedSend(editor, LX_GETPAGEBREAK, 0, 0));
     EXPECT_EQ(1, CheckedSend(editor, LX_TOGGLEPAGEBREAK, 0, 0));
     EXPECT_EQ(Caret(), (CaretAt{0, 1})) << "one line down";
+    // The page counters through their message: caret page low, page count high.
+    LRESULT counters = CheckedSend(editor, LX_GETPAGES, 0, 0);
+    EXPECT_EQ(HIWORD(counters), pages + 1);
+    EXPECT_EQ(CheckedSend(editor, LX_GETLINECOUNT, 0, 0), 3);
     int32_t after = Height(Line(0));
     EXPECT_NE(before, after) << "the break line has its own height";
     {
