@@ -11,6 +11,7 @@
 #include "store/utilities.h"
 #include "editor/edit_instance.h"
 #include "editor/head_foot.h"
+#include "editor/view_state.h"
 #include "editor/notify.h"
 #include "editor/page_format.h"
 #include "print/printer_table.h"
@@ -361,6 +362,8 @@ void DocumentFree(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* hea
         delete ts->fontTable;
         ts->fontTable = nullptr;
     }
+    delete ts->viewStack;
+    ts->viewStack = nullptr;
     delete ts->objects;
     ts->objects = nullptr;
     delete ts->handles;
