@@ -1,13 +1,20 @@
 // Caret motions by line: the caret steps to the next or previous visible
 // line at the column nearest the wanted x, and the view follows.
 #include "editor/caret_motion.h"
+#include <string>
 #include "editor/caret_display.h"
 #include "editor/edit_instance.h"
 #include "editor/lx_notify_codes.h"
 #include "editor/notify.h"
 #include "editor/redraw.h"
 #include "editor/scroll.h"
+#include "store/field_table.h"
+#include "print/printer_table.h"
+#include "store/conversions.h"
+#include "store/line_metrics.h"
 #include "store/line_nav.h"
+#include "store/record_pool.h"
+#include "store/paged_heap.h"
 #include "store/long_pos.h"
 #include "store/style_runs.h"
 #include "store/text_store.h"
@@ -341,4 +348,464 @@ int CaretLineUp(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap,
     if (!Alive(window, self)) return 0;
     Release(inst);
     return result;
+}
+
+// ---------------------------------------------------------------- horizontal
+
+namespace {
+
+bool WordChar(uint8_t c) { return c == '_' || IsCharAlphaNumericA((CHAR)c); }
+bool CtrlDown() { return GetKeyState(VK_CONTROL) < 0; }
+
+// The line's bytes copied (at most its used length).
+std::string LineBytes(PagedHeap* heap, const TextLine& line) {
+    std::string s;
+    if (!line.text || line.UsedLen == 0) return s;
+    const uint8_t* text = (const uint8_t*)BlockLock(heap, line.text);
+    if (!text) return s;
+    s.assign((const char*)text, line.UsedLen);
+    BlockUnlock(heap, line.text);
+    return s;
+}
+
+// The start of the word left of `from` (exclusive): -1 when no word
+// character lies left of it.
+int32_t WordStartLeftOf(const std::string& text, int32_t from) {
+    int32_t p = from - 1;
+    while (p >= 0 && !WordChar((uint8_t)text[(size_t)p])) --p;
+    if (p < 0) return -1;
+    while (p >= 0 && WordChar((uint8_t)text[(size_t)p])) --p;
+    return p + 1;
+}
+
+// The first word character of the line, -1 when none.
+int32_t FirstWordChar(const std::string& text) {
+    for (size_t i = 0; i < text.size(); ++i)
+        if (WordChar((uint8_t)text[i])) return (int32_t)i;
+    return -1;
+}
+
+// The field's own flags of the input field run covering the column (0 when
+// none).
+uint16_t FieldFlagsAt(TextStore* ts, EditInstance* inst, PagedHeap* heap, const TextLine& line, uint16_t column) {
+    uint16_t b = line.firstRunBlock, o = line.firstRunOffset;
+    uint32_t start = 0;
+    for (uint32_t guard = 0; o != 0 && guard < 0x10000; ++guard) {
+        StyleRun* r = RunCacheGet(ts, heap, inst, b, o);
+        if (!r) return 0;
+        StyleRun run = *r;
+        if (column < start + run.wStyleLen || run.nextOffset == 0) {
+            if (run.type < RunFieldFirst || !run.object) return 0;
+            auto f = (const FieldObject*)BlockLock(heap, run.object);
+            if (!f) return 0;
+            uint16_t flags = f->flags;
+            BlockUnlock(heap, run.object);
+            return flags;
+        }
+        start += run.wStyleLen;
+        b = run.nextBlock;
+        o = run.nextOffset;
+    }
+    return 0;
+}
+
+void ReportOriginIfChanged(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, int32_t oldOrigin) {
+    if (MayDraw(inst) && inst->hOrigin != oldOrigin) ReportOrigin(window, ts, inst, heap, oldOrigin);
+}
+
+// The end of a horizontal motion: the reserved-object update, the hold released.
+int FinishHorizontal(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap) {
+    HGLOBAL self = EditorInstanceHandle(window);
+    ReservedObjectUpdate(window, ts, inst, heap);
+    if (!Alive(window, self)) return 1;
+    Release(inst);
+    return 1;
+}
+
+}  // namespace
+
+int CaretLeft(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+              CaretSnapshot* snapshot, const PrinterInfo* printer) {
+    if (!Prologue(window, ts, inst, heap)) return 0;
+    TextLine cur;
+    if (!ReadLine(ts, inst, heap, inst->caretLine.block, inst->caretLine.offset, &cur)) return 0;
+    HGLOBAL self = EditorInstanceHandle(window);
+    const uint16_t kind = inst->caretItemKind;
+    const int shift = ShiftState(inst);
+    const bool ctrl = CtrlDown();
+    Hold(inst);
+    if (shift) ClampAndAnchor(window, ts, inst, heap, sel, snapshot, printer, cur);
+
+    bool previousLine = inst->caretColumn == 0 && kind < 5;
+    int lookAt = 0;
+    if (!previousLine) {
+        const std::string text = LineBytes(heap, cur);
+        int32_t col = inst->caretColumn;
+        if (ctrl) {
+            int32_t start = text.empty() ? -1 : WordStartLeftOf(text, col < (int32_t)text.size() ? col : (int32_t)text.size());
+            if (start < 0) previousLine = true;
+            else col = start;
+        } else if (kind >= 5) {
+            // The object at the caret is left; the column stays.
+        } else if (col > (int32_t)cur.UsedLen) {
+            --col;
+        } else {
+            const uint8_t c = col > 0 && (size_t)(col - 1) < text.size() ? (uint8_t)text[(size_t)(col - 1)] : 0;
+            switch (c) {
+            case 1:
+                --col;
+                if (!shift) lookAt = 1;
+                if (col == 0 && IsEmptyPlainField(ts, heap, &cur)) {
+                    col = 1;
+                    lookAt = 0;
+                }
+                break;
+            case 2:
+            case 3: break;  // column marks are never crossed
+            case 4:
+            case 5:
+            case 6:
+                --col;
+                if (!shift) lookAt = 1;
+                break;
+            case 9: --col; break;
+            default:
+                --col;
+                if (col == 0 && IsEmptyPlainField(ts, heap, &cur)) col = 1;
+                break;
+            }
+        }
+        if (!previousLine) {
+            const BlockRef ref = inst->caretLine;
+            inst->caretColumn = (uint16_t)col;
+            inst->caretX = CalcCaretX(ts, inst, heap, printer, ref.block, ref.offset, &cur, inst->caretColumn);
+            SyncCaretFormat(window, ts, inst, heap, sel, printer, &cur, ref.block, ref.offset, lookAt, 0);
+            if (!Alive(window, self)) return 1;
+            if (inst->caretX < 0) {
+                const int32_t before = inst->hOrigin;
+                KeepCaretColumnVisible(inst);
+                const bool changed = inst->hOrigin != before;
+                if (shift) {
+                    SetCaretEnd(inst, sel);
+                    if (changed) {
+                        ReportOriginIfChanged(window, ts, inst, heap, before);
+                    } else {
+                        InvertSelectionChange(window, ts, inst, heap, sel, printer, snapshot, 0, SELSHOW_SCROLLLEFT);
+                        const int32_t o0 = inst->hOrigin;
+                        ScrollViewBy(window, ts, inst, heap, nullptr, inst->caretLineY, SCROLLBY_LEFT, 0,
+                                     -inst->caretX);
+                        inst->caretX += o0 - inst->hOrigin;
+                    }
+                } else if (HasSelection(inst)) {
+                    Drop(window, inst, sel, false);
+                    if (MayDraw(inst)) ReportOrigin(window, ts, inst, heap, before);
+                } else if (changed) {
+                    ReportOriginIfChanged(window, ts, inst, heap, before);
+                } else {
+                    const int32_t o0 = inst->hOrigin;
+                    ScrollViewBy(window, ts, inst, heap, nullptr, inst->caretLineY, SCROLLBY_LEFT, 0, -inst->caretX);
+                    inst->caretX += o0 - inst->hOrigin;
+                }
+                if (!Alive(window, self)) return 1;
+                UpdateHScrollPos(window, inst);
+            } else if (shift) {
+                Extend(window, ts, inst, heap, sel, printer, snapshot, SELSHOW_MOTION);
+            } else {
+                Drop(window, inst, sel, true);
+            }
+            if (!Alive(window, self)) return 1;
+            return FinishHorizontal(window, ts, inst, heap);
+        }
+    }
+
+    // The previous line.
+    const int32_t before = inst->hOrigin;
+    const BlockRef savedRef = inst->caretLine;
+    const uint32_t savedNumber = inst->caretLineNumber;
+    const uint16_t savedPage = inst->caretPage;
+    bool arrived = false;
+    if (inst->caretLineNumber > 0) {
+        uint16_t b = 0, o = 0;
+        int16_t page = (int16_t)inst->caretPage;
+        arrived = StepVisibleLine(ts, inst, heap, &b, &o, &inst->caretLineNumber, &page, 0) != 0;
+        inst->caretPage = (uint16_t)page;
+        inst->caretLine = BlockRef{b, o};
+    }
+    TextLine line;
+    if (arrived) arrived = ReadLine(ts, inst, heap, inst->caretLine.block, inst->caretLine.offset, &line);
+    if (!arrived) {
+        inst->caretLine = savedRef;
+        inst->caretLineNumber = savedNumber;
+        inst->caretPage = savedPage;
+        KeepCaretColumnVisible(inst);
+        ReportOriginIfChanged(window, ts, inst, heap, before);
+        if (!Alive(window, self)) return 1;
+        return FinishHorizontal(window, ts, inst, heap);
+    }
+    inst->caretColumn = line.UsedLen;
+    int32_t& y = inst->caretLineY;
+    bool repaintAll = false;
+    if (ctrl) {
+        for (;;) {
+            const std::string text = LineBytes(heap, line);
+            int32_t start = LineIsVisible(inst, &line) && !text.empty() ? WordStartLeftOf(text, (int32_t)text.size()) : -1;
+            if (start >= 0) {
+                inst->caretColumn = (uint16_t)start;
+                break;
+            }
+            if (line.prevBlock == 0 && line.prevOffset == 0) {
+                inst->caretColumn = 0;  // the first line: its start
+                break;
+            }
+            if (LineIsVisible(inst, &line)) {
+                const int32_t h = Height(line);
+                if (y <= h) {
+                    y = 0;
+                    repaintAll = true;
+                } else {
+                    y -= h;
+                }
+            }
+            const uint16_t pb = line.prevBlock, po = line.prevOffset;
+            if (!ReadLine(ts, inst, heap, pb, po, &line)) break;
+            inst->caretLine = BlockRef{pb, po};
+            --inst->caretLineNumber;
+            if (IsPageMark(line)) --inst->caretPage;
+        }
+    }
+    const BlockRef ref = inst->caretLine;
+    inst->caretX = CalcCaretX(ts, inst, heap, printer, ref.block, ref.offset, &line, inst->caretColumn);
+    SyncCaretFormat(window, ts, inst, heap, sel, printer, &line, ref.block, ref.offset, 0, 0);
+    if (!Alive(window, self)) return 1;
+    const int32_t h = Height(line);
+    const int32_t w = inst->viewWidth;
+    if (inst->caretX > w) {
+        if (y >= h) y -= h;
+        else if (h > (int32_t)inst->viewHeight) y = 0;
+        if (shift) SetCaretEnd(inst, sel);
+        else Drop(window, inst, sel, false);
+        inst->hOrigin += inst->caretX - (w - w / 3);
+        inst->caretX = w - w / 3;
+        OffsetFollows(inst, snapshot);
+        if (!ReportOrigin(window, ts, inst, heap, before)) return 1;
+    } else if (y < h) {
+        if (repaintAll) {
+            RepaintView(window, inst, 0);
+            NoOpHook(window, ts, inst, heap);
+        } else {
+            ScrollUpToCaret(window, ts, inst, heap, sel, printer, snapshot, 0, h, shift);
+        }
+    } else {
+        y -= h;
+        OffsetFollows(inst, snapshot);
+        if (shift) Extend(window, ts, inst, heap, sel, printer, snapshot, SELSHOW_MOTION);
+        else Drop(window, inst, sel, true);
+    }
+    if (!Alive(window, self)) return 1;
+    UpdateVScrollPos(window, inst);
+    if (!Alive(window, self)) return 1;
+    return FinishHorizontal(window, ts, inst, heap);
+}
+
+int CaretRight(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+               CaretSnapshot* snapshot, const PrinterInfo* printer) {
+    if (!Prologue(window, ts, inst, heap)) return 0;
+    TextLine cur;
+    if (!ReadLine(ts, inst, heap, inst->caretLine.block, inst->caretLine.offset, &cur)) return 0;
+    HGLOBAL self = EditorInstanceHandle(window);
+    const uint16_t kind = inst->caretItemKind;
+    const int shift = ShiftState(inst);
+    const bool ctrl = CtrlDown();
+    Hold(inst);
+    const int32_t before = inst->hOrigin;
+    const bool onLast = IsLastLine(inst->caretLine.block, inst->caretLine.offset);
+    if (onLast && inst->caretColumn + 1 >= cur.UsedLen) {
+        // The document's end: the caret never stands after its last character.
+        KeepCaretColumnVisible(inst);
+        ReportOriginIfChanged(window, ts, inst, heap, before);
+        if (!Alive(window, self)) return 1;
+        return FinishHorizontal(window, ts, inst, heap);
+    }
+    if (shift) {
+        const uint16_t limit = onLast && cur.UsedLen > 0 ? (uint16_t)(cur.UsedLen - 1) : cur.UsedLen;
+        if (inst->caretColumn > limit) {
+            inst->caretColumn = limit;
+            inst->caretX = CalcCaretX(ts, inst, heap, printer, inst->caretLine.block, inst->caretLine.offset, &cur,
+                                      inst->caretColumn);
+            if (snapshot) {
+                snapshot->column = inst->caretColumn;
+                snapshot->caretX = inst->caretX;
+            }
+        }
+        if (!HasSelection(inst) && sel) {
+            sel->first.anchorColumn = inst->caretColumn;
+            sel->first.anchorLine = inst->caretLineNumber;
+            ClearSelRanges(window, inst, sel, 1);
+        }
+    }
+
+    const std::string text = LineBytes(heap, cur);
+    uint32_t col = inst->caretColumn;
+    int lookAt = 0;
+    if (ctrl) {
+        if (col < cur.UsedLen) {
+            size_t p = col;
+            while (p < text.size() && WordChar((uint8_t)text[p])) ++p;
+            while (p < text.size() && !WordChar((uint8_t)text[p])) ++p;
+            col = p < text.size() ? (uint32_t)p : cur.UsedLen;
+        } else {
+            ++col;
+        }
+    } else if (kind >= 5 || col >= cur.UsedLen) {
+        ++col;
+    } else {
+        const uint8_t c = col < text.size() ? (uint8_t)text[col] : 0;
+        switch (c) {
+        case 1:
+            if (shift) {
+                ++col;
+            } else {
+                lookAt = 1;
+                const uint16_t flags = FieldFlagsAt(ts, inst, heap, cur, (uint16_t)col);
+                if (!((flags & FieldVisible) || (inst->flagsA & FlagA_InvisibleFieldsShown))) ++col;
+            }
+            break;
+        case 2:
+        case 3: break;  // column marks are never crossed
+        case 4:
+        case 5:
+        case 6:
+            if (shift) ++col;
+            else lookAt = 1;
+            break;
+        default: ++col; break;
+        }
+    }
+    if (onLast && cur.UsedLen > 0 && col > (uint32_t)(cur.UsedLen - 1)) col = cur.UsedLen - 1u;
+    if (col > 0xFFFF) col = 0xFFFF;
+    BlockRef ref = inst->caretLine;
+    inst->caretColumn = (uint16_t)col;
+    inst->caretX = CalcCaretX(ts, inst, heap, printer, ref.block, ref.offset, &cur, inst->caretColumn);
+    SyncCaretFormat(window, ts, inst, heap, sel, printer, &cur, ref.block, ref.offset, lookAt, 0);
+    if (!Alive(window, self)) return 1;
+    int32_t firstIndent = 0, leftIndent = 0, rightIndent = 0;
+    int paraStart = 0;
+    LineIndents(ts, inst, heap, &cur, &firstIndent, &leftIndent, &rightIndent, &paraStart);
+    const int32_t rightEdge = kvconv::PrinterToScreen(rightIndent, printer ? (int32_t)printer->scaleX : 0) - inst->hOrigin;
+
+    bool nextLine = false;
+    if (inst->caretColumn > cur.UsedLen) {
+        const bool wrapped = (inst->flagsA & FlagA_WordWrap) && inst->caretX >= rightEdge;
+        nextLine = wrapped || shift || ctrl;
+    }
+    if (!nextLine) {
+        if (inst->caretX >= (int32_t)inst->viewWidth) {
+            const int32_t step = inst->caretX - inst->viewWidth;
+            if (shift) {
+                SetCaretEnd(inst, sel);
+                InvertSelectionChange(window, ts, inst, heap, sel, printer, snapshot, 0, SELSHOW_SCROLLRIGHT);
+            }
+            const int32_t o0 = inst->hOrigin;
+            ScrollViewBy(window, ts, inst, heap, nullptr, inst->caretLineY, SCROLLBY_RIGHT, step, 0);
+            inst->caretX += o0 - inst->hOrigin;
+            if (!Alive(window, self)) return 1;
+            if (!shift && HasSelection(inst)) {
+                Drop(window, inst, sel, false);
+                if (MayDraw(inst)) {
+                    RepaintView(window, inst, 0);
+                    NotifyParent(window, LXN_HSCROLLED, inst, 0, inst->viewWidth, (uint32_t)(before - inst->hOrigin));
+                    if (!Alive(window, self)) return 1;
+                }
+            }
+            UpdateHScrollPos(window, inst);
+        } else if (shift) {
+            Extend(window, ts, inst, heap, sel, printer, snapshot, SELSHOW_MOTION);
+        } else {
+            Drop(window, inst, sel, true);
+        }
+        if (!Alive(window, self)) return 1;
+        return FinishHorizontal(window, ts, inst, heap);
+    }
+
+    // The next line.
+    if (IsPageMark(cur)) ++inst->caretPage;
+    inst->caretColumn = 0;
+    const int32_t hOld = Height(cur);
+    const int32_t viewH = inst->viewHeight;
+    int32_t& y = inst->caretLineY;
+    TextLine line;
+    if (!ReadLine(ts, inst, heap, cur.nextBlock, cur.nextOffset, &line)) {
+        if (IsPageMark(cur)) --inst->caretPage;
+        return FinishHorizontal(window, ts, inst, heap);
+    }
+    inst->caretLine = BlockRef{cur.nextBlock, cur.nextOffset};
+    ++inst->caretLineNumber;
+    if (!LineIsVisible(inst, &line)) {
+        uint16_t b = 0, o = 0;
+        int16_t page = (int16_t)inst->caretPage;
+        StepVisibleLine(ts, inst, heap, &b, &o, &inst->caretLineNumber, &page, 1);
+        inst->caretPage = (uint16_t)page;
+        inst->caretLine = BlockRef{b, o};
+        ReadLine(ts, inst, heap, b, o, &line);
+    }
+    bool repaintAll = false;
+    if (ctrl) {
+        for (;;) {
+            const std::string t = LineBytes(heap, line);
+            const int32_t first = LineIsVisible(inst, &line) && !t.empty() ? FirstWordChar(t) : -1;
+            if (first >= 0) {
+                inst->caretColumn = (uint16_t)first;
+                break;
+            }
+            if (IsLastLine(inst->caretLine.block, inst->caretLine.offset)) break;  // the column stays 0
+            TextLine following;
+            if (!ReadLine(ts, inst, heap, line.nextBlock, line.nextOffset, &following)) break;
+            if (LineIsVisible(inst, &line)) {
+                const int32_t h = Height(line);
+                if (y + hOld + h + Height(following) <= viewH) y += h;
+                else repaintAll = true;
+            }
+            if (IsPageMark(line)) ++inst->caretPage;
+            inst->caretLine = BlockRef{line.nextBlock, line.nextOffset};
+            ++inst->caretLineNumber;
+            line = following;
+        }
+    }
+    ref = inst->caretLine;
+    inst->caretX = CalcCaretX(ts, inst, heap, printer, ref.block, ref.offset, &line, inst->caretColumn);
+    SyncCaretFormat(window, ts, inst, heap, sel, printer, &line, ref.block, ref.offset, 0, 0);
+    if (!Alive(window, self)) return 1;
+    const int32_t hNew = Height(line);
+    if (inst->hOrigin > 0) {
+        if (y + hOld + hNew <= viewH) y += hOld;
+        else if (hOld < hNew || hOld > viewH) y = viewH - hNew;
+        else y = y + hOld - hNew;
+        if (y < 0) y = 0;
+        if (shift) SetCaretEnd(inst, sel);
+        else Drop(window, inst, sel, false);
+        inst->caretX += inst->hOrigin;
+        inst->hOrigin = 0;
+        OffsetFollows(inst, snapshot);
+        if (!ReportOrigin(window, ts, inst, heap, before)) return 1;
+    } else if (y + hOld + hNew > viewH) {
+        if (repaintAll) {
+            // The caret line shown at the view's bottom.
+            y = viewH - hNew < 0 ? 0 : viewH - hNew;
+            if (shift) SetCaretEnd(inst, sel);
+            else Drop(window, inst, sel, false);
+            RepaintView(window, inst, 0);
+            NoOpHook(window, ts, inst, heap);
+        } else {
+            ScrollDownToCaret(window, ts, inst, heap, sel, printer, snapshot, 0, hOld, hNew, shift);
+        }
+    } else {
+        y += hOld;
+        OffsetFollows(inst, snapshot);
+        if (shift) Extend(window, ts, inst, heap, sel, printer, snapshot, SELSHOW_MOTION);
+        else Drop(window, inst, sel, true);
+    }
+    if (!Alive(window, self)) return 1;
+    UpdateVScrollPos(window, inst);
+    if (!Alive(window, self)) return 1;
+    return FinishHorizontal(window, ts, inst, heap);
 }

@@ -254,4 +254,101 @@ TEST_F(CaretMotion, ScrollBarLineCodesMoveTheCaretToTheEdgeThenScroll) {
     ExpectSound(editor);
 }
 
+// Left and Right by character: into the blank area past a line's end, over
+// to the next line with Shift, back to the previous line's end, and never
+// past the document's last character.
+TEST_F(CaretMotion, LeftAndRightStepCharactersAndCrossLines) {
+    SetText("ab\r\ncd");
+    Goto(0, 0);
+    EXPECT_EQ(1, Run(CaretRight));
+    EXPECT_EQ((Pos{1, 0}), Caret());
+    EXPECT_EQ(1, Run(CaretRight));
+    EXPECT_EQ((Pos{2, 0}), Caret());
+    ASSERT_EQ(2, UsedLen(0));
+    EXPECT_EQ(1, Run(CaretRight));
+    EXPECT_EQ((Pos{3, 0}), Caret()) << "plain Right goes on into the blank area";
+    EXPECT_EQ(1, Run(CaretLeft));
+    EXPECT_EQ((Pos{2, 0}), Caret());
+    {
+        HeldKeys shift({VK_SHIFT});
+        EXPECT_EQ(1, Run(CaretRight));
+    }
+    EXPECT_EQ((Pos{0, 1}), Caret()) << "Shift+Right at the end goes to the next line";
+    EXPECT_TRUE(HasSelection());
+    {
+        InstanceView inst(editor);
+        EXPECT_EQ(2u, inst->selection.first.anchorColumn);
+        EXPECT_EQ(0u, inst->selection.first.anchorLine);
+        EXPECT_EQ(1u, inst->selection.first.caretLine);
+    }
+    EXPECT_EQ(1, Run(CaretLeft));
+    EXPECT_EQ((Pos{2, 0}), Caret()) << "Left at a line's start goes to the previous line's end";
+    EXPECT_FALSE(HasSelection());
+    Goto(0, 0);
+    EXPECT_EQ(1, Run(CaretLeft));
+    EXPECT_EQ((Pos{0, 0}), Caret()) << "nothing before the document's start";
+    // The last line: never after its last character.
+    const uint16_t used = UsedLen(1);
+    ASSERT_GT(used, 0);
+    Goto(0, 1);
+    for (int i = 0; i < used + 2; ++i) EXPECT_EQ(1, Run(CaretRight));
+    EXPECT_EQ((Pos{used - 1u, 1}), Caret());
+    ExpectSound(editor);
+}
+
+// Ctrl moves by words: to the start of the next word, or of the word left of
+// the caret, passing lines without a word character.
+TEST_F(CaretMotion, CtrlMovesByWordsAcrossLinesWithoutWords) {
+    SetText("uno dos_tres, cuatro\r\n  ,\r\nfin");
+    struct Step {
+        Motion motion;
+        Pos from, to;
+    };
+    const uint32_t end0 = UsedLen(0);
+    const Step steps[] = {
+        {CaretRight, {1, 0}, {4, 0}},     // from inside a word to the next word
+        {CaretRight, {4, 0}, {14, 0}},    // the underscore belongs to the word
+        {CaretRight, {14, 0}, {end0, 0}}, // no word after: the line's end
+        {CaretRight, {end0, 0}, {0, 2}},  // the line without a word is passed
+        {CaretLeft, {0, 2}, {14, 0}},     // back over it to the last word above
+        {CaretLeft, {16, 0}, {14, 0}},    // from inside a word to its start
+        {CaretLeft, {14, 0}, {4, 0}},
+        {CaretLeft, {6, 0}, {4, 0}},
+        {CaretLeft, {4, 0}, {0, 0}},
+    };
+    HeldKeys ctrl({VK_CONTROL});
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << "from " << s.from);
+        Goto(s.from.column, s.from.line);
+        EXPECT_EQ(1, Run(s.motion));
+        EXPECT_EQ(s.to, Caret());
+    }
+}
+
+// Right past the view's right edge scrolls the view; Left back to the line's
+// start brings the origin back to 0.
+TEST_F(CaretMotion, HorizontalMotionsScrollTheViewWithTheCaret) {
+    SetText(std::string(120, 'm') + "\r\nfin");
+    Goto(0, 0);
+    int32_t viewW = 0;
+    {
+        InstanceView inst(editor);
+        viewW = inst->viewWidth;
+    }
+    int steps = 0;
+    while (CheckedSend(editor, LX_GETHSCROLLORIGIN, 0, 0) == 0 && steps < 120) {
+        ASSERT_EQ(1, Run(CaretRight));
+        ++steps;
+    }
+    ASSERT_LT(steps, 120) << "the view never scrolled";
+    EXPECT_EQ((Pos{(uint32_t)steps, 0}), Caret());
+    EXPECT_GE(CaretX(), 0);
+    EXPECT_LT(CaretX(), viewW) << "the caret is inside the view again";
+    for (int i = 0; i < steps; ++i) ASSERT_EQ(1, Run(CaretLeft));
+    EXPECT_EQ((Pos{0, 0}), Caret());
+    EXPECT_EQ(0, CheckedSend(editor, LX_GETHSCROLLORIGIN, 0, 0));
+    EXPECT_GE(CaretX(), 0);
+    ExpectSound(editor);
+}
+
 }  // namespace
