@@ -809,3 +809,219 @@ int CaretRight(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, 
     if (!Alive(window, self)) return 1;
     return FinishHorizontal(window, ts, inst, heap);
 }
+
+// -------------------------------------------------------------------- pages
+
+namespace {
+
+// The start of a page motion: the caret x at the wanted x; with Shift the
+// column kept within the line's text and the anchor set, else the selection
+// dropped.
+void PageStart(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+               const PrinterInfo* printer, int shift) {
+    Hold(inst);
+    inst->caretX = inst->wantedX;
+    TextLine cur;
+    if (!ReadLine(ts, inst, heap, inst->caretLine.block, inst->caretLine.offset, &cur)) return;
+    if (shift) ClampAndAnchor(window, ts, inst, heap, sel, nullptr, printer, cur);
+    else Drop(window, inst, sel, false);
+}
+
+// The column on the line reached: at the caret x, or within the text with
+// Shift; never on the last line's final character when lastRule is set.
+void PageColumn(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                const PrinterInfo* printer, int shift, bool lastRule) {
+    const BlockRef ref = inst->caretLine;
+    TextLine line;
+    if (!ReadLine(ts, inst, heap, ref.block, ref.offset, &line)) return;
+    bool recompute = false;
+    if (shift && inst->caretColumn > line.UsedLen) {
+        inst->caretColumn = line.UsedLen;
+        recompute = true;
+    } else {
+        ColumnFromX(ts, inst, heap, printer, line, inst->caretX);
+    }
+    if (lastRule && IsLastLine(ref.block, ref.offset) && line.UsedLen > 0 && inst->caretColumn + 1 >= line.UsedLen) {
+        inst->caretColumn = (uint16_t)(line.UsedLen - 1);
+        recompute = true;
+    }
+    if (inst->caretColumn == 0 && IsEmptyPlainField(ts, heap, &line)) {
+        inst->caretColumn = 1;
+        recompute = true;
+    }
+    if (recompute) inst->caretX = CalcCaretX(ts, inst, heap, printer, ref.block, ref.offset, &line, inst->caretColumn);
+    SyncCaretFormat(window, ts, inst, heap, sel, printer, &line, ref.block, ref.offset, 0, 0);
+}
+
+// One step to the next visible line (page marks and line numbers counted).
+void StepForward(TextStore* ts, EditInstance* inst, PagedHeap* heap) {
+    uint16_t b = 0, o = 0;
+    int16_t page = (int16_t)inst->caretPage;
+    StepVisibleLine(ts, inst, heap, &b, &o, &inst->caretLineNumber, &page, 1);
+    inst->caretPage = (uint16_t)page;
+    inst->caretLine = BlockRef{b, o};
+}
+
+// The end of a page motion: the view repainted and the boxes updated.
+void PageFinish(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                int32_t oldOrigin, bool always) {
+    HGLOBAL self = EditorInstanceHandle(window);
+    if (HasSelection(inst)) SetCaretEnd(inst, sel);
+    if (always || MayDraw(inst)) {
+        RepaintView(window, inst, 0);
+        NoOpHook(window, ts, inst, heap);
+        UpdateVScrollPos(window, inst);
+        if (!Alive(window, self)) return;
+        if (inst->hOrigin != oldOrigin) {
+            NotifyParent(window, LXN_HSCROLLED, inst, 0, inst->viewWidth, (uint32_t)(oldOrigin - inst->hOrigin));
+            if (!Alive(window, self)) return;
+            UpdateHScrollPos(window, inst);
+            if (!Alive(window, self)) return;
+        }
+    }
+    Release(inst);
+}
+
+// False when the editor did not survive the notification.
+bool PageDownEnd(HWND window, EditInstance* inst, const BlockRef& reached) {
+    if (!IsLastLine(reached.block, reached.offset)) return true;
+    HGLOBAL self = EditorInstanceHandle(window);
+    NotifyParent(window, LXN_PAGEDOWNEND, inst, 0, 0, 0);
+    return Alive(window, self);
+}
+
+}  // namespace
+
+void CaretPageDown(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                   const PrinterInfo* printer) {
+    if (IsLastLine(inst->caretLine.block, inst->caretLine.offset)) return;
+    const int shift = ShiftState(inst);
+    const int32_t oldOrigin = inst->hOrigin;
+    const int32_t viewH = inst->viewHeight;
+    PageStart(window, ts, inst, heap, sel, printer, shift);
+    uint16_t b = 0, o = 0;
+    int32_t remaining = 0, lines = 0, pages = 0;
+    if (!(inst->flagsD & FlagD_FreeScroll)) {
+        WalkLinesByHeight(ts, inst, heap, viewH, &b, &o, &remaining, &lines, &pages, shift ? 1 : 0);
+        inst->caretLine = BlockRef{b, o};
+        if (!PageDownEnd(window, inst, inst->caretLine)) return;
+        inst->caretLineNumber = (uint32_t)((int64_t)inst->caretLineNumber + lines - 1);
+        inst->caretPage = (uint16_t)(inst->caretPage + pages);
+        // The view moves by the distance from the old caret line's top to the
+        // new one's, so the caret keeps its window y.
+        TextLine reached;
+        const int32_t hr = ReadLine(ts, inst, heap, b, o, &reached) ? Height(reached) : 0;
+        int32_t moved = viewH + remaining - hr;
+        if (remaining > 0 && !IsLastLine(b, o) && hr > viewH) {
+            StepForward(ts, inst, heap);
+            moved += hr;
+        }
+        PosAdd(&inst->viewTop, moved);
+    } else {
+        // From the top line by the caret's distance below it plus one view.
+        int32_t topPages = 0;
+        LongPos walked = {};
+        const int32_t toTop = (int32_t)((int64_t)inst->topLineNumber - (int64_t)inst->caretLineNumber);
+        WalkLines(ts, inst, heap, toTop, &b, &o, &topPages, &walked, 0);
+        inst->caretLine = BlockRef{b, o};
+        inst->caretLineNumber = inst->topLineNumber;
+        inst->caretPage = (uint16_t)(inst->caretPage + topPages);
+        // A caret line above the view counts as at its top.
+        const int32_t below = inst->caretLineY > 0 ? inst->caretLineY : 0;
+        WalkLinesByHeight(ts, inst, heap, below + viewH, &b, &o, &remaining, &lines, &pages, 0);
+        inst->caretLine = BlockRef{b, o};
+        if (!PageDownEnd(window, inst, inst->caretLine)) return;
+        if (lines >= 1) {
+            TextLine reached;
+            const int32_t hr = ReadLine(ts, inst, heap, b, o, &reached) ? Height(reached) : 0;
+            inst->caretLineNumber = (uint32_t)((int64_t)inst->caretLineNumber + lines - 1);
+            inst->caretPage = (uint16_t)(inst->caretPage + pages);
+            PosAdd(&inst->viewTop, remaining - hr + viewH);
+            if (remaining == 0 && !IsLastLine(b, o)) StepForward(ts, inst, heap);
+        }
+        uint16_t tb = 0, to = 0;
+        int32_t topRemaining = 0, topLines = 0, topPg = 0;
+        WalkLinesByHeight(ts, inst, heap, -inst->caretLineY, &tb, &to, &topRemaining, &topLines, &topPg, 0);
+        if (!PageDownEnd(window, inst, BlockRef{tb, to})) return;
+        inst->topLine = BlockRef{tb, to};
+        inst->topLineNumber = (uint32_t)((int64_t)inst->caretLineNumber + topLines);
+        PosAdd(&inst->caretLinePos, -(LongPosValue(inst->caretLinePos) + inst->caretLineY));
+        inst->topLineY = topRemaining > 0 ? topRemaining : 0;
+    }
+    PageColumn(window, ts, inst, heap, sel, printer, shift, true);
+    PageFinish(window, ts, inst, heap, sel, oldOrigin, false);
+}
+
+void CaretPageUp(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                 const PrinterInfo* printer) {
+    if (inst->caretLineNumber == 0) return;
+    const int shift = ShiftState(inst);
+    const int32_t oldOrigin = inst->hOrigin;
+    const int32_t viewH = inst->viewHeight;
+    PageStart(window, ts, inst, heap, sel, printer, shift);
+    TextLine cur;
+    if (!ReadLine(ts, inst, heap, inst->caretLine.block, inst->caretLine.offset, &cur)) {
+        Release(inst);
+        return;
+    }
+    // One line up, without the walk.
+    auto stepBack = [&](TextLine* line) {
+        if (line->prevBlock == 0 && line->prevOffset == 0) return;
+        const uint16_t pb = line->prevBlock, po = line->prevOffset;
+        if (!ReadLine(ts, inst, heap, pb, po, line)) return;
+        inst->caretLine = BlockRef{pb, po};
+        --inst->caretLineNumber;
+        if (IsPageMark(*line)) --inst->caretPage;
+        PosAdd(&inst->viewTop, -Height(*line));
+    };
+    int32_t h = Height(cur);
+    if (h >= viewH) {
+        stepBack(&cur);
+        h = Height(cur);
+    }
+    int32_t pages = 0;
+    if (h < viewH) {
+        uint16_t b = 0, o = 0;
+        int32_t remaining = 0, lines = 0;
+        WalkLinesByHeight(ts, inst, heap, -(viewH - h), &b, &o, &remaining, &lines, &pages, shift ? 1 : 0);
+        inst->caretLine = BlockRef{b, o};
+        inst->caretLineNumber = (uint32_t)((int64_t)inst->caretLineNumber + lines);
+        // The view moves up with the caret by the height walked.
+        PosAdd(&inst->viewTop, -((int64_t)(viewH - h) + remaining));
+    } else if (inst->caretLineNumber > 0) {
+        stepBack(&cur);
+    }
+    if (LongPosValue(inst->viewTop) < 0) PosAdd(&inst->viewTop, -LongPosValue(inst->viewTop));
+    auto toDocumentTop = [&]() {
+        inst->caretPage = 0;
+        inst->caretLineY = 0;
+        PosAdd(&inst->viewTop, -LongPosValue(inst->viewTop));
+        PosAdd(&inst->caretLinePos, -LongPosValue(inst->caretLinePos));
+        inst->topLineY = 0;
+        inst->topLine = inst->caretLine;
+        inst->topLineNumber = 0;
+    };
+    if (inst->caretLineNumber == 0) {
+        toDocumentTop();
+    } else {
+        inst->caretPage = (uint16_t)(inst->caretPage + pages);
+        uint16_t tb = 0, to = 0;
+        int32_t r = 0, d = 0, pg = 0;
+        WalkLinesByHeight(ts, inst, heap, -inst->caretLineY, &tb, &to, &r, &d, &pg, shift ? 1 : 0);
+        if ((int64_t)inst->caretLineNumber + d <= 0) {
+            inst->caretLine = BlockRef{tb, to};
+            inst->caretLineNumber = 0;
+            toDocumentTop();
+        } else {
+            if (r < 0) {
+                inst->caretLineY += r;
+                PosAdd(&inst->viewTop, r);
+                PosAdd(&inst->caretLinePos, -r);
+            }
+            inst->topLine = BlockRef{tb, to};
+            inst->topLineNumber = (uint32_t)((int64_t)inst->caretLineNumber + d);
+        }
+    }
+    PageColumn(window, ts, inst, heap, sel, printer, shift, false);
+    PageFinish(window, ts, inst, heap, sel, oldOrigin, true);
+}

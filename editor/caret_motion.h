@@ -1,4 +1,4 @@
-// The caret motions of the arrow keys: one character or word left or right,
+// The caret motions of the arrow and paging keys: one character or word left or right,
 // one line up or down aiming at the wanted x, and the view kept around the caret (scrolled one
 // line when the caret leaves it); the selection is extended with Shift or
 // dropped without it, and the insertion format follows the caret.
@@ -28,6 +28,13 @@ int CaretLineDown(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* hea
                   CaretSnapshot* snapshot, const PrinterInfo* printer);
 int CaretLineUp(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
                 CaretSnapshot* snapshot, const PrinterInfo* printer);
+
+// One view height down / up: the caret keeps its window y where the
+// document allows, the view moves by about its height and is repainted.
+void CaretPageDown(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                   const PrinterInfo* printer);
+void CaretPageUp(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                 const PrinterInfo* printer);
 
 // The snapshot the motions compare against: the caret state before a motion.
 void TakeCaretSnapshot(const EditInstance* inst, CaretSnapshot* snapshot);

@@ -351,4 +351,79 @@ TEST_F(CaretMotion, HorizontalMotionsScrollTheViewWithTheCaret) {
     ExpectSound(editor);
 }
 
+using PageMotion = void (*)(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelection*, const PrinterInfo*);
+
+// Page Down moves the caret by one view height and the view with it, so the
+// caret keeps its window y; the document's end is reported once, and Page
+// Up comes back to the first line at the view's top.
+TEST_F(CaretMotion, PageMotionsMoveByAViewAndReportTheEnd) {
+    std::string text;
+    for (int i = 0; i < 30; ++i) text += (i ? "\r\n" : "") + std::string("linea ") + std::to_string(i);
+    SetText(text);
+    Goto(2, 0);
+    AimAtCaret();
+    int32_t viewH = 0;
+    {
+        InstanceView inst(editor);
+        viewH = inst->viewHeight;
+    }
+    auto page = [this](PageMotion motion) {
+        InstanceView inst(editor);
+        PrinterInfo printer;
+        memset(&printer, 0, sizeof printer);
+        if (gPrinterTable) gPrinterTable->GetInfo(inst->printerIndex, &printer);
+        motion(editor, &inst->store, inst.get(), inst->heap, &inst->selection, &printer);
+    };
+    auto endsSeen = [this]() {
+        const std::vector<UINT> codes = parent.codes();
+        return std::count(codes.begin(), codes.end(), (UINT)LXN_PAGEDOWNEND);
+    };
+    // The line one view height below line 0.
+    uint32_t reached = 0;
+    int32_t above = 0;
+    for (int32_t sum = 0; sum + LineHeight(reached) < viewH; ++reached) sum += LineHeight(reached);
+    for (uint32_t i = 0; i < reached; ++i) above += LineHeight(i);
+    parent.clear();
+    page(CaretPageDown);
+    EXPECT_EQ((Pos{2, reached}), Caret());
+    {
+        InstanceView inst(editor);
+        EXPECT_EQ(above, LongPosValue(inst->viewTop)) << "the view moved with the caret";
+        EXPECT_EQ(0, inst->caretLineY);
+    }
+    EXPECT_EQ(0, endsSeen());
+    for (int i = 0; i < 30 && Caret().line < 29; ++i) page(CaretPageDown);
+    ASSERT_EQ(29u, Caret().line);
+    EXPECT_EQ(1, endsSeen()) << "reaching the last line is reported";
+    const Pos last = Caret();
+    EXPECT_LT(last.column, (uint32_t)UsedLen(29));
+    page(CaretPageDown);
+    EXPECT_EQ(last, Caret());
+    EXPECT_EQ(1, endsSeen()) << "Page Down on the last line does nothing";
+    for (int i = 0; i < 30 && Caret().line > 0; ++i) page(CaretPageUp);
+    EXPECT_EQ((Pos{2, 0}), Caret());
+    {
+        InstanceView inst(editor);
+        EXPECT_EQ(0, LongPosValue(inst->viewTop));
+        EXPECT_EQ(0, inst->caretLineY);
+        EXPECT_EQ(0u, inst->topLineNumber);
+    }
+    // Shift extends the selection over the pages.
+    {
+        HeldKeys shift({VK_SHIFT});
+        page(CaretPageDown);
+    }
+    EXPECT_EQ((Pos{2, reached}), Caret());
+    ASSERT_TRUE(HasSelection());
+    {
+        InstanceView inst(editor);
+        EXPECT_EQ(0u, inst->selection.first.anchorLine);
+        EXPECT_EQ(reached, inst->selection.first.caretLine);
+    }
+    page(CaretPageUp);
+    EXPECT_FALSE(HasSelection()) << "without Shift the selection is dropped";
+    EXPECT_EQ((Pos{2, 0}), Caret());
+    ExpectSound(editor);
+}
+
 }  // namespace
