@@ -15,6 +15,7 @@
 #include "editor/message_table.h"
 #include "print/printer_table.h"
 #include "store/line_nav.h"
+#include "store/paged_heap.h"
 #include "store/record_pool.h"
 #include "tests/common/consistency.h"
 #include "tests/common/doc_util.h"
@@ -423,6 +424,66 @@ TEST_F(CaretMotion, PageMotionsMoveByAViewAndReportTheEnd) {
     page(CaretPageUp);
     EXPECT_FALSE(HasSelection()) << "without Shift the selection is dropped";
     EXPECT_EQ((Pos{2, 0}), Caret());
+    ExpectSound(editor);
+}
+
+// A column mark in a line's text is never crossed, from either side.
+TEST_F(CaretMotion, ColumnMarksAreNeverCrossed) {
+    SetText("ab#cd\r\nfin");
+    for (uint8_t mark : {(uint8_t)2, (uint8_t)3}) {
+        SCOPED_TRACE(testing::Message() << "mark " << (int)mark);
+        {
+            InstanceView inst(editor);
+            TextLine* l = LineRecord(inst.get(), 0);
+            ASSERT_TRUE(l && l->text);
+            const BlockHandle text = l->text;
+            auto bytes = (uint8_t*)BlockLock(inst->heap, text);
+            ASSERT_TRUE(bytes);
+            bytes[2] = mark;
+            BlockUnlock(inst->heap, text);
+        }
+        Goto(2, 0);
+        EXPECT_EQ(1, Run(CaretRight));
+        EXPECT_EQ((Pos{2, 0}), Caret()) << "Right stops before the mark";
+        Goto(3, 0);
+        EXPECT_EQ(1, Run(CaretLeft));
+        EXPECT_EQ((Pos{3, 0}), Caret()) << "Left stops after the mark";
+        Goto(4, 0);
+        EXPECT_EQ(1, Run(CaretLeft));
+        EXPECT_EQ((Pos{3, 0}), Caret()) << "an ordinary byte is passed";
+    }
+}
+
+// In free-scroll mode Page Down starts from the view's top line and the top
+// line follows the caret.
+TEST_F(CaretMotion, FreeScrollPageDownMovesTheTopLineWithTheCaret) {
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += (i ? "\r\n" : "") + std::string("linea ") + std::to_string(i);
+    SetText(text);
+    ASSERT_EQ(0, CheckedSend(editor, LX_SETFREESCROLL, 1, 0));
+    Goto(1, 0);
+    AimAtCaret();
+    {
+        InstanceView inst(editor);
+        PrinterInfo printer;
+        memset(&printer, 0, sizeof printer);
+        if (gPrinterTable) gPrinterTable->GetInfo(inst->printerIndex, &printer);
+        CaretPageDown(editor, &inst->store, inst.get(), inst->heap, &inst->selection, &printer);
+    }
+    const Pos caret = Caret();
+    EXPECT_GT(caret.line, 5u);
+    EXPECT_LT(caret.line, 39u);
+    {
+        InstanceView inst(editor);
+        EXPECT_GT(inst->topLineNumber, 0u);
+        EXPECT_LE(inst->topLineNumber, caret.line);
+        int64_t top = 0;
+        for (uint32_t i = 0; i < inst->topLineNumber; ++i) {
+            TextLine* l = LineRecord(inst.get(), i);
+            top += l->ascent + l->descent;
+        }
+        EXPECT_EQ(top + inst->topLineY, LongPosValue(inst->viewTop)) << "the view position names the top line";
+    }
     ExpectSound(editor);
 }
 
