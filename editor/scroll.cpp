@@ -4,6 +4,7 @@
 #include <string.h>
 #include <stdio.h>
 #include "editor/caret_display.h"
+#include "editor/caret_motion.h"
 #include "editor/draw_prims.h"
 #include "editor/edit_instance.h"
 #include "editor/notify.h"
@@ -424,9 +425,26 @@ void VScrollWithCaret(HWND window, TextStore* ts, EditInstance* inst, PagedHeap*
         inst->flagsE &= (uint16_t)~FlagE_ScrollGesture;
         FlushNotifications(window, ts, inst, heap);
         break;
+    case SB_LINEUP:
+    case SB_LINEDOWN: {
+        // One click moves the caret to the view's edge, then scrolls one line.
+        if (!(inst->flagsE & FlagE_ScrollGesture)) {
+            inst->wantedX = inst->caretX;
+            inst->flagsE |= FlagE_ScrollGesture;
+        }
+        for (;;) {
+            CaretSnapshot snapshot;
+            TakeCaretSnapshot(inst, &snapshot);
+            int moved = code == SB_LINEUP ? CaretLineUp(window, ts, inst, heap, sel, &snapshot, printer)
+                                          : CaretLineDown(window, ts, inst, heap, sel, &snapshot, printer);
+            if (!Alive(window, self)) return;
+            if (moved != 1) break;
+        }
+        break;
+    }
     default:
-        // Line and page codes move the caret with the key motions, which this
-        // editor does not have yet; the top, bottom and other codes do nothing.
+        // Page codes run the paging key command, which this editor does not
+        // have yet; the top, bottom and other codes do nothing.
         break;
     }
 }
