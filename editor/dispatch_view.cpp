@@ -6,6 +6,7 @@
 #include "editor/message_table.h"
 #include "editor/notify.h"
 #include "editor/redraw.h"
+#include "editor/scroll.h"
 #include "editor/view_settings.h"
 
 namespace {
@@ -139,12 +140,16 @@ LRESULT LxOnSetBackBitmap(const LxDispatchArgs& a) {
 
 LRESULT LxOnSetExtVScroll(const LxDispatchArgs& a) {
     a.inst->vScrollByParent = a.wParam ? 1 : 0;
+    HGLOBAL self = EditorInstanceHandle(a.window);
     NotifyParent(a.window, LXN_VSCROLLRANGE, a.inst, 100);
+    if (EditorStillAlive(a.window, self)) UpdateVScrollPos(a.window, a.inst);
     return 0;
 }
 LRESULT LxOnSetExtHScroll(const LxDispatchArgs& a) {
     a.inst->hScrollByParent = a.wParam ? 1 : 0;
+    HGLOBAL self = EditorInstanceHandle(a.window);
     NotifyParent(a.window, LXN_HSCROLLRANGE, a.inst, a.inst->hScrollRange);
+    if (EditorStillAlive(a.window, self)) UpdateHScrollPos(a.window, a.inst);
     return 0;
 }
 LRESULT LxOnSetStatusWindow(const LxDispatchArgs& a) {

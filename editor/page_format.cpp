@@ -3,6 +3,7 @@
 #include "editor/edit_instance.h"
 #include "editor/notify.h"
 #include "editor/redraw.h"
+#include "editor/scroll.h"
 #include "print/printer_table.h"
 #include "store/colour_table.h"
 #include "store/conversions.h"
@@ -352,6 +353,16 @@ void RelayoutAll(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap
                 SetCursor(previous);
                 return;
             }
+        }
+        UpdateVScrollPos(window, inst);
+        if (gone()) {
+            SetCursor(previous);
+            return;
+        }
+        UpdateHScrollPos(window, inst);
+        if (gone()) {
+            SetCursor(previous);
+            return;
         }
         UpdateStatusFields(window, inst);
         if (gone()) {

@@ -4,6 +4,7 @@
 // query, display-only mode, the edit cursor and the parent-managed scroll
 // bars.
 #include <gtest/gtest.h>
+#include <functional>
 #include <windows.h>
 #include <string>
 #include <vector>
@@ -469,21 +470,30 @@ TEST_F(ViewSettings, EditCursorExchangeAnswersThePreviousCursor) {
 }
 
 TEST_F(ViewSettings, ParentManagedScrollBarsAnnounceTheirRanges) {
+    // The parent's vertical bar shows 7 and its horizontal bar 0.
     parent.onNotify = [&](const RecordedNotify& n) -> LRESULT {
-        if (n.code == LXN_VSCROLLRANGE) return SendMessageA(editor, LX_GETVSCROLLRANGE, 0, 0);
-        if (n.code == LXN_HSCROLLRANGE) return SendMessageA(editor, LX_GETHSCROLLRANGE, 0, 0);
-        return 0;
+        parent.answer = n.code == LXN_GETVSCROLLPOS ? 7 : 0;
+        switch (n.code) {
+        case LXN_VSCROLLRANGE: return SendMessageA(editor, LX_GETVSCROLLRANGE, 0, 0);
+        case LXN_HSCROLLRANGE: return SendMessageA(editor, LX_GETHSCROLLRANGE, 0, 0);
+        case LXN_VSCROLLPOS: return SendMessageA(editor, LX_GETVSCROLLINFO, 0, 0);
+        default: return 0;
+        }
     };
     EXPECT_EQ(CheckedSend(editor, LX_SETEXTVSCROLL, 1, 0), 0);
     EXPECT_EQ(CheckedSend(editor, LX_SETEXTHSCROLL, 1, 0), 0);
-    ASSERT_EQ(parent.notes.size(), 2u);
-    EXPECT_EQ(parent.notes[0].code, (UINT)LXN_VSCROLLRANGE);
+    // Each switch announces the range, then puts the box where the view is:
+    // the vertical one is asked and told 0, the horizontal one already shows it.
+    std::vector<UINT> want = {LXN_VSCROLLRANGE, LXN_GETVSCROLLPOS, LXN_VSCROLLPOS, LXN_HSCROLLRANGE,
+                              LXN_GETHSCROLLPOS};
+    ASSERT_EQ(parent.codes(), want);
     EXPECT_EQ(parent.notes[0].extra, 100);
-    EXPECT_EQ(parent.notes[1].code, (UINT)LXN_HSCROLLRANGE);
+    EXPECT_EQ(LOWORD(parent.notes[2].extra), 0);
     HDC dc = GetDC(editor);
     int dpi = GetDeviceCaps(dc, LOGPIXELSX);
     ReleaseDC(editor, dc);
-    EXPECT_EQ(parent.notes[1].extra, 22 * dpi);
+    EXPECT_EQ(parent.notes[3].extra, 22 * dpi);
+    parent.answer = 0;
     InstanceView inst(editor);
     EXPECT_EQ(inst->vScrollByParent, 1);
     EXPECT_EQ(inst->hScrollByParent, 1);
