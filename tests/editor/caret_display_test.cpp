@@ -34,27 +34,6 @@ Pair Answer(HWND editor, UINT message) {
 }
 Pair Caret(HWND editor) { return Answer(editor, LX_GETCARETPOS); }
 
-std::vector<uint32_t> Grab(HDC from) {
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = kW;
-    bi.bmiHeader.biHeight = -kH;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HDC mem = CreateCompatibleDC(from);
-    HBITMAP dib = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(mem, dib);
-    BitBlt(mem, 0, 0, kW, kH, from, 0, 0, SRCCOPY);
-    GdiFlush();
-    std::vector<uint32_t> px((uint32_t*)bits, (uint32_t*)bits + kW * kH);
-    for (uint32_t& p : px) p &= 0xFFFFFF;
-    SelectObject(mem, old);
-    DeleteObject(dib);
-    DeleteDC(mem);
-    return px;
-}
-
 int Differ(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
     int n = 0;
     for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i];
@@ -98,7 +77,7 @@ protected:
     }
     std::vector<uint32_t> Screen() {
         HDC dc = GetDC(editor);
-        std::vector<uint32_t> px = Grab(dc);
+        std::vector<uint32_t> px = GrabPixels(dc, kW, kH);
         ReleaseDC(editor, dc);
         return px;
     }

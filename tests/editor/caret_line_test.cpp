@@ -19,45 +19,6 @@ namespace {
 
 constexpr int kW = 300, kH = 200;
 
-// A 32-bit memory context the editor is given as its output context, so
-// that what it repaints can be read back.
-struct Surface {
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ old = nullptr;
-    uint32_t* bits = nullptr;
-    Surface() {
-        BITMAPINFO bi = {};
-        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-        bi.bmiHeader.biWidth = kW;
-        bi.bmiHeader.biHeight = -kH;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        dc = CreateCompatibleDC(nullptr);
-        void* p = nullptr;
-        bitmap = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
-        bits = (uint32_t*)p;
-        old = SelectObject(dc, bitmap);
-    }
-    ~Surface() {
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-    void Fill(COLORREF c) {
-        HBRUSH b = CreateSolidBrush(c);
-        RECT r = {0, 0, kW, kH};
-        FillRect(dc, &r, b);
-        DeleteObject(b);
-        GdiFlush();
-    }
-    COLORREF At(int x, int y) const {
-        GdiFlush();
-        uint32_t v = bits[y * kW + x];
-        return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
-    }
-};
-
 struct CaretAt {
     uint32_t column, line;
     bool operator==(const CaretAt& o) const { return column == o.column && line == o.line; }
@@ -304,7 +265,7 @@ TEST_F(CaretLine, GotoLineRepaintsTheViewOnlyWhenTheCaretLeavesIt) {
     for (int i = 0; i < 60; ++i) text += "linea " + std::to_string(i) + "\r\n";
     text += "fin";
     SetText(text.c_str());
-    Surface surface;
+    MemorySurface surface(kW, kH);
     ASSERT_EQ(0, CheckedSend(editor, LX_SETOUTPUTDC, (WPARAM)surface.dc, 0));
     int32_t h = Height(Line(0)), viewHeight;
     {

@@ -40,56 +40,6 @@ PrinterInfo EditorPrinter(HWND editor) {
     return info;
 }
 
-// The lines of the document as texts (the last line without its paragraph mark).
-std::vector<std::string> EditorLines(HWND editor) {
-    std::vector<std::string> out;
-    InstanceView view(editor);
-    EditInstance* inst = view.get();
-    if (!inst) return out;
-    TextLine last;
-    if (LoadLineCopy(&inst->store, inst->heap, inst, kLastLine, &last)) {
-        BlockRef ref = NextRef(last);
-        for (int guard = 0; guard < 100000; ++guard) {
-            TextLine line;
-            if (!LoadLineCopy(&inst->store, inst->heap, inst, ref, &line)) break;
-            std::string text;
-            if (line.text && line.UsedLen) {
-                const char* t = (const char*)BlockLock(inst->heap, line.text);
-                text.assign(t, line.UsedLen);
-                BlockUnlock(inst->heap, line.text);
-            }
-            bool lastLine = IsLastLine(ref.block, ref.offset);
-            if (lastLine && !text.empty()) text.pop_back();
-            out.push_back(text);
-            if (lastLine) break;
-            ref = NextRef(line);
-        }
-    }
-    PoolCacheRelease(&inst->store, inst->heap);
-    return out;
-}
-
-// Printer widths of the insertion font, from GDI on the editor's printer IC.
-std::vector<int> PrinterWidths(HWND editor) {
-    std::vector<int> widths(256, 0);
-    InstanceView inst(editor);
-    FontTable* fonts = inst->store.fontTable;
-    FontRecord* rec = fonts ? fonts->LockRecord(inst->insFont) : nullptr;
-    if (!rec) return widths;
-    LOGFONTA lf = rec->half[kFontPrinter].lf;
-    fonts->UnlockRecord(inst->insFont);
-    HDC ic = GetPrinterIC(inst->printerIndex);
-    if (!ic) return widths;
-    HFONT f = CreateFontIndirectA(&lf);
-    HGDIOBJ old = SelectObject(ic, f);
-    INT w[256];
-    GetCharWidth32A(ic, 0, 255, w);
-    SelectObject(ic, old);
-    DeleteObject(f);
-    for (int i = 0; i < 256; ++i) widths[i] = w[i];
-    return widths;
-}
-
 // What the page-format queries answer, for comparing before and after.
 struct Queries {
     LRESULT margins, size, width, unit, tab, modified;
@@ -435,7 +385,7 @@ TEST_F(PageFormatTest, NewTextWidthRefitsTheLinesOfATypedParagraph) {
         "to a new text width when the host changes the page format, every line of it at once, so that "
         "the lines break where the printer measures the words of this rather long paragraph.";
     Type(text);
-    std::vector<int> widths = PrinterWidths(editor);
+    std::vector<int> widths = EditorPrinterWidths(editor);
     auto atWide = GreedyLines(text, widths, (int)UnitsToPx(wide, printer.dpiX, 2540));
     auto atNarrow = GreedyLines(text, widths, (int)UnitsToPx(narrow, printer.dpiX, 2540));
     ASSERT_GT(atNarrow.size(), atWide.size() + 2);

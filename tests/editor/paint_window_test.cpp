@@ -16,31 +16,11 @@
 #include "store/line_nav.h"
 #include "store/record_pool.h"
 #include "tests/common/recorder.h"
+#include "tests/editor/editor_fixture.h"
 
 namespace {
 
 constexpr int kW = 320, kH = 140;
-
-std::vector<uint32_t> Grab(HDC from) {
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = kW;
-    bi.bmiHeader.biHeight = -kH;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HDC mem = CreateCompatibleDC(from);
-    HBITMAP dib = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(mem, dib);
-    BitBlt(mem, 0, 0, kW, kH, from, 0, 0, SRCCOPY);
-    GdiFlush();
-    std::vector<uint32_t> px((uint32_t*)bits, (uint32_t*)bits + kW * kH);
-    for (uint32_t& p : px) p &= 0xFFFFFF;
-    SelectObject(mem, old);
-    DeleteObject(dib);
-    DeleteDC(mem);
-    return px;
-}
 
 class PaintWindow : public ::testing::Test {
 protected:
@@ -146,7 +126,7 @@ protected:
         }
         SelectObject(mem, oldFont);
         DeleteObject(f);
-        std::vector<uint32_t> want = Grab(mem);
+        std::vector<uint32_t> want = GrabPixels(mem, kW, kH);
         SelectObject(mem, oldBmp);
         DeleteObject(bmp);
         DeleteDC(mem);
@@ -163,7 +143,7 @@ protected:
 TEST_F(PaintWindow, WmPaintDrawsTheTextWhereCaretPlacementPutsIt) {
     SendMessageA(editor, WM_SETTEXT, 0, (LPARAM) "Hello painted world\r\nand a second paragraph");
     Repaint();
-    std::vector<uint32_t> got = Grab(dc);
+    std::vector<uint32_t> got = GrabPixels(dc, kW, kH);
     std::vector<LineInfo> lines = Lines();
     ASSERT_EQ(2u, lines.size()) << "the first paragraph, and the second on the document's last line";
     EXPECT_EQ("Hello painted world", lines[0].text);
@@ -186,7 +166,7 @@ TEST_F(PaintWindow, AWrappedParagraphIsPaintedLineByLine) {
     std::vector<LineInfo> lines = Lines();
     ASSERT_GT(lines.size(), 2u) << "the paragraph was not wrapped";
     Repaint();
-    EXPECT_EQ(0, DiffersFromGdi(Grab(dc), lines));
+    EXPECT_EQ(0, DiffersFromGdi(GrabPixels(dc, kW, kH), lines));
 }
 
 TEST_F(PaintWindow, TypedCharactersArePaintedAtTheCaretAndRepaintsAgree) {
@@ -200,9 +180,9 @@ TEST_F(PaintWindow, TypedCharactersArePaintedAtTheCaretAndRepaintsAgree) {
         SendMessageA(editor, WM_CHAR, (WPARAM)(uint8_t)*c, 1);
         // What the typing invalidated, painted by the paint message.
         UpdateWindow(editor);
-        std::vector<uint32_t> step = Grab(dc);
+        std::vector<uint32_t> step = GrabPixels(dc, kW, kH);
         Repaint();
-        std::vector<uint32_t> full = Grab(dc);
+        std::vector<uint32_t> full = GrabPixels(dc, kW, kH);
         int differ = 0;
         for (size_t i = 0; i < full.size(); ++i) differ += step[i] != full[i];
         ASSERT_EQ(0, differ) << "after typing " << (c - typed + 1) << " characters";
@@ -213,7 +193,7 @@ TEST_F(PaintWindow, TypedCharactersArePaintedAtTheCaretAndRepaintsAgree) {
     int caretX = 0;
     WithInstance([&](EditInstance* inst) { caretX = inst->caretX; });
     EXPECT_EQ(lines[0].x.back(), caretX) << "the caret stands after the typed text";
-    EXPECT_EQ(0, DiffersFromGdi(Grab(dc), lines));
+    EXPECT_EQ(0, DiffersFromGdi(GrabPixels(dc, kW, kH), lines));
 }
 
 TEST_F(PaintWindow, InvalidatedPartsRepaintToTheFullPicture) {
@@ -223,7 +203,7 @@ TEST_F(PaintWindow, InvalidatedPartsRepaintToTheFullPicture) {
         inst->flagsB |= FlagB_Selection;
     });
     Repaint();
-    std::vector<uint32_t> full = Grab(dc);
+    std::vector<uint32_t> full = GrabPixels(dc, kW, kH);
     std::vector<LineInfo> lines = Lines();
     ASSERT_GE(lines.size(), 3u);
     // The selection: inverted from column 4 of the first line to column 6 of the third.
@@ -236,7 +216,7 @@ TEST_F(PaintWindow, InvalidatedPartsRepaintToTheFullPicture) {
         DeleteObject(red);
         InvalidateRect(editor, &r, FALSE);
         UpdateWindow(editor);
-        std::vector<uint32_t> again = Grab(dc);
+        std::vector<uint32_t> again = GrabPixels(dc, kW, kH);
         int differ = 0;
         for (size_t i = 0; i < full.size(); ++i) differ += again[i] != full[i];
         EXPECT_EQ(0, differ) << r.left << "," << r.top << "," << r.right << "," << r.bottom;

@@ -18,57 +18,9 @@ namespace {
 
 constexpr int kW = 300, kH = 200;
 
-// A 32-bit memory context of the client's size.
-struct MemorySurface {
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ old = nullptr;
-    uint32_t* bits = nullptr;
-    MemorySurface() {
-        BITMAPINFO bi = {};
-        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-        bi.bmiHeader.biWidth = kW;
-        bi.bmiHeader.biHeight = -kH;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        dc = CreateCompatibleDC(nullptr);
-        void* p = nullptr;
-        bitmap = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
-        bits = (uint32_t*)p;
-        old = SelectObject(dc, bitmap);
-    }
-    ~MemorySurface() {
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-    void Fill(COLORREF c) {
-        HBRUSH b = CreateSolidBrush(c);
-        RECT r = {0, 0, kW, kH};
-        FillRect(dc, &r, b);
-        DeleteObject(b);
-        GdiFlush();
-    }
-    COLORREF At(int x, int y) const {
-        GdiFlush();
-        uint32_t v = bits[y * kW + x];
-        return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
-    }
-    // Pixels of the rectangle darker than mid grey.
-    int Dark(int left, int top, int right, int bottom) const {
-        int n = 0;
-        for (int y = top; y < bottom; ++y)
-            for (int x = left; x < right; ++x) {
-                COLORREF c = At(x, y);
-                if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 100) ++n;
-            }
-        return n;
-    }
-};
-
 // The window's pixels, read back from its own DC.
 std::vector<COLORREF> Grab(HWND w) {
-    MemorySurface s;
+    MemorySurface s(kW, kH);
     HDC dc = GetDC(w);
     POINT origin = {0, 0};
     DPtoLP(dc, &origin, 1);
@@ -132,7 +84,7 @@ protected:
 };
 
 TEST_F(Redraw, BorrowedContextReceivesEveryRepaintAndTheWindowNone) {
-    MemorySurface surface;
+    MemorySurface surface(kW, kH);
     surface.Fill(RGB(0, 0, 0));
     EXPECT_EQ(CheckedSend(editor, LX_SETOUTPUTDC, (WPARAM)surface.dc, 0), 0);
     EXPECT_EQ((HDC)SendMessageA(editor, LX_GETOUTPUTDC, 0, 0), surface.dc);

@@ -22,6 +22,64 @@
 #include "store/style_runs.h"
 #include "store/typing.h"
 #include "tests/common/consistency.h"
+#include "tests/editor/editor_fixture.h"
+
+// Printer widths of one font of an editor, from GDI on its printer's
+// information context (all 0 when the font or the context is missing).
+inline std::vector<int> FontPrinterWidths(EditInstance* inst, uint16_t font) {
+    std::vector<int> widths(256, 0);
+    FontTable* fonts = inst ? inst->store.fontTable : nullptr;
+    FontRecord* rec = fonts ? fonts->LockRecord(font) : nullptr;
+    if (!rec) return widths;
+    LOGFONTA lf = rec->half[kFontPrinter].lf;
+    fonts->UnlockRecord(font);
+    HDC ic = GetPrinterIC(inst->printerIndex);
+    if (!ic) return widths;
+    HFONT f = CreateFontIndirectA(&lf);
+    HGDIOBJ old = SelectObject(ic, f);
+    INT w[256];
+    GetCharWidth32A(ic, 0, 255, w);
+    SelectObject(ic, old);
+    DeleteObject(f);
+    for (int i = 0; i < 256; ++i) widths[i] = w[i];
+    return widths;
+}
+
+// The printer widths of an editor window's insertion font.
+inline std::vector<int> EditorPrinterWidths(HWND editor) {
+    InstanceView inst(editor);
+    return FontPrinterWidths(inst.get(), inst.get() ? inst->insFont : 0);
+}
+
+// The lines of an editor window's document as texts (the last line without
+// its paragraph mark).
+inline std::vector<std::string> EditorLines(HWND editor) {
+    std::vector<std::string> out;
+    InstanceView view(editor);
+    EditInstance* inst = view.get();
+    if (!inst) return out;
+    TextLine last;
+    if (LoadLineCopy(&inst->store, inst->heap, inst, kLastLine, &last)) {
+        BlockRef ref = NextRef(last);
+        for (int guard = 0; guard < 100000; ++guard) {
+            TextLine line;
+            if (!LoadLineCopy(&inst->store, inst->heap, inst, ref, &line)) break;
+            std::string text;
+            if (line.text && line.UsedLen) {
+                const char* t = (const char*)BlockLock(inst->heap, line.text);
+                text.assign(t, line.UsedLen);
+                BlockUnlock(inst->heap, line.text);
+            }
+            bool lastLine = IsLastLine(ref.block, ref.offset);
+            if (lastLine && !text.empty()) text.pop_back();
+            out.push_back(text);
+            if (lastLine) break;
+            ref = NextRef(line);
+        }
+    }
+    PoolCacheRelease(&inst->store, inst->heap);
+    return out;
+}
 
 struct LayoutDoc {
     HWND window = nullptr;
@@ -260,21 +318,7 @@ struct LayoutDoc {
     }
 
     // Printer widths of the font, from GDI on the printer's information context.
-    std::vector<int> PrinterWidths() {
-        std::vector<int> widths(256, 0);
-        FontRecord* rec = ts()->fontTable->LockRecord(font);
-        LOGFONTA lf = rec->half[kFontPrinter].lf;
-        ts()->fontTable->UnlockRecord(font);
-        HDC ic = GetPrinterIC(inst->printerIndex);
-        HFONT f = CreateFontIndirectA(&lf);
-        HGDIOBJ old = SelectObject(ic, f);
-        INT w[256];
-        GetCharWidth32A(ic, 0, 255, w);
-        SelectObject(ic, old);
-        DeleteObject(f);
-        for (int i = 0; i < 256; ++i) widths[i] = w[i];
-        return widths;
-    }
+    std::vector<int> PrinterWidths() { return FontPrinterWidths(inst, font); }
 };
 
 // The lines greedy word wrap gives for a paragraph of words separated by

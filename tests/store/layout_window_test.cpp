@@ -35,54 +35,6 @@ struct Locked {
     }
 };
 
-std::vector<std::string> EditorLines(HWND editor) {
-    std::vector<std::string> out;
-    Locked l(editor);
-    if (!l.inst) return out;
-    EditInstance* inst = l.inst;
-    TextLine last;
-    if (!LoadLineCopy(&inst->store, inst->heap, inst, kLastLine, &last)) return out;
-    BlockRef ref = NextRef(last);
-    for (int guard = 0; guard < 100000; ++guard) {
-        TextLine line;
-        if (!LoadLineCopy(&inst->store, inst->heap, inst, ref, &line)) break;
-        std::string text;
-        if (line.text && line.UsedLen) {
-            const char* t = (const char*)BlockLock(inst->heap, line.text);
-            text.assign(t, line.UsedLen);
-            BlockUnlock(inst->heap, line.text);
-        }
-        bool lastLine = IsLastLine(ref.block, ref.offset);
-        if (lastLine && !text.empty()) text.pop_back();
-        out.push_back(text);
-        if (lastLine) break;
-        ref = NextRef(line);
-    }
-    return out;
-}
-
-// Printer widths of the editor's insertion font, from GDI on its printer IC.
-std::vector<int> EditorPrinterWidths(HWND editor) {
-    std::vector<int> widths(256, 0);
-    Locked l(editor);
-    if (!l.inst) return widths;
-    FontTable* fonts = l.inst->store.fontTable;
-    FontRecord* rec = fonts->LockRecord(l.inst->insFont);
-    if (!rec) return widths;
-    LOGFONTA lf = rec->half[kFontPrinter].lf;
-    fonts->UnlockRecord(l.inst->insFont);
-    HDC ic = GetPrinterIC(l.inst->printerIndex);
-    if (!ic) return widths;
-    HFONT f = CreateFontIndirectA(&lf);
-    HGDIOBJ old = SelectObject(ic, f);
-    INT w[256];
-    GetCharWidth32A(ic, 0, 255, w);
-    SelectObject(ic, old);
-    DeleteObject(f);
-    for (int i = 0; i < 256; ++i) widths[i] = w[i];
-    return widths;
-}
-
 TEST(LayoutWindow, CharactersSentToTheEditorWrapAtThePrinterWidths) {
     ParentRecorder parent;
     HWND editor = CreateWindowA(LX_EDITOR_CLASS, "", WS_CHILD | WS_VISIBLE | LXS_INPUTNOTIFY, 0, 0, 400, 300,
