@@ -39,7 +39,6 @@ bool FrameShown(const EditInstance* inst) { return (inst->flagsC & FlagC_ObjectF
 bool NoCaretAllowed(const EditInstance* inst) {
     return (inst->flagsD & FlagD_DisplayOnly) && !(inst->flagsD & FlagD_ReadOnlyCaret);
 }
-bool Alive(HWND window, HGLOBAL self) { return !self || EditorStillAlive(window, self); }
 int32_t Height(const TextLine& l) { return (int32_t)l.ascent + (int32_t)l.descent; }
 
 // The printer description given, or the editor's own entry (all zero without
@@ -400,7 +399,7 @@ int SelectWordAtCaret(HWND window, TextStore* ts, EditInstance* inst, PagedHeap*
     inst->caretX = CalcCaretX(ts, inst, heap, printer, ref.block, ref.offset, &line, end);
     const bool scrolled = !KeepCaretColumnVisible(inst);
     SyncFormat(window, ts, inst, heap, sel, printer);
-    if (!Alive(window, self)) return 1;
+    if (!EditorStillAliveIfAny(window, self)) return 1;
     if (sel) {
         sel->first.anchorColumn = start;
         sel->first.anchorLine = inst->caretLineNumber;
@@ -413,12 +412,12 @@ int SelectWordAtCaret(HWND window, TextStore* ts, EditInstance* inst, PagedHeap*
     if (MayDraw(inst)) {
         if (inst->hOrigin != oldOrigin) {
             NotifyParent(window, LXN_HSCROLLED, inst, 0, inst->viewWidth, (uint32_t)(oldOrigin - inst->hOrigin));
-            if (!Alive(window, self)) return 1;
+            if (!EditorStillAliveIfAny(window, self)) return 1;
             UpdateHScrollPos(window, inst);
         }
         if (scrolled || hadSelection) {
             RepaintView(window, inst, 0);
-            if (!Alive(window, self)) return 1;
+            if (!EditorStillAliveIfAny(window, self)) return 1;
         } else if (ReadLine(ts, inst, heap, ref.block, ref.offset, &line)) {
             PrinterInfo own;
             const PrinterInfo* p = TakePrinter(inst, printer, &own);
@@ -430,7 +429,7 @@ int SelectWordAtCaret(HWND window, TextStore* ts, EditInstance* inst, PagedHeap*
         }
         UpdateCaret(window, ts, inst, heap);
         UpdateStatusFields(window, inst);
-        if (!Alive(window, self)) return 1;
+        if (!EditorStillAliveIfAny(window, self)) return 1;
         UpdateVScrollPos(window, inst);
     }
     return 1;
@@ -444,7 +443,7 @@ int MoveCaretLines(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
     if (inst->flagsB & FlagB_Selection) {
         ClearSelRanges(window, inst, sel, 0);
         RepaintView(window, inst, 0);
-        if (!Alive(window, self)) return 0;
+        if (!EditorStillAliveIfAny(window, self)) return 0;
     }
     inst->flagsB &= (uint16_t)~FlagB_BlockUndo;
     if (lines == 0 && column == 0) return 1;
@@ -565,26 +564,26 @@ int SelectAll(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, E
     ClearSelRanges(window, inst, sel, 0);
     const int32_t oldOrigin = inst->hOrigin;
     CaretToDocStart(window, ts, inst, heap, sel, printer, 1);
-    if (!Alive(window, self)) return 0;
+    if (!EditorStillAliveIfAny(window, self)) return 0;
     KeepCaretColumnVisible(inst);
     if (MayDraw(inst)) {
         RepaintView(window, inst, 0);
-        if (!Alive(window, self)) return 0;
+        if (!EditorStillAliveIfAny(window, self)) return 0;
         if (inst->hOrigin != oldOrigin) {
             NotifyParent(window, LXN_HSCROLLED, inst, 0, inst->viewWidth, (uint32_t)(oldOrigin - inst->hOrigin));
-            if (!Alive(window, self)) return 0;
+            if (!EditorStillAliveIfAny(window, self)) return 0;
         }
         UpdateVScrollPos(window, inst);
         UpdateHScrollPos(window, inst);
         UpdateStatusFields(window, inst);
-        if (!Alive(window, self)) return 0;
+        if (!EditorStillAliveIfAny(window, self)) return 0;
     }
     TextLine last;
     if (!ReadLine(ts, inst, heap, kLastLine.block, kLastLine.offset, &last)) return 0;
     const uint16_t column = last.UsedLen ? (uint16_t)(last.UsedLen - 1) : 0;
     const uint32_t count = DocLineCount(inst);
     MoveCaretLines(window, ts, inst, heap, sel, printer, column, count ? (int32_t)(count - 1) : 0);
-    if (!Alive(window, self)) return 0;
+    if (!EditorStillAliveIfAny(window, self)) return 0;
     return (inst->flagsB & FlagB_Selection) ? 1 : 0;
 }
 
@@ -689,7 +688,7 @@ LRESULT LxOnMoveCaretLines(const LxDispatchArgs& a) {
     HGLOBAL self = EditorInstanceHandle(a.window);
     int result = MoveCaretLines(a.window, a.store, a.inst, a.inst->heap, a.selection, nullptr,
                                 (uint16_t)(a.wParam & 0xFFFF), (int32_t)a.lParam);
-    if (!Alive(a.window, self)) return result;
+    if (!EditorStillAliveIfAny(a.window, self)) return result;
     UpdateCaret(a.window, a.store, a.inst, a.inst->heap);
     UpdateStatusFields(a.window, a.inst);
     return result;

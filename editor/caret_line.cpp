@@ -43,7 +43,6 @@ bool MarkModified(HWND window, EditInstance* inst) {
     return !self || EditorStillAlive(window, self);
 }
 
-bool Alive(HWND window, HGLOBAL self) { return !self || EditorStillAlive(window, self); }
 
 }  // namespace
 
@@ -81,7 +80,7 @@ int OverwriteAtCaret(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* 
     HGLOBAL self = EditorInstanceHandle(window);
     PaintLines(window, nullptr, ts, inst, heap, sel, printer, ref.block, ref.offset, inst->caretLineY, 0,
                inst->caretLineNumber, 0, PAINT_ONE);
-    if (!Alive(window, self)) return 1;
+    if (!EditorStillAliveIfAny(window, self)) return 1;
     MarkModified(window, inst);
     return 1;
 }
@@ -183,7 +182,7 @@ int TogglePageBreak(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* h
     HGLOBAL self = EditorInstanceHandle(window);
     PaintLines(window, nullptr, ts, inst, heap, sel, printer, ref.block, ref.offset, inst->caretLineY, 0,
                inst->caretLineNumber, 0, PAINT_DOWN);
-    if (!Alive(window, self)) return (line.flags & LinePageBreak) ? 1 : 0;
+    if (!EditorStillAliveIfAny(window, self)) return (line.flags & LinePageBreak) ? 1 : 0;
     UpdateCaret(window, ts, inst, heap);
     UpdateStatusFields(window, inst);
     // 7.
@@ -212,7 +211,7 @@ int OpenLineAfterCaretLine(HWND window, TextStore* ts, EditInstance* inst, Paged
                               inst->hOrigin};
     HGLOBAL self = EditorInstanceHandle(window);
     CaretToLineEnd(window, ts, inst, heap, sel, &snapshot, printer, ref.block, ref.offset, &line, 0);
-    if (!Alive(window, self)) return 0;
+    if (!EditorStillAliveIfAny(window, self)) return 0;
     return TextSplitLine(window, ts, inst, heap, sel, printer, 1, 1, 0, 1);
 }
 
@@ -287,7 +286,7 @@ int GotoLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, Ed
     if (!KeepCaretColumnVisible(inst)) repaintAll = true;
     if (TextLine* l = LineCacheGet(ts, heap, inst, ref.block, ref.offset)) {
         SyncCaretFormat(window, ts, inst, heap, sel, printer, l, ref.block, ref.offset, 1, 0);
-        if (!Alive(window, self)) return 1;
+        if (!EditorStillAliveIfAny(window, self)) return 1;
     }
     // 7.
     if (inst->flagsB & FlagB_Selection) {
@@ -301,18 +300,18 @@ int GotoLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, Ed
     if (Shown(inst)) {
         if (inst->hOrigin != oldOrigin) {
             NotifyParent(window, LXN_HSCROLLED, inst, 0, inst->viewWidth, (uint32_t)(oldOrigin - inst->hOrigin));
-            if (!Alive(window, self)) return 1;
+            if (!EditorStillAliveIfAny(window, self)) return 1;
             UpdateHScrollPos(window, inst);
         }
         if (repaintAll) {
             CalcViewTopLine(ts, inst, heap);
             RepaintView(window, inst, 0);
-            if (!Alive(window, self)) return 1;
+            if (!EditorStillAliveIfAny(window, self)) return 1;
         } else {
             UpdateCaret(window, ts, inst, heap);
         }
         UpdateStatusFields(window, inst);
-        if (!Alive(window, self)) return 1;
+        if (!EditorStillAliveIfAny(window, self)) return 1;
         UpdateVScrollPos(window, inst);
     }
     return 1;
@@ -326,7 +325,7 @@ LRESULT CaretJumpMsg(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* 
         inst->flagsB &= (uint16_t)~FlagB_BlockUndo;
         ClearSelRanges(window, inst, sel, 0);
         RepaintView(window, inst, 0);
-        if (!Alive(window, self)) return 0;
+        if (!EditorStillAliveIfAny(window, self)) return 0;
     }
     // 2.
     if (FieldEditing(inst)) return 0;
@@ -334,7 +333,7 @@ LRESULT CaretJumpMsg(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* 
     // 3.
     if (toStart) {
         CaretToDocStart(window, ts, inst, heap, sel, printer, 1);
-        if (!Alive(window, self)) return 0;
+        if (!EditorStillAliveIfAny(window, self)) return 0;
         TextLine line;
         if (ReadLine(ts, inst, heap, inst->caretLine.block, inst->caretLine.offset, &line) &&
             !LineIsVisible(inst, &line)) {
@@ -356,19 +355,19 @@ LRESULT CaretJumpMsg(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* 
         }
     } else {
         CaretToDocEnd(window, ts, inst, heap, sel, printer);
-        if (!Alive(window, self)) return 0;
+        if (!EditorStillAliveIfAny(window, self)) return 0;
     }
     // 4.
     KeepCaretColumnVisible(inst);
     RepaintView(window, inst, 0);
-    if (!Alive(window, self)) return 0;
+    if (!EditorStillAliveIfAny(window, self)) return 0;
     if (Shown(inst)) {
         if (inst->hOrigin != oldOrigin) {
             NotifyParent(window, LXN_HSCROLLED, inst, 0, inst->viewWidth, (uint32_t)(oldOrigin - inst->hOrigin));
-            if (!Alive(window, self)) return 0;
+            if (!EditorStillAliveIfAny(window, self)) return 0;
         }
         UpdateStatusFields(window, inst);
-        if (!Alive(window, self)) return 0;
+        if (!EditorStillAliveIfAny(window, self)) return 0;
         UpdateHScrollPos(window, inst);
         UpdateVScrollPos(window, inst);
     }

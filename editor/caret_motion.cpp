@@ -25,7 +25,6 @@ int32_t Height(const TextLine& l) { return (int32_t)l.ascent + (int32_t)l.descen
 bool IsPageMark(const TextLine& l) { return (l.flags & (LinePageBreak | LinePageStart)) != 0; }
 bool HasSelection(const EditInstance* inst) { return (inst->flagsB & FlagB_Selection) != 0; }
 bool MayDraw(const EditInstance* inst) { return (inst->flagsB & FlagB_MayDraw) != 0; }
-bool Alive(HWND window, HGLOBAL self) { return !self || EditorStillAlive(window, self); }
 
 void PosAdd(LongPos* p, int64_t v) {
     int64_t n = LongPosValue(*p) + v;
@@ -97,7 +96,7 @@ bool ReportOrigin(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* hea
     RepaintView(window, inst, 0);
     NoOpHook(window, ts, inst, heap);
     NotifyParent(window, LXN_HSCROLLED, inst, 0, inst->viewWidth, (uint32_t)(oldOrigin - inst->hOrigin));
-    if (!Alive(window, self)) return false;
+    if (!EditorStillAliveIfAny(window, self)) return false;
     UpdateHScrollPos(window, inst);
     return true;
 }
@@ -203,7 +202,7 @@ int CaretLineDown(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* hea
 
     inst->caretItemKind = 0;
     SyncCaretFormat(window, ts, inst, heap, sel, printer, &line, ref.block, ref.offset, HasSelection(inst) ? 0 : 1, 0);
-    if (!Alive(window, self)) return 0;
+    if (!EditorStillAliveIfAny(window, self)) return 0;
     const int32_t originBefore = inst->hOrigin;
     KeepCaretColumnVisible(inst);
     const int32_t viewH = inst->viewHeight;
@@ -226,7 +225,7 @@ int CaretLineDown(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* hea
     } else if (!stopped) {
         if (y + hOld + hNew > viewH) {
             ScrollDownToCaret(window, ts, inst, heap, sel, printer, snapshot, 0, hOld, hNew, shift);
-            if (!Alive(window, self)) return 0;
+            if (!EditorStillAliveIfAny(window, self)) return 0;
             result = 0;
         } else {
             y += hOld;
@@ -240,9 +239,9 @@ int CaretLineDown(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* hea
         }
     }
     ReservedObjectUpdate(window, ts, inst, heap);
-    if (!Alive(window, self)) return 0;
+    if (!EditorStillAliveIfAny(window, self)) return 0;
     UpdateVScrollPos(window, inst);
-    if (!Alive(window, self)) return 0;
+    if (!EditorStillAliveIfAny(window, self)) return 0;
     Release(inst);
     return result;
 }
@@ -308,7 +307,7 @@ int CaretLineUp(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap,
 
     inst->caretItemKind = 0;
     SyncCaretFormat(window, ts, inst, heap, sel, printer, &line, ref.block, ref.offset, HasSelection(inst) ? 0 : 1, 0);
-    if (!Alive(window, self)) return 0;
+    if (!EditorStillAliveIfAny(window, self)) return 0;
     const int32_t originBefore = inst->hOrigin;
     KeepCaretColumnVisible(inst);
     int32_t& y = inst->caretLineY;
@@ -329,7 +328,7 @@ int CaretLineUp(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap,
     } else if (!stopped) {
         if (y < hNew) {
             ScrollUpToCaret(window, ts, inst, heap, sel, printer, snapshot, 0, hNew, shift);
-            if (!Alive(window, self)) return 0;
+            if (!EditorStillAliveIfAny(window, self)) return 0;
             result = 0;
         } else {
             y -= hNew;
@@ -343,9 +342,9 @@ int CaretLineUp(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap,
         }
     }
     ReservedObjectUpdate(window, ts, inst, heap);
-    if (!Alive(window, self)) return 0;
+    if (!EditorStillAliveIfAny(window, self)) return 0;
     UpdateVScrollPos(window, inst);
-    if (!Alive(window, self)) return 0;
+    if (!EditorStillAliveIfAny(window, self)) return 0;
     Release(inst);
     return result;
 }
@@ -417,7 +416,7 @@ void ReportOriginIfChanged(HWND window, TextStore* ts, EditInstance* inst, Paged
 int FinishHorizontal(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap) {
     HGLOBAL self = EditorInstanceHandle(window);
     ReservedObjectUpdate(window, ts, inst, heap);
-    if (!Alive(window, self)) return 1;
+    if (!EditorStillAliveIfAny(window, self)) return 1;
     Release(inst);
     return 1;
 }
@@ -480,7 +479,7 @@ int CaretLeft(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, E
             inst->caretColumn = (uint16_t)col;
             inst->caretX = CalcCaretX(ts, inst, heap, printer, ref.block, ref.offset, &cur, inst->caretColumn);
             SyncCaretFormat(window, ts, inst, heap, sel, printer, &cur, ref.block, ref.offset, lookAt, 0);
-            if (!Alive(window, self)) return 1;
+            if (!EditorStillAliveIfAny(window, self)) return 1;
             if (inst->caretX < 0) {
                 const int32_t before = inst->hOrigin;
                 KeepCaretColumnVisible(inst);
@@ -506,14 +505,14 @@ int CaretLeft(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, E
                     ScrollViewBy(window, ts, inst, heap, nullptr, inst->caretLineY, SCROLLBY_LEFT, 0, -inst->caretX);
                     inst->caretX += o0 - inst->hOrigin;
                 }
-                if (!Alive(window, self)) return 1;
+                if (!EditorStillAliveIfAny(window, self)) return 1;
                 UpdateHScrollPos(window, inst);
             } else if (shift) {
                 Extend(window, ts, inst, heap, sel, printer, snapshot, SELSHOW_MOTION);
             } else {
                 Drop(window, inst, sel, true);
             }
-            if (!Alive(window, self)) return 1;
+            if (!EditorStillAliveIfAny(window, self)) return 1;
             return FinishHorizontal(window, ts, inst, heap);
         }
     }
@@ -539,7 +538,7 @@ int CaretLeft(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, E
         inst->caretPage = savedPage;
         KeepCaretColumnVisible(inst);
         ReportOriginIfChanged(window, ts, inst, heap, before);
-        if (!Alive(window, self)) return 1;
+        if (!EditorStillAliveIfAny(window, self)) return 1;
         return FinishHorizontal(window, ts, inst, heap);
     }
     inst->caretColumn = line.UsedLen;
@@ -576,7 +575,7 @@ int CaretLeft(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, E
     const BlockRef ref = inst->caretLine;
     inst->caretX = CalcCaretX(ts, inst, heap, printer, ref.block, ref.offset, &line, inst->caretColumn);
     SyncCaretFormat(window, ts, inst, heap, sel, printer, &line, ref.block, ref.offset, 0, 0);
-    if (!Alive(window, self)) return 1;
+    if (!EditorStillAliveIfAny(window, self)) return 1;
     const int32_t h = Height(line);
     const int32_t w = inst->viewWidth;
     if (inst->caretX > w) {
@@ -601,9 +600,9 @@ int CaretLeft(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, E
         if (shift) Extend(window, ts, inst, heap, sel, printer, snapshot, SELSHOW_MOTION);
         else Drop(window, inst, sel, true);
     }
-    if (!Alive(window, self)) return 1;
+    if (!EditorStillAliveIfAny(window, self)) return 1;
     UpdateVScrollPos(window, inst);
-    if (!Alive(window, self)) return 1;
+    if (!EditorStillAliveIfAny(window, self)) return 1;
     return FinishHorizontal(window, ts, inst, heap);
 }
 
@@ -623,7 +622,7 @@ int CaretRight(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, 
         // The document's end: the caret never stands after its last character.
         KeepCaretColumnVisible(inst);
         ReportOriginIfChanged(window, ts, inst, heap, before);
-        if (!Alive(window, self)) return 1;
+        if (!EditorStillAliveIfAny(window, self)) return 1;
         return FinishHorizontal(window, ts, inst, heap);
     }
     if (shift) {
@@ -687,7 +686,7 @@ int CaretRight(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, 
     inst->caretColumn = (uint16_t)col;
     inst->caretX = CalcCaretX(ts, inst, heap, printer, ref.block, ref.offset, &cur, inst->caretColumn);
     SyncCaretFormat(window, ts, inst, heap, sel, printer, &cur, ref.block, ref.offset, lookAt, 0);
-    if (!Alive(window, self)) return 1;
+    if (!EditorStillAliveIfAny(window, self)) return 1;
     int32_t firstIndent = 0, leftIndent = 0, rightIndent = 0;
     int paraStart = 0;
     LineIndents(ts, inst, heap, &cur, &firstIndent, &leftIndent, &rightIndent, &paraStart);
@@ -708,13 +707,13 @@ int CaretRight(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, 
             const int32_t o0 = inst->hOrigin;
             ScrollViewBy(window, ts, inst, heap, nullptr, inst->caretLineY, SCROLLBY_RIGHT, step, 0);
             inst->caretX += o0 - inst->hOrigin;
-            if (!Alive(window, self)) return 1;
+            if (!EditorStillAliveIfAny(window, self)) return 1;
             if (!shift && HasSelection(inst)) {
                 Drop(window, inst, sel, false);
                 if (MayDraw(inst)) {
                     RepaintView(window, inst, 0);
                     NotifyParent(window, LXN_HSCROLLED, inst, 0, inst->viewWidth, (uint32_t)(before - inst->hOrigin));
-                    if (!Alive(window, self)) return 1;
+                    if (!EditorStillAliveIfAny(window, self)) return 1;
                 }
             }
             UpdateHScrollPos(window, inst);
@@ -723,7 +722,7 @@ int CaretRight(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, 
         } else {
             Drop(window, inst, sel, true);
         }
-        if (!Alive(window, self)) return 1;
+        if (!EditorStillAliveIfAny(window, self)) return 1;
         return FinishHorizontal(window, ts, inst, heap);
     }
 
@@ -774,7 +773,7 @@ int CaretRight(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, 
     ref = inst->caretLine;
     inst->caretX = CalcCaretX(ts, inst, heap, printer, ref.block, ref.offset, &line, inst->caretColumn);
     SyncCaretFormat(window, ts, inst, heap, sel, printer, &line, ref.block, ref.offset, 0, 0);
-    if (!Alive(window, self)) return 1;
+    if (!EditorStillAliveIfAny(window, self)) return 1;
     const int32_t hNew = Height(line);
     if (inst->hOrigin > 0) {
         if (y + hOld + hNew <= viewH) y += hOld;
@@ -804,9 +803,9 @@ int CaretRight(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, 
         if (shift) Extend(window, ts, inst, heap, sel, printer, snapshot, SELSHOW_MOTION);
         else Drop(window, inst, sel, true);
     }
-    if (!Alive(window, self)) return 1;
+    if (!EditorStillAliveIfAny(window, self)) return 1;
     UpdateVScrollPos(window, inst);
-    if (!Alive(window, self)) return 1;
+    if (!EditorStillAliveIfAny(window, self)) return 1;
     return FinishHorizontal(window, ts, inst, heap);
 }
 
@@ -871,12 +870,12 @@ void PageFinish(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap,
         RepaintView(window, inst, 0);
         NoOpHook(window, ts, inst, heap);
         UpdateVScrollPos(window, inst);
-        if (!Alive(window, self)) return;
+        if (!EditorStillAliveIfAny(window, self)) return;
         if (inst->hOrigin != oldOrigin) {
             NotifyParent(window, LXN_HSCROLLED, inst, 0, inst->viewWidth, (uint32_t)(oldOrigin - inst->hOrigin));
-            if (!Alive(window, self)) return;
+            if (!EditorStillAliveIfAny(window, self)) return;
             UpdateHScrollPos(window, inst);
-            if (!Alive(window, self)) return;
+            if (!EditorStillAliveIfAny(window, self)) return;
         }
     }
     Release(inst);
@@ -887,7 +886,7 @@ bool PageDownEnd(HWND window, EditInstance* inst, const BlockRef& reached) {
     if (!IsLastLine(reached.block, reached.offset)) return true;
     HGLOBAL self = EditorInstanceHandle(window);
     NotifyParent(window, LXN_PAGEDOWNEND, inst, 0, 0, 0);
-    return Alive(window, self);
+    return EditorStillAliveIfAny(window, self);
 }
 
 }  // namespace

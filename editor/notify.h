@@ -29,6 +29,11 @@ LRESULT NotifyParent(HWND window, UINT code, EditInstance* inst,
 HGLOBAL EditorInstanceHandle(HWND window);
 // True while the window exists and word 0 still names `handle`.
 bool EditorStillAlive(HWND window, HGLOBAL handle);
+// The same where there may be no editor to check: true without a window or
+// without an instance handle (routines that also run outside a window).
+inline bool EditorStillAliveIfAny(HWND window, HGLOBAL handle) {
+    return !window || !handle || EditorStillAlive(window, handle);
+}
 
 // Sends the notifications held while redraw was off.
 void FlushNotifications(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap);

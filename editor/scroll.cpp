@@ -31,7 +31,6 @@ void PosAdd(LongPos* p, int64_t v) { PosSet(p, PosValue(*p) + v); }
 bool FrameShown(const EditInstance* inst) { return (inst->flagsC & FlagC_ObjectFrame) != 0; }
 bool MayDraw(const EditInstance* inst) { return (inst->flagsB & FlagB_MayDraw) != 0; }
 bool FreeMode(const EditInstance* inst) { return (inst->flagsD & FlagD_FreeScroll) != 0; }
-bool Alive(HWND window, HGLOBAL self) { return !self || EditorStillAlive(window, self); }
 int32_t Height(const TextLine& l) { return (int32_t)l.ascent + (int32_t)l.descent; }
 
 const PrinterInfo* OwnPrinter(const EditInstance* inst, PrinterInfo* own) {
@@ -219,11 +218,11 @@ void HScroll(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, Ed
         if (inst->flagsB & FlagB_Selection) {
             ClearSelRanges(window, inst, sel, 0);
             RepaintWhole(window, inst);
-            if (!Alive(window, self)) return;
+            if (!EditorStillAliveIfAny(window, self)) return;
         }
         HideIfCaret(window);
         ScrollViewBy(window, ts, inst, heap, nullptr, 0, code == SB_LINELEFT ? SCROLLBY_LEFT : SCROLLBY_RIGHT, 0, 0);
-        if (!Alive(window, self)) return;
+        if (!EditorStillAliveIfAny(window, self)) return;
         break;
     }
     case SB_PAGELEFT:
@@ -243,7 +242,7 @@ void HScroll(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, Ed
         inst->hOrigin = origin;
         ClearSelRanges(window, inst, sel, 0);
         NotifyParent(window, LXN_HSCROLLED, inst, 0, (uint32_t)width, (uint32_t)(oldOrigin - inst->hOrigin));
-        if (!Alive(window, self)) return;
+        if (!EditorStillAliveIfAny(window, self)) return;
         break;
     }
     default: return;
@@ -251,17 +250,17 @@ void HScroll(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, Ed
     if (followCaret && inst->hOrigin != oldOrigin && !(inst->flagsB & FlagB_FieldEditing)) {
         PrinterInfo own;
         ColumnFollowsOrigin(window, ts, inst, heap, sel, OwnPrinter(inst, &own), code == SB_THUMBTRACK);
-        if (!Alive(window, self)) return;
+        if (!EditorStillAliveIfAny(window, self)) return;
     }
     if (code <= SB_LINERIGHT) {
         UpdateHScrollPos(window, inst);
-        if (!Alive(window, self)) return;
+        if (!EditorStillAliveIfAny(window, self)) return;
         ShowUnlessFrame(window, inst);
     } else if (code == SB_THUMBTRACK) {
         UpdateStatusFields(window, inst);
     } else {
         RepaintWhole(window, inst);
-        if (!Alive(window, self)) return;
+        if (!EditorStillAliveIfAny(window, self)) return;
         UpdateHScrollPos(window, inst);
     }
 }
@@ -280,7 +279,7 @@ void UpdateVScrollPos(HWND window, EditInstance* inst) {
     } else if (inst->vScrollByParent) {
         HGLOBAL self = EditorInstanceHandle(window);
         uint16_t current = (uint16_t)NotifyParent(window, LXN_GETVSCROLLPOS, inst);
-        if (!Alive(window, self)) return;
+        if (!EditorStillAliveIfAny(window, self)) return;
         if (current != pos) NotifyParent(window, LXN_VSCROLLPOS, inst, pos);
     }
 }
@@ -293,7 +292,7 @@ void UpdateHScrollPos(HWND window, EditInstance* inst) {
     } else if (inst->hScrollByParent) {
         HGLOBAL self = EditorInstanceHandle(window);
         int32_t current = (int32_t)NotifyParent(window, LXN_GETHSCROLLPOS, inst);
-        if (!Alive(window, self)) return;
+        if (!EditorStillAliveIfAny(window, self)) return;
         if (current != pos) NotifyParent(window, LXN_HSCROLLPOS, inst, (uint32_t)pos);
     }
 }
@@ -322,7 +321,7 @@ LRESULT SetFreeScroll(HWND window, TextStore* ts, EditInstance* inst, PagedHeap*
     }
     inst->flagsD &= (uint16_t)~FlagD_FreeScroll;
     RepaintView(window, inst, 1);
-    if (!Alive(window, self)) return 0;
+    if (!EditorStillAliveIfAny(window, self)) return 0;
     if (inst->flagsC & FlagC_HasFocus) inst->flagsB |= FlagB_CaretExists;
     else inst->flagsB &= (uint16_t)~FlagB_CaretExists;
     inst->flagsB |= FlagB_CaretWanted;
@@ -347,7 +346,7 @@ LRESULT SetHScrollOffset(HWND window, TextStore* ts, EditInstance* inst, PagedHe
     }
     (void)sel;
     RepaintView(window, inst, 1);
-    if (!Alive(window, self)) return 0;
+    if (!EditorStillAliveIfAny(window, self)) return 0;
     UpdateHScrollPos(window, inst);
     return 0;
 }
@@ -383,20 +382,20 @@ void VScrollWithCaret(HWND window, TextStore* ts, EditInstance* inst, PagedHeap*
         ScrollTipRemove(window, inst, &gScrollTipNormal);
         const int32_t oldOrigin = inst->hOrigin;
         MoveCaretToLine(window, ts, inst, heap, sel, printer, target, false);
-        if (!Alive(window, self)) return;
+        if (!EditorStillAliveIfAny(window, self)) return;
         inst->flagsB &= (uint16_t)~FlagB_NotifyHeld;
         inst->flagsB |= FlagB_CaretExists;
         KeepCaretColumnVisible(inst);
         RepaintWhole(window, inst);
-        if (!Alive(window, self)) return;
+        if (!EditorStillAliveIfAny(window, self)) return;
         if (inst->hOrigin != oldOrigin) {
             NotifyParent(window, LXN_HSCROLLED, inst, 0, inst->viewWidth, (uint32_t)(oldOrigin - inst->hOrigin));
-            if (!Alive(window, self)) return;
+            if (!EditorStillAliveIfAny(window, self)) return;
         }
         UpdateVScrollPos(window, inst);
-        if (!Alive(window, self)) return;
+        if (!EditorStillAliveIfAny(window, self)) return;
         UpdateHScrollPos(window, inst);
-        if (!Alive(window, self)) return;
+        if (!EditorStillAliveIfAny(window, self)) return;
         ShowUnlessFrame(window, inst);
         break;
     }
@@ -414,9 +413,9 @@ void VScrollWithCaret(HWND window, TextStore* ts, EditInstance* inst, PagedHeap*
         }
         const uint32_t target = ThumbTarget(inst, position);
         MoveCaretToLine(window, ts, inst, heap, sel, printer, target, true);
-        if (!Alive(window, self)) return;
+        if (!EditorStillAliveIfAny(window, self)) return;
         UpdateStatusFields(window, inst);
-        if (!Alive(window, self)) return;
+        if (!EditorStillAliveIfAny(window, self)) return;
         tip->y = TipY(window, inst, (uint16_t)position);
         ScrollTipMove(window, inst, tip, Percent(target, LineCount(inst)));
         break;
@@ -437,7 +436,7 @@ void VScrollWithCaret(HWND window, TextStore* ts, EditInstance* inst, PagedHeap*
             TakeCaretSnapshot(inst, &snapshot);
             int moved = code == SB_LINEUP ? CaretLineUp(window, ts, inst, heap, sel, &snapshot, printer)
                                           : CaretLineDown(window, ts, inst, heap, sel, &snapshot, printer);
-            if (!Alive(window, self)) return;
+            if (!EditorStillAliveIfAny(window, self)) return;
             if (moved != 1) break;
         }
         break;
@@ -548,7 +547,7 @@ void VScrollFree(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap
             PosAdd(&inst->caretLinePos, grow);
         }
         RepaintWhole(window, inst);
-        if (!Alive(window, self)) return;
+        if (!EditorStillAliveIfAny(window, self)) return;
         break;
     }
     case SB_PAGEUP: {
@@ -567,7 +566,7 @@ void VScrollFree(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap
             if (PosValue(inst->viewTop) < 0) PosSet(&inst->viewTop, 0);
         }
         RepaintWhole(window, inst);
-        if (!Alive(window, self)) return;
+        if (!EditorStillAliveIfAny(window, self)) return;
         break;
     }
     case SB_THUMBPOSITION: {
@@ -587,9 +586,9 @@ void VScrollFree(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap
         PosAdd(&inst->viewTop, PosValue(h));
         PosAdd(&inst->caretLinePos, PosValue(h));
         RepaintWhole(window, inst);
-        if (!Alive(window, self)) return;
+        if (!EditorStillAliveIfAny(window, self)) return;
         UpdateVScrollPos(window, inst);
-        if (!Alive(window, self)) return;
+        if (!EditorStillAliveIfAny(window, self)) return;
         UpdateHScrollPos(window, inst);
         return;
     }
@@ -613,16 +612,16 @@ void VScrollFree(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap
             if (dc.get()) ScrollDC(dc.get(), 0, scrolled, &view, &view, nullptr, nullptr);
         }
         NotifyParent(window, LXN_VSCROLLED, inst, (uint32_t)view.top, (uint32_t)view.bottom, (uint32_t)scrolled);
-        if (!Alive(window, self)) return;
+        if (!EditorStillAliveIfAny(window, self)) return;
         RECT strip = view;
         if (scrolled < 0) strip.top = view.bottom + scrolled;
         else strip.bottom = view.top + scrolled;
         InvalidateLogRect(window, inst, &strip, FALSE);
-        if (!Alive(window, self)) return;
+        if (!EditorStillAliveIfAny(window, self)) return;
     }
     UpdateCaret(window, ts, inst, heap);
     UpdateVScrollPos(window, inst);
-    if (!Alive(window, self)) return;
+    if (!EditorStillAliveIfAny(window, self)) return;
     if (inst->flagsB & FlagB_CaretExists) ShowUnlessFrame(window, inst);
 }
 
@@ -638,7 +637,7 @@ LRESULT ScrollMessage(HWND window, UINT message, WPARAM wParam, TextStore* ts, E
     PagedHeap* heap = InstanceHeap(inst);
     if (!(inst->flagsC & FlagC_HasFocus) && !inst->outputDC) {
         SetFocus(window);
-        if (!Alive(window, self)) return 0;
+        if (!EditorStillAliveIfAny(window, self)) return 0;
     }
     const int code = LOWORD(wParam);
     const int position = HIWORD(wParam);
@@ -650,7 +649,7 @@ LRESULT ScrollMessage(HWND window, UINT message, WPARAM wParam, TextStore* ts, E
         if (message == WM_VSCROLL) VScrollWithCaret(window, ts, inst, heap, sel, code, position);
         else HScrollWithCaret(window, ts, inst, heap, sel, code, position);
     }
-    if (!Alive(window, self)) return 0;
+    if (!EditorStillAliveIfAny(window, self)) return 0;
     UpdateCaret(window, ts, inst, heap);
     UpdateStatusFields(window, inst);
     return 0;
@@ -748,7 +747,7 @@ void ScrollViewBy(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* hea
                 ScrollDC(dc.get(), 0, signedAmount, &area, &area, nullptr, nullptr);
         }
         NotifyParent(window, LXN_VSCROLLED, inst, (uint32_t)area.top, (uint32_t)area.bottom, (uint32_t)signedAmount);
-        if (!Alive(window, self)) return;
+        if (!EditorStillAliveIfAny(window, self)) return;
         inst->objectFrameRect.top += signedAmount;
         inst->objectFrameRect.bottom += signedAmount;
         RECT strip = area;
@@ -757,7 +756,7 @@ void ScrollViewBy(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* hea
             else strip.bottom = area.top + signedAmount;
         }
         if (signedAmount || invalidateAll) InvalidateLogRect(window, inst, &strip, FALSE);
-        if (!Alive(window, self)) return;
+        if (!EditorStillAliveIfAny(window, self)) return;
     } else if (m == SCROLLBY_RIGHT || m == SCROLLBY_LEFT) {
         int32_t S = (area.right - area.left) / 3;
         if (step > S) S = step;
@@ -784,9 +783,9 @@ void ScrollViewBy(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* hea
         if (dx < 0) strip.left = area.right + dx;
         else strip.right = area.left + dx;
         if (dx) InvalidateLogRect(window, inst, &strip, FALSE);
-        if (!Alive(window, self)) return;
+        if (!EditorStillAliveIfAny(window, self)) return;
         NotifyParent(window, LXN_HSCROLLED, inst, (uint32_t)strip.left, (uint32_t)strip.right, (uint32_t)dx);
-        if (!Alive(window, self)) return;
+        if (!EditorStillAliveIfAny(window, self)) return;
     }
     ShowUnlessFrame(window, inst);
 }

@@ -24,8 +24,6 @@ namespace {
 // for ever.
 constexpr uint32_t kMaxChain = 0x10000;
 
-bool StillAlive(HWND window, HGLOBAL self) { return !window || !self || EditorStillAlive(window, self); }
-
 int LineHeightOf(const TextLine& line) { return line.ascent + line.descent; }
 
 // The style fields of a LOGFONT from style bits.
@@ -413,7 +411,7 @@ int SetCharFormat(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* hea
     if (!(mask & CFM_KINDS) || !format || !ts->fontTable) return 0;
     // 2.
     FirstModificationStep(window, inst);
-    if (!StillAlive(window, self)) return 0;
+    if (!EditorStillAliveIfAny(window, self)) return 0;
     // 3.
     if (mask & CFM_STYLE) {
         uint8_t s = 0;
@@ -463,23 +461,23 @@ int SetCharFormat(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* hea
     // 7.
     if (sel && (inst->flagsB & FlagB_Selection)) {
         if (!ApplyCharFormatRange(window, ts, inst, heap, sel, printer, mask, format)) {
-            if (StillAlive(window, self)) NotifyParent(window, LXN_FONTFAILED, inst);
+            if (EditorStillAliveIfAny(window, self)) NotifyParent(window, LXN_FONTFAILED, inst);
             return 0;
         }
-        if (!StillAlive(window, self)) return 0;
+        if (!EditorStillAliveIfAny(window, self)) return 0;
         if (inst->flagsA & FlagA_WordWrap) {
             if (ReflowSelection(window, ts, inst, heap, sel, printer) == kReflowFailed) return 0;
-            if (!StillAlive(window, self)) return 0;
+            if (!EditorStillAliveIfAny(window, self)) return 0;
         }
     } else if (inst->caretItemKind == RunObject) {
         SetCaretGeometry(window, ts, inst, heap, sel, printer);
-        if (!StillAlive(window, self)) return 0;
+        if (!EditorStillAliveIfAny(window, self)) return 0;
     }
     // 8.
     NotifyParent(window, LXN_FONTSCHANGED, inst);
-    if (!StillAlive(window, self)) return 0;
+    if (!EditorStillAliveIfAny(window, self)) return 0;
     NotifyParent(window, LXN_CHARFORMATCHANGED, inst);
-    if (!StillAlive(window, self)) return 0;
+    if (!EditorStillAliveIfAny(window, self)) return 0;
     RepaintView(window, inst, 0);
     return 1;
 }
@@ -580,10 +578,10 @@ void SetFontFromHandle(HWND window, TextStore* ts, EditInstance* inst, FontTable
     if (sel && (inst->flagsB & FlagB_Selection)) {
         cf.color = ColorTableEntry(ts, inst, inst->insColor);
         ApplyCharFormatRange(window, ts, inst, heap, sel, printer, CFM_KINDS | (uint32_t)device, &cf);
-        if (!StillAlive(window, self)) return;
+        if (!EditorStillAliveIfAny(window, self)) return;
         if (inst->flagsA & FlagA_WordWrap) {
             ReflowSelection(window, ts, inst, heap, sel, printer);
-            if (!StillAlive(window, self)) return;
+            if (!EditorStillAliveIfAny(window, self)) return;
         }
     }
     // 5. Every line measured again.
@@ -600,7 +598,7 @@ void SetFontFromHandle(HWND window, TextStore* ts, EditInstance* inst, FontTable
     if (TextLine* l = LineCacheGet(ts, heap, inst, caretRef.block, caretRef.offset))
         SyncCaretFormat(window, ts, inst, heap, sel, printer, l, caretRef.block, caretRef.offset, 1, 1);
     PoolCacheRelease(ts, heap);
-    if (!StillAlive(window, self)) return;
+    if (!EditorStillAliveIfAny(window, self)) return;
     inst->flagsB |= mayDraw;
     if (repaint) RepaintView(window, inst, 1);
 }
@@ -612,7 +610,7 @@ LRESULT LxOnSetCharFormat(const LxDispatchArgs& a) {
     int result = SetCharFormat(a.window, a.store, a.inst, a.inst->heap, a.selection, nullptr, (uint32_t)a.wParam,
                                (const CharFormat*)a.lParam);
     PoolCacheRelease(a.store, a.inst->heap);
-    if (!StillAlive(a.window, self)) return result;
+    if (!EditorStillAliveIfAny(a.window, self)) return result;
     UpdateCaret(a.window, a.store, a.inst, a.inst->heap);
     return result;
 }
@@ -641,6 +639,6 @@ LRESULT LxOnSetFont(const LxDispatchArgs& a) {
     HGLOBAL self = EditorInstanceHandle(a.window);
     SetFontFromHandle(a.window, a.store, a.inst, a.store->fontTable, a.selection, nullptr, (HFONT)a.wParam,
                       (int)(a.lParam & 0xFFFF), (uint32_t)((a.lParam >> 16) & 0xFFFF));
-    if (StillAlive(a.window, self)) UpdateCaret(a.window, a.store, a.inst, a.inst->heap);
+    if (EditorStillAliveIfAny(a.window, self)) UpdateCaret(a.window, a.store, a.inst, a.inst->heap);
     return 0;
 }

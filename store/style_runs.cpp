@@ -52,10 +52,6 @@ bool SameTextFormat(const StyleRun* a, const StyleRun* b) {
     return a->type == b->type && a->font == b->font && a->style == b->style && a->color == b->color;
 }
 
-// True while the editor still exists after a notification (always true
-// outside an editor window).
-bool StillAlive(HWND window, HGLOBAL self) { return !window || !self || EditorStillAlive(window, self); }
-
 // The screen metrics of a font entry: ascent, descent, internal leading.
 bool FontMetrics(TextStore* ts, uint16_t font, int32_t* ascent, int32_t* descent, int32_t* leading) {
     FontTable* fonts = ts->fontTable;
@@ -552,14 +548,14 @@ void SyncCaretFormat(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* 
     if (fieldNameShown) {
         if (inst->flagsB & FlagB_MayDraw)
             NotifyParent(window, LXN_PROGRESSTEXT, inst, (uint32_t)(uintptr_t)inst->notifyText, inst->notifyTextLen);
-        if (!StillAlive(window, self)) return;
+        if (!EditorStillAliveIfAny(window, self)) return;
         inst->flagsC |= FlagC_StatusTextShown;
     } else if (inst->flagsC & FlagC_StatusTextShown) {
         inst->flagsC &= (uint16_t)~FlagC_StatusTextShown;
         inst->notifyText[0] = 0;
         inst->notifyTextLen = 0;
         NotifyParent(window, LXN_PROGRESSTEXT, inst, (uint32_t)(uintptr_t)inst->notifyText, 0);
-        if (!StillAlive(window, self)) return;
+        if (!EditorStillAliveIfAny(window, self)) return;
     }
     // 11. Font change.
     uint32_t diff = 0;
@@ -568,15 +564,15 @@ void SyncCaretFormat(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* 
         diff |= kFontStyleDiffers;
     if (diff & kFontFaceDiffers) NotifyParent(window, LXN_FONTSCHANGED, inst);
     else if (diff & kFontSizeDiffers) NotifyParent(window, LXN_FONTCHANGED, inst);
-    if (!StillAlive(window, self)) return;
+    if (!EditorStillAliveIfAny(window, self)) return;
     if (diff & kFontStyleDiffers) NotifyParent(window, LXN_CHARFORMATCHANGED, inst);
-    if (!StillAlive(window, self)) return;
+    if (!EditorStillAliveIfAny(window, self)) return;
     // 12. Paragraph: alignment and spacing codes kept in the two bytes after
     // the insertion colour.
     if (inst->insExtra[0] != alignment) {
         inst->insExtra[0] = (uint8_t)alignment;
         NotifyParent(window, LXN_PARAFORMATCHANGED, inst);
-        if (!StillAlive(window, self)) return;
+        if (!EditorStillAliveIfAny(window, self)) return;
     }
     if (inst->insExtra[1] != spacing) {
         inst->insExtra[1] = (uint8_t)spacing;
@@ -694,7 +690,7 @@ int SetFontFamilyCharset(HWND window, TextStore* ts, EditInstance* inst, PagedHe
     if (!(inst->flagsB & FlagB_DocReady) || (inst->flagsB & FlagB_FieldEditing)) return 0;
     // 2.
     FirstModificationStep(window, inst);
-    if (!StillAlive(window, self)) return 0;
+    if (!EditorStillAliveIfAny(window, self)) return 0;
     uint32_t mask = 0;
     // 3.
     uint16_t w = (uint16_t)(styleWord & 0xFFFF);
@@ -731,7 +727,7 @@ int SetFontFamilyCharset(HWND window, TextStore* ts, EditInstance* inst, PagedHe
         PoolCacheRelease(ts, heap);
         if (inst->flagsA & FlagA_WordWrap) {
             if (ReflowSelection(window, ts, inst, heap, sel, printer) == kReflowFailed) return 0;
-            if (!StillAlive(window, self)) return 0;
+            if (!EditorStillAliveIfAny(window, self)) return 0;
         }
         RepaintView(window, inst, 0);
     }

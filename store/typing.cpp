@@ -29,8 +29,6 @@ void CountLayout() {
 #endif
 }
 
-bool StillAlive(HWND window, HGLOBAL self) { return !window || !self || EditorStillAlive(window, self); }
-
 void Beep() { MessageBeep(0); }
 
 bool HasSelection(const EditInstance* inst) { return (inst->flagsB & FlagB_Selection) != 0; }
@@ -134,7 +132,7 @@ int TextInsertChar(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
     if (HasSelection(inst) && sel) {
         if (inst->flagsE & FlagE_TypingReplaces) {
             if (!RemoveSelectionForTyping(window, ts, inst, heap, sel, printer)) return 0;
-            if (!StillAlive(window, self)) return 1;
+            if (!EditorStillAliveIfAny(window, self)) return 1;
         } else {
             inst->flagsB &= (uint16_t)~FlagB_BlockUndo;
             ClearSelRanges(window, inst, sel, 0);
@@ -143,7 +141,7 @@ int TextInsertChar(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
     }
     // 3.
     FirstModificationStep(window, inst);
-    if (!StillAlive(window, self)) return 1;
+    if (!EditorStillAliveIfAny(window, self)) return 1;
     // Typed text never takes the type of an object or field the caret stands on.
     if (inst->caretItemKind >= RunLineDrawing) inst->caretItemKind = RunText;
     // 4. The line-length limit.
@@ -158,7 +156,7 @@ int TextInsertChar(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
         uint16_t font = inst->insFont;
         LongPos pos = inst->caretLinePos;
         if (!TextSplitLine(window, ts, inst, heap, sel, printer, 0, 1, 0, 1)) return 0;
-        if (!StillAlive(window, self)) return 1;
+        if (!EditorStillAliveIfAny(window, self)) return 1;
         BlockRef tail = inst->caretLine;
         TextLine tailLine;
         if (!LoadLineCopy(ts, heap, inst, tail, &tailLine)) return 0;
@@ -258,9 +256,9 @@ int TextInsertChar(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
             }
             if (diff & kFontFaceDiffers) NotifyParent(window, LXN_FONTSCHANGED, inst);
             else if (diff & kFontSizeDiffers) NotifyParent(window, LXN_FONTCHANGED, inst);
-            if (!StillAlive(window, self)) return 1;
+            if (!EditorStillAliveIfAny(window, self)) return 1;
             if (diff & kFontStyleDiffers) NotifyParent(window, LXN_CHARFORMATCHANGED, inst);
-            if (!StillAlive(window, self)) return 1;
+            if (!EditorStillAliveIfAny(window, self)) return 1;
         } else {
             // 12.
             r = RunCacheGet(ts, heap, inst, rb, ro);
@@ -303,7 +301,7 @@ int TextInsertChar(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
         while (PeekMessageA(&msg, window, WM_CHAR, WM_CHAR, PM_REMOVE)) {
             took = true;
             if (!TextInsertChar(window, ts, inst, heap, sel, given, (uint8_t)msg.wParam, record)) return 0;
-            if (!StillAlive(window, self)) return 1;
+            if (!EditorStillAliveIfAny(window, self)) return 1;
         }
         // A waiting key that made no character (an arrow, Delete) does not
         // hold back the layout of what was typed.
@@ -316,7 +314,7 @@ int TextInsertChar(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
     if (inst->flagsA & FlagA_WordWrap) {
         reflowed = ReflowLines(window, ts, inst, heap, sel, printer, 0);
         if (reflowed == kReflowFailed) return 0;
-        if (!StillAlive(window, self)) return 1;
+        if (!EditorStillAliveIfAny(window, self)) return 1;
     }
     if (!reflowed) {
         SetReformatStart(inst, inst->caretLineNumber, inst->caretPage, inst->caretLine.block, inst->caretLine.offset);
@@ -343,7 +341,7 @@ int TextInsertChar(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
         }
         if (inst->hOrigin != oldOrigin) {
             NotifyParent(window, LXN_HSCROLLED, inst, 0, inst->viewWidth, (uint32_t)(oldOrigin - inst->hOrigin));
-            if (!StillAlive(window, self)) return 1;
+            if (!EditorStillAliveIfAny(window, self)) return 1;
             UpdateHScrollPos(window, inst);
         }
     }
@@ -383,7 +381,7 @@ int TextSplitLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* hea
     if (!insertMode && !lIsLast) {
         // 3. Overwrite mode: the caret goes to the start of the next line.
         FirstModificationStep(window, inst);
-        if (!StillAlive(window, self)) return 1;
+        if (!EditorStillAliveIfAny(window, self)) return 1;
         if (L.flags & (LinePageBreak | LinePageStart)) inst->caretPage++;
         inst->caretLine = NextRef(L);
         inst->caretColumn = 0;
@@ -401,7 +399,7 @@ int TextSplitLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* hea
         }
         // 5. The new line N before L takes the head.
         FirstModificationStep(window, inst);
-        if (!StillAlive(window, self)) return 1;
+        if (!EditorStillAliveIfAny(window, self)) return 1;
         uint16_t nb, no;
         if (!TextLineInsertBefore(window, ts, inst, heap, lRef.block, lRef.offset, lRef.block, lRef.offset, &nb, &no))
             return 0;
@@ -588,12 +586,12 @@ int TextSplitLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* hea
                     reflowed = ReflowLinesFrom(window, ts, inst, heap, sel, printer, PrevRef(tail),
                                                inst->caretLineNumber - 1);
                     if (reflowed == kReflowFailed) return 0;
-                    if (!StillAlive(window, self)) return 1;
+                    if (!EditorStillAliveIfAny(window, self)) return 1;
                 }
             }
             uint16_t tailReflowed = ReflowLines(window, ts, inst, heap, sel, printer, 0);
             if (tailReflowed == kReflowFailed) return 0;
-            if (!StillAlive(window, self)) return 1;
+            if (!EditorStillAliveIfAny(window, self)) return 1;
             reflowed |= tailReflowed;
         }
         if (!reflowed) {
@@ -611,7 +609,7 @@ int TextSplitLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* hea
             UpdateVScrollPos(window, inst);
         if (inst->hOrigin != entryOrigin) {
             NotifyParent(window, LXN_HSCROLLED, inst, 0, inst->viewWidth, (uint32_t)(entryOrigin - inst->hOrigin));
-            if (!StillAlive(window, self)) return 1;
+            if (!EditorStillAliveIfAny(window, self)) return 1;
             UpdateHScrollPos(window, inst);
         }
     }
@@ -642,7 +640,7 @@ int TextNewLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap,
     }
     // 4.
     FirstModificationStep(window, inst);
-    if (!StillAlive(window, self)) return 1;
+    if (!EditorStillAliveIfAny(window, self)) return 1;
     // 5.
     uint16_t flags = (uint16_t)((L.flags & (LineAlignMask | LineSpacingMask | LineHardEnd)) | LineDisplay);
     BlockHandle ruler = 0;
@@ -685,7 +683,7 @@ int TextNewLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap,
         inst->caretX = CaretXOf(ts, inst, heap, printer);
         TextLine* l2 = LineCacheGet(ts, heap, inst, nRef.block, nRef.offset);
         if (l2) SyncCaretFormat(window, ts, inst, heap, sel, printer, l2, nRef.block, nRef.offset, 1, 0);
-        if (!StillAlive(window, self)) return 1;
+        if (!EditorStillAliveIfAny(window, self)) return 1;
     }
     // 8.
     CountLayout();
@@ -790,9 +788,9 @@ LRESULT TypingCharEntry(HWND window, TextStore* ts, EditInstance* inst, PagedHea
     if (inst->caretItemKind < 5) {
         HGLOBAL self = window ? EditorInstanceHandle(window) : nullptr;
         if (!TextInsertChar(window, ts, inst, heap, sel, nullptr, character, 1)) {
-            if (StillAlive(window, self)) NotifyParent(window, LXN_OPFAILED, inst);
+            if (EditorStillAliveIfAny(window, self)) NotifyParent(window, LXN_OPFAILED, inst);
         }
-        if (StillAlive(window, self)) {
+        if (EditorStillAliveIfAny(window, self)) {
             UpdateCaret(window, ts, inst, heap);
             UpdateStatusFields(window, inst);
         }
