@@ -297,18 +297,13 @@ TEST_F(HeadFoot, ActivePaneCodeRoutesTheEditorsMessages) {
 TEST_F(HeadFoot, OwnerPaintsNothingWhileThePanesAreShown) {
     Make();
     Type(editor, "Cuerpo del documento");
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bmp = CreateCompatibleBitmap(screen, 300, 300);
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ old = SelectObject(dc, bmp);
+    MemorySurface surface(300, 300);
     auto inked = [&](HWND w) {
-        RECT all = {0, 0, 300, 300};
-        FillRect(dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
-        SendMessageA(w, WM_PAINT, (WPARAM)dc, 0);
+        surface.Fill(RGB(255, 255, 255));
+        SendMessageA(w, WM_PAINT, (WPARAM)surface.dc, 0);
         int n = 0;
         for (int y = 0; y < 60; ++y)
-            for (int x = 0; x < 280; ++x) n += GetGValue(GetPixel(dc, x, y)) < 128;  // ink, not paper
+            for (int x = 0; x < 280; ++x) n += GetGValue(surface.At(x, y)) < 128;  // ink, not paper
         return n;
     };
     Panes p = GetPanes(editor);
@@ -320,9 +315,6 @@ TEST_F(HeadFoot, OwnerPaintsNothingWhileThePanesAreShown) {
     EXPECT_EQ(inked(p.footer), 0);
     ASSERT_EQ(Show(0), 1);
     EXPECT_GT(inked(editor), 0);
-    SelectObject(dc, old);
-    DeleteObject(bmp);
-    DeleteDC(dc);
 }
 
 // A loaded document brings its header and footer text into new panes; the
