@@ -11,7 +11,8 @@
 #include <cstring>
 #include <string>
 #include "control/library.h"
-#include "editor/edit_instance.h"
+#include "store/edit_instance.h"
+#include "editor/caret_line.h"
 #include "print/printer_table.h"
 #include "store/colour_table.h"
 #include "store/font_table.h"
@@ -247,7 +248,7 @@ int main() {
 
     // 10,000 characters typed one by one in the middle of the document.
     uint32_t middle = DocLineCount(doc.inst) / 2;
-    LayoutPlaceCaret(doc.window, doc.ts(), doc.inst, doc.heap(), &doc.inst->selection, nullptr, 3, middle);
+    GotoLine(doc.window, doc.ts(), doc.inst, doc.heap(), &doc.inst->selection, nullptr, 3, middle);
     PoolCacheRelease(doc.ts(), doc.heap());
     std::string typed;
     while (typed.size() < 10000) typed += gen.Word() + " ";

@@ -5,7 +5,6 @@
 #include "files/rtf_filter.h"
 #include "tools/tool_controls.h"
 
-HINSTANCE ghLibInstance = nullptr;
 HCURSOR ghSplitHCursor = nullptr;
 HCURSOR ghSplitVCursor = nullptr;
 HCURSOR ghSplitXCursor = nullptr;

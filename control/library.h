@@ -1,8 +1,8 @@
 // Library-wide values set when the library is loaded.
 #pragma once
 #include <windows.h>
+#include "store/shared_resources.h"   // ghLibInstance: the module of the library's resources
 
-extern HINSTANCE ghLibInstance;       // module of the library's resources
 extern HCURSOR ghSplitHCursor;        // "SPLITH_CURSOR"
 extern HCURSOR ghSplitVCursor;        // "SPLITV_CURSOR", set by the splitter pane
 extern HCURSOR ghSplitXCursor;        // "SPLITX_CURSOR"

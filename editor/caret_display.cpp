@@ -12,8 +12,8 @@
 #include <optional>
 #include <string.h>
 #include "editor/draw_prims.h"
-#include "editor/edit_instance.h"
-#include "editor/lx_notify_codes.h"
+#include "store/edit_instance.h"
+#include "store/lx_notify_codes.h"
 #include "editor/message_table.h"
 #include "editor/notify.h"
 #include "editor/redraw.h"

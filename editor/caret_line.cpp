@@ -9,9 +9,9 @@
 #include "editor/scroll.h"
 #include "editor/caret_line.h"
 #include <cstring>
-#include "editor/edit_instance.h"
+#include "store/edit_instance.h"
 #include "editor/line_paint.h"
-#include "editor/lx_notify_codes.h"
+#include "store/lx_notify_codes.h"
 #include "editor/notify.h"
 #include "editor/page_format.h"
 #include "editor/redraw.h"

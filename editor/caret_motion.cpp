@@ -3,8 +3,8 @@
 #include "editor/caret_motion.h"
 #include <string>
 #include "editor/caret_display.h"
-#include "editor/edit_instance.h"
-#include "editor/lx_notify_codes.h"
+#include "store/edit_instance.h"
+#include "store/lx_notify_codes.h"
 #include "editor/notify.h"
 #include "editor/redraw.h"
 #include "editor/scroll.h"

@@ -3,7 +3,7 @@
 // or at either end of the document, a new line opened after the caret line,
 // and the caret line y shifted by the in-place field editor.
 #include "editor/caret_line.h"
-#include "editor/edit_instance.h"
+#include "store/edit_instance.h"
 #include "editor/message_table.h"
 #include "editor/notify.h"
 #include "editor/page_format.h"

@@ -1,7 +1,7 @@
 // Handlers of the dispatcher's own rows: modified state, caret and selection
 // pairs, the self-sent caret move, and the rows that do nothing.
 #include <initializer_list>
-#include "editor/edit_instance.h"
+#include "store/edit_instance.h"
 #include "editor/message_table.h"
 #include "editor/notify.h"
 #include "store/document.h"

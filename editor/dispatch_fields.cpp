@@ -1,8 +1,9 @@
 // Handlers of the input-field table rows.
-#include "editor/edit_instance.h"
+#include "store/edit_instance.h"
 #include "editor/message_table.h"
 #include "editor/notify.h"
 #include "store/field_table.h"
+#include "store/pictures.h"
 
 LRESULT LxOnSetFieldData(const LxDispatchArgs& a) {
     return FieldSetData(a.window, a.store, a.inst, a.inst->heap, (uint16_t)a.wParam, (const char*)a.lParam, -1);
@@ -77,4 +78,18 @@ LRESULT LxOnInsertFieldEx(const LxDispatchArgs& a) {
     auto block = (const InsertFieldBlock*)a.lParam;
     if (!block) return 0;
     return InsertField(a, block->id, block->flags, (const char*)(uintptr_t)block->name);
+}
+
+// LX_INSERTPICTUREHANDLE: wParam the bitmap; natural size, resizable; the
+// caret stays in front of the picture.
+LRESULT LxOnInsertPictureHandle(const LxDispatchArgs& a) {
+    return InsertPictureHandle(a.window, a.store, a.inst, a.inst->heap, a.selection, nullptr, (HBITMAP)a.wParam, 0,
+                               PictureResizable, 0, 0);
+}
+
+// LX_INSERTPICTUREFILE: lParam the BMP file's name, wParam the sizing option
+// (the dispatcher moves the caret over the picture afterwards).
+LRESULT LxOnInsertPictureFile(const LxDispatchArgs& a) {
+    return InsertBitmapFile(a.window, a.store, a.inst, a.inst->heap, a.selection, nullptr, (LPCSTR)a.lParam, "BMP",
+                            (uint16_t)a.wParam);
 }

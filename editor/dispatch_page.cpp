@@ -1,7 +1,7 @@
 // Handlers of the page-format and unit rows: margins, text size and width,
 // the unit, the re-layout of the whole document and the page body height,
 // and the queries that read the page format back (document units).
-#include "editor/edit_instance.h"
+#include "store/edit_instance.h"
 #include "editor/message_table.h"
 #include "editor/page_format.h"
 #include "print/printer_select.h"

@@ -1,5 +1,5 @@
 // Handlers of the header and footer pane messages.
-#include "editor/edit_instance.h"
+#include "store/edit_instance.h"
 #include "editor/head_foot.h"
 #include "editor/message_table.h"
 

@@ -1,5 +1,5 @@
 // Handlers of the scrolling messages.
-#include "editor/edit_instance.h"
+#include "store/edit_instance.h"
 #include "editor/message_table.h"
 #include "editor/scroll.h"
 

@@ -2,7 +2,7 @@
 // paragraph-mark character, the background bitmap, the parent-managed
 // scroll bars and status window, the document information, the colour
 // query, the edit cursor, and the redraw, origin and borrowed-DC messages.
-#include "editor/edit_instance.h"
+#include "store/edit_instance.h"
 #include "editor/message_table.h"
 #include "editor/notify.h"
 #include "editor/redraw.h"

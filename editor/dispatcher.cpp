@@ -2,7 +2,7 @@
 // relays the picture size and offset messages to the active pane, and runs
 // the row's handler.
 #include "editor/dispatcher.h"
-#include "editor/edit_instance.h"
+#include "store/edit_instance.h"
 #include "editor/message_table.h"
 #include "editor/notify.h"
 

@@ -2,7 +2,7 @@
 #include "editor/draw_prims.h"
 #include <cstdlib>
 #include <cstring>
-#include "editor/edit_instance.h"
+#include "store/edit_instance.h"
 #include "editor/editor_classes.h"
 #include "editor/message_table.h"
 #include "store/font_table.h"

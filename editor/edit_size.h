@@ -1,7 +1,7 @@
 // The editor's answer to WM_SIZE.
 #pragma once
 #include <windows.h>
-#include "editor/edit_instance.h"
+#include "store/edit_instance.h"
 #include "print/printer_table.h"
 
 struct TextStore;

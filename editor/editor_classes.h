@@ -2,6 +2,7 @@
 #pragma once
 #include <windows.h>
 #include <stdint.h>
+#include "store/shared_resources.h"
 
 // Registers the four editor classes, loads the print texts and makes the
 // editor list and the printer table: 1.
@@ -28,8 +29,6 @@ enum : UINT { IDB_TABGLYPH = 60, IDB_BREAKGLYPH = 65, IDC_LXTEXT = 10 };
 
 // Editor windows alive; the shared objects live while it is above 0.
 extern int gEditorCount;
-extern HBITMAP gTabGlyphBitmap;
-extern HBITMAP gBreakGlyphBitmap;
 extern HPALETTE gPalette332;
 
 // The shared 256-entry 3-3-2 palette.

@@ -1,6 +1,7 @@
 // Registration of the editor's window classes and the process-wide editor state.
 #include "editor/editor_classes.h"
 #include "editor/editor_list.h"
+#include "editor/editor_view_link.h"
 #include "print/preview_window.h"
 #include "editor/protect_edit.h"
 #include "print/printer_table.h"
@@ -11,8 +12,6 @@ char gPrintPageText[64];
 char gPrintTitleText[64];
 char gPrintOnText[64];
 int gEditorCount = 0;
-HBITMAP gTabGlyphBitmap = nullptr;
-HBITMAP gBreakGlyphBitmap = nullptr;
 HPALETTE gPalette332 = nullptr;
 static HINSTANCE gEditorInstance = nullptr;
 
@@ -56,6 +55,7 @@ int RegisterEditorClasses(HINSTANCE instance) {
     LoadPrintText(instance, IDS_PRINT_TITLE, gPrintTitleText);
     LoadPrintText(instance, IDS_PRINT_ON, gPrintOnText);
     EditorListCreate();
+    SetViewLink(&EditorViewLink());
     if (!gPrinterTable) gPrinterTable = new (std::nothrow) PrinterTable();
     return 1;
 }
@@ -67,6 +67,7 @@ int UnregisterEditorClasses() {
     delete gPrinterTable;
     gPrinterTable = nullptr;
     EditorListDestroy();
+    SetViewLink(nullptr);
     return 1;
 }
 

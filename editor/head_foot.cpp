@@ -3,9 +3,9 @@
 // panes pass on to the owner's parent, so that the host sees one editor.
 #include "editor/caret_display.h"
 #include "editor/head_foot.h"
-#include "editor/edit_instance.h"
+#include "store/edit_instance.h"
 #include "editor/editor_classes.h"
-#include "editor/lx_notify_codes.h"
+#include "store/lx_notify_codes.h"
 #include "editor/message_table.h"
 #include "editor/notify.h"
 #include "tools/pane_messages.h"

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "editor/draw_prims.h"
-#include "editor/edit_instance.h"
+#include "store/edit_instance.h"
 #include "editor/editor_classes.h"
 #include "editor/notify.h"
 #include "print/printer_table.h"

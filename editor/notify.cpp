@@ -1,6 +1,6 @@
 // Notifications to the parent window, progress display and status fields.
 #include "editor/notify.h"
-#include "editor/edit_instance.h"
+#include "store/edit_instance.h"
 #include "control/library.h"
 #include "store/paged_heap.h"
 #include "store/record_pool.h"

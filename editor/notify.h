@@ -2,7 +2,8 @@
 #pragma once
 #include <windows.h>
 #include <stdint.h>
-#include "editor/lx_notify_codes.h"
+#include "store/lx_notify_codes.h"
+#include "store/view_link.h"
 
 struct EditInstance;
 struct TextStore;
@@ -29,11 +30,6 @@ LRESULT NotifyParent(HWND window, UINT code, EditInstance* inst,
 HGLOBAL EditorInstanceHandle(HWND window);
 // True while the window exists and word 0 still names `handle`.
 bool EditorStillAlive(HWND window, HGLOBAL handle);
-// The same where there may be no editor to check: true without a window or
-// without an instance handle (routines that also run outside a window).
-inline bool EditorStillAliveIfAny(HWND window, HGLOBAL handle) {
-    return !window || !handle || EditorStillAlive(window, handle);
-}
 
 // Sends the notifications held while redraw was off.
 void FlushNotifications(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap);
@@ -43,27 +39,6 @@ void NotifyRulerData(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* 
 
 // Sends the ruler data of the caret line's paragraph with notification 44.
 void NotifyCaretRulerData(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap);
-
-// A progress display, alive from ProgressBegin to ProgressEnd.
-struct ProgressState {
-    HDC dc;             // status window context
-    HGDIOBJ prevFont;   // the font the context had before
-    int16_t x;          // where the percentage starts
-    int16_t savedLeft;  // the progress field's own left edge
-    char text[32];
-    char label[80];
-};
-
-// Progress labels in the string table.
-enum : UINT {
-    IDS_PROGRESS_LOAD = 20,
-    IDS_PROGRESS_SAVE = 21,
-    IDS_PROGRESS_FORMAT = 22,
-    IDS_PROGRESS_PAGINATE = 25,
-    IDS_PROGRESS_PRINTER = 29,
-    IDS_PROGRESS_COPY = 32,
-    IDS_PROGRESS_INSERT = 33,
-};
 
 void ProgressBegin(HWND window, EditInstance* inst, ProgressState* ps, UINT stringId);
 void ProgressUpdate(HWND window, EditInstance* inst, ProgressState* ps, UINT percent);

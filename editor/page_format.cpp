@@ -1,6 +1,6 @@
 // The editor's page format and the document format defaults.
 #include "editor/page_format.h"
-#include "editor/edit_instance.h"
+#include "store/edit_instance.h"
 #include "editor/notify.h"
 #include "editor/redraw.h"
 #include "editor/scroll.h"

@@ -3,7 +3,7 @@
 // conversions.
 #include "editor/caret_display.h"
 #include "editor/redraw.h"
-#include "editor/edit_instance.h"
+#include "store/edit_instance.h"
 #include "editor/line_paint.h"
 #include "editor/message_table.h"
 #include "editor/notify.h"

@@ -6,7 +6,7 @@
 #include "editor/caret_display.h"
 #include "editor/caret_motion.h"
 #include "editor/draw_prims.h"
-#include "editor/edit_instance.h"
+#include "store/edit_instance.h"
 #include "editor/notify.h"
 #include "editor/redraw.h"
 #include "print/printer_table.h"

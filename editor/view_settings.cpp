@@ -4,7 +4,7 @@
 #include "editor/view_settings.h"
 #include <string.h>
 #include <initializer_list>
-#include "editor/edit_instance.h"
+#include "store/edit_instance.h"
 #include "editor/notify.h"
 #include "editor/redraw.h"
 #include "store/line_nav.h"

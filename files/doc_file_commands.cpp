@@ -1,7 +1,7 @@
 // The document file commands and their message rows.
 #include "files/doc_file_commands.h"
 #include <string.h>
-#include "editor/edit_instance.h"
+#include "store/edit_instance.h"
 #include "editor/message_table.h"
 #include "editor/notify.h"
 #include "editor/page_format.h"

@@ -3,7 +3,7 @@
 #include "files/plain_text.h"
 #include <string.h>
 #include <initializer_list>
-#include "editor/edit_instance.h"
+#include "store/edit_instance.h"
 #include "editor/notify.h"
 #include "files/doc_stream.h"
 #include "host/kvvm60.h"

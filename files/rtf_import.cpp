@@ -5,7 +5,7 @@
 #include <string.h>
 #include <new>
 #include "control/library.h"
-#include "editor/edit_instance.h"
+#include "store/edit_instance.h"
 #include "editor/message_table.h"
 #include "files/rtf_messages.h"
 #include "print/printer_table.h"

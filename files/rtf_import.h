@@ -96,5 +96,5 @@ void RtfImportBegin(EditInstance* inst, PrinterInfo* printer, HWND filter, int i
 void RtfImportEnd(EditInstance* inst, int redraw, int wordWrap);
 void RtfApplyPageSetup(EditInstance* inst, PrinterInfo* printer);
 
-#include "editor/edit_instance.h"
+#include "store/edit_instance.h"
 inline RtfImportState* ImportState(EditInstance* inst) { return (RtfImportState*)inst->rtfImport; }

@@ -4,7 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <vector>
-#include "editor/edit_instance.h"
+#include "store/edit_instance.h"
 #include "editor/message_table.h"
 #include "editor/notify.h"
 #include "files/plain_text.h"

@@ -1338,3 +1338,50 @@ void RtfDowncaseText(RtfInstance* inst)
         if ((c >= 'A' && c <= 'Z') || c == 0xC4 || c == 0xD6 || c == 0xDC) p[i] = (char)(c + 0x20);
     }
 }
+
+// ------------------------------------------------------------ notifications
+
+namespace {
+
+// Codes whose parameter slot is set before the notification is sent; the
+// others leave the slot as it was.
+bool CodeSetsParam(UINT code)
+{
+    switch (code) {
+    case RTFN_FONTENTRY:
+    case RTFN_PICTEND:
+    case RTFN_HEADEREND: case RTFN_HEADERLEND: case RTFN_HEADERREND: case RTFN_HEADERFEND:
+    case RTFN_FOOTEREND: case RTFN_FOOTERLEND: case RTFN_FOOTERREND: case RTFN_FOOTERFEND:
+    case RTFN_VERN: case RTFN_TITLE: case RTFN_CREATIM: case RTFN_REVTIM: case RTFN_PRINTIM:
+    case RTFN_SUBJECT: case RTFN_OPERATOR: case RTFN_AUTHOR: case RTFN_KEYWORDS: case RTFN_DOCCOMM:
+    case RTFN_VERSION: case RTFN_PAPERW: case RTFN_PAPERH: case RTFN_MARGL: case RTFN_MARGR:
+    case RTFN_MARGT: case RTFN_MARGB: case RTFN_PGNSTART: case RTFN_LANDSCAPE: case RTFN_FOOTERY:
+    case RTFN_HEADERY: case RTFN_DEFTAB: case RTFN_LI: case RTFN_RI: case RTFN_SL: case RTFN_TX:
+    case RTFN_TEXT: case RTFN_COLORENTRY: case RTFN_STYLEENTRY: case RTFN_PROGRESS:
+    case RTFN_FLDINSTEND: case RTFN_FLDRSLTEND: case RTFN_BUFFERREADY: case RTFN_DEFF: case RTFN_FI:
+    case RTFN_PICTREADY: case RTFN_LANG: case RTFN_TRGAPH: case RTFN_TRLEFT: case RTFN_CELLX:
+    case RTFN_ABSW: case RTFN_FLDWIDTH:
+        return true;
+    default:
+        return false;
+    }
+}
+
+
+}  // namespace
+
+LRESULT RtfNotifyParent(HWND hwnd, UINT code, RtfInstance* inst, uint32_t value)
+{
+    if (inst->stop) return 0;
+    if (CodeSetsParam(code)) inst->param = value;
+    if (code == RTFN_TEXT) {
+        if (inst->run.attrs & RTF_ATTR_CAPS) RtfUpcaseText(inst);
+        if (inst->run.attrs & RTF_ATTR_SCAPS) RtfDowncaseText(inst);
+    }
+    HLOCAL self = inst->self;
+    LRESULT answer = SendMessageA(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(RTF_FILTER_ID, code), (LPARAM)hwnd);
+    // The parent may have destroyed the filter while it handled the
+    // notification: then nothing more is read or raised.
+    if (!IsWindow(hwnd) || (HLOCAL)GetWindowLongPtrA(hwnd, 0) != self) inst->stop = 1;
+    return answer;
+}

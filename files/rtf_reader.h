@@ -3,7 +3,7 @@
 #pragma once
 #include <windows.h>
 #include <cstdint>
-#include "files/rtf_filter.h"
+#include "files/rtf_instance.h"
 
 // 0 cannot open; 1 empty, not RTF, or ended right after text or a word at
 // the document level; 2 the input ended; 3 the document's closing brace read.
@@ -33,3 +33,14 @@ void RtfUpcaseText(RtfInstance* inst);
 void RtfDowncaseText(RtfInstance* inst);
 // Caches the lengths of the reader's control words (done before each import).
 void RtfCacheKeywordLengths();
+
+// Raises a notification; `value` sets the parameter slot as the code wants.
+LRESULT RtfNotifyParent(HWND hwnd, UINT code, RtfInstance* inst, uint32_t value);
+// Frees the reader's token buffer and picture data.
+void FreeReaderBuffers(RtfInstance* inst);
+
+#ifdef KV_TEST_BUILD
+// Fault injection for tests: while set, the token buffer cannot grow, as
+// when memory runs out.
+extern bool gRtfTestFailTokenGrowth;
+#endif

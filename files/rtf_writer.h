@@ -5,7 +5,7 @@
 #pragma once
 #include <windows.h>
 #include <cstdint>
-#include "files/rtf_filter.h"
+#include "files/rtf_instance.h"
 
 int RtfWriteHeader(RtfInstance* inst, LPCSTR name);
 int RtfMemWriteHeader(RtfInstance* inst);
@@ -34,3 +34,9 @@ char* RtfIntToText(char* buffer, int32_t value);
 void RtfByteToHex(uint8_t value, char* buffer);
 // Draws the bitmap into a new memory metafile; false when it cannot.
 bool RtfBitmapToMetafilePict(HBITMAP bitmap, METAFILEPICT* out);
+
+#ifdef KV_TEST_BUILD
+// Fault injection for tests: while set, the memory output cannot grow, as
+// when memory runs out.
+extern bool gRtfTestFailOutputGrowth;
+#endif

@@ -1,6 +1,8 @@
 // Choosing an editor's printer and reading its metrics.
 #include "print/printer_select.h"
-#include "editor/edit_instance.h"
+#include "store/edit_instance.h"
+#include "editor/editor_list.h"
+#include "editor/message_table.h"
 #include "editor/notify.h"
 #include "store/conversions.h"
 #include <stdlib.h>
@@ -345,4 +347,17 @@ uint32_t GetPrinterClipSize(EditInstance* inst, const PrinterInfo* given) {
     RECT clip;
     if (GetClipBox(dc, &clip) == ERROR) return 0;
     return PackUnits(inst, info, clip.right - clip.left, clip.bottom - clip.top);
+}
+
+void BroadcastPrinterChange(HWND window) {
+    LONG_PTR module = GetWindowLongPtrA(window, GWLP_HINSTANCE);
+    // A copy of the list: an editor may be created or destroyed by a receiver.
+    int n = 0;
+    HWND* windows = EditorListCopy(&n);
+    if (!windows) return;
+    for (int i = 0; i < n; ++i) {
+        if (IsWindow(windows[i]) && GetWindowLongPtrA(windows[i], GWLP_HINSTANCE) == module)
+            SendMessageA(windows[i], LX_PRINTERCHANGED, 0, 0);
+    }
+    free(windows);
 }

@@ -25,3 +25,7 @@ HGLOBAL GetDriverDefaultDevMode(const char* driver, const char* device, const ch
 uint32_t GetPrinterPageSize(EditInstance* inst, const PrinterInfo* info);
 uint32_t GetPrinterOffset(EditInstance* inst, const PrinterInfo* info);
 uint32_t GetPrinterClipSize(EditInstance* inst, const PrinterInfo* info);
+
+// Tells every editor of the same module as `window` that its printer changed
+// (LX_PRINTERCHANGED).
+void BroadcastPrinterChange(HWND window);

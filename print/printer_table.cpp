@@ -1,7 +1,5 @@
 // The process-wide printer table and the engine's access to an editor's entry.
 #include "print/printer_table.h"
-#include "editor/editor_list.h"
-#include "editor/message_table.h"
 #include <stdlib.h>
 #include <string.h>
 
@@ -228,17 +226,4 @@ UINT IsSystemDefaultPrinter(uint16_t index) {
     PrinterInfo info;
     gPrinterTable->GetInfo(index, &info);
     return info.flags & PRINTER_FOLLOWDEFAULT;
-}
-
-void BroadcastPrinterChange(HWND window) {
-    LONG_PTR module = GetWindowLongPtrA(window, GWLP_HINSTANCE);
-    // A copy of the list: an editor may be created or destroyed by a receiver.
-    int n = 0;
-    HWND* windows = EditorListCopy(&n);
-    if (!windows) return;
-    for (int i = 0; i < n; ++i) {
-        if (IsWindow(windows[i]) && GetWindowLongPtrA(windows[i], GWLP_HINSTANCE) == module)
-            SendMessageA(windows[i], LX_PRINTERCHANGED, 0, 0);
-    }
-    free(windows);
 }

@@ -95,7 +95,6 @@ HDC GetPrinterDC(uint16_t index);
 HDC GetPrinterIC(uint16_t index);
 HDC ReleasePrinterDC(uint16_t index);
 UINT IsSystemDefaultPrinter(uint16_t index);
-void BroadcastPrinterChange(HWND window);
 
 #ifdef KV_TEST_BUILD
 // Fault injection: while on, the table cannot grow (Attach answers -1 when

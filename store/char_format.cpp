@@ -1,13 +1,10 @@
 // Character formats of the text: setting them over the selection and at the
 // insertion point, reading them back, and the font queries.
 #include "store/char_format.h"
+#include "store/view_link.h"
 #include <string.h>
-#include "editor/caret_display.h"
-#include "editor/edit_instance.h"
-#include "editor/lx_notify_codes.h"
-#include "editor/message_table.h"
-#include "editor/notify.h"
-#include "editor/redraw.h"
+#include "store/edit_instance.h"
+#include "store/lx_notify_codes.h"
 #include "print/printer_table.h"
 #include "store/colour_table.h"
 #include "store/host_services.h"
@@ -323,7 +320,7 @@ int ApplyCharFormatLine(HWND window, TextStore* ts, EditInstance* inst, PagedHea
     inst->insStyle = savedStyle;
     RemeasureLine(ts, inst, heap, ref);
     if (!ok) {
-        NotifyParent(window, LXN_FONTFAILED, inst);
+        View().NotifyParent(window, LXN_FONTFAILED, inst);
         return 0;
     }
     return 1;
@@ -383,7 +380,7 @@ int ApplyCharFormatRange(HWND window, TextStore* ts, EditInstance* inst, PagedHe
         if (aboveCaret) LongPosAddInt(&inst->viewTop, (int32_t)aboveCaret, &inst->viewTop);
     }
     // 3. The caret's place in the view.
-    BringCaretLineBack(ts, inst, heap);
+    View().BringCaretLineBack(ts, inst, heap);
     // 4. The caret follows its line's new height.
     if (ReadLine(ts, inst, heap, caretRef.block, caretRef.offset, &caretLine)) {
         int h = LineHeightOf(caretLine);
@@ -405,7 +402,7 @@ int ApplyCharFormatRange(HWND window, TextStore* ts, EditInstance* inst, PagedHe
 
 int SetCharFormat(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
                   const PrinterInfo* printer, uint32_t mask, const CharFormat* format) {
-    HGLOBAL self = window ? EditorInstanceHandle(window) : nullptr;
+    HGLOBAL self = window ? View().EditorInstanceHandle(window) : nullptr;
     // 1.
     if (!(inst->flagsB & FlagB_DocReady) || (inst->flagsB & FlagB_FieldEditing)) return 0;
     if (!(mask & CFM_KINDS) || !format || !ts->fontTable) return 0;
@@ -430,7 +427,7 @@ int SetCharFormat(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* hea
     if (built && !(size && face)) {
         EntryFacts e;
         if (!ReadEntry(ts, inst->insFont, &e)) {
-            NotifyParent(window, LXN_FONTFAILED, inst);
+            View().NotifyParent(window, LXN_FONTFAILED, inst);
             return 0;
         }
         if (face) {
@@ -452,7 +449,7 @@ int SetCharFormat(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* hea
     // 5.
     uint16_t index = ts->fontTable->FontTableLookup(built ? &request : nullptr, inst->insStyle, device);
     if (index >= kFontNotFound) {
-        NotifyParent(window, LXN_FONTFAILED, inst);
+        View().NotifyParent(window, LXN_FONTFAILED, inst);
         return 0;
     }
     // 6.
@@ -461,7 +458,7 @@ int SetCharFormat(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* hea
     // 7.
     if (sel && (inst->flagsB & FlagB_Selection)) {
         if (!ApplyCharFormatRange(window, ts, inst, heap, sel, printer, mask, format)) {
-            if (EditorStillAliveIfAny(window, self)) NotifyParent(window, LXN_FONTFAILED, inst);
+            if (EditorStillAliveIfAny(window, self)) View().NotifyParent(window, LXN_FONTFAILED, inst);
             return 0;
         }
         if (!EditorStillAliveIfAny(window, self)) return 0;
@@ -470,15 +467,15 @@ int SetCharFormat(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* hea
             if (!EditorStillAliveIfAny(window, self)) return 0;
         }
     } else if (inst->caretItemKind == RunObject) {
-        SetCaretGeometry(window, ts, inst, heap, sel, printer);
+        View().SetCaretGeometry(window, ts, inst, heap, sel, printer);
         if (!EditorStillAliveIfAny(window, self)) return 0;
     }
     // 8.
-    NotifyParent(window, LXN_FONTSCHANGED, inst);
+    View().NotifyParent(window, LXN_FONTSCHANGED, inst);
     if (!EditorStillAliveIfAny(window, self)) return 0;
-    NotifyParent(window, LXN_CHARFORMATCHANGED, inst);
+    View().NotifyParent(window, LXN_CHARFORMATCHANGED, inst);
     if (!EditorStillAliveIfAny(window, self)) return 0;
-    RepaintView(window, inst, 0);
+    View().RepaintView(window, inst, 0);
     return 1;
 }
 
@@ -518,12 +515,12 @@ uint32_t GetFontEntryExtra(TextStore* ts, EditInstance* inst, uint32_t entry) {
 
 void SetFontFromHandle(HWND window, TextStore* ts, EditInstance* inst, FontTable* fonts, EditSelection* sel,
                        const PrinterInfo* printer, HFONT font, int repaint, uint32_t flags) {
-    HGLOBAL self = window ? EditorInstanceHandle(window) : nullptr;
+    HGLOBAL self = window ? View().EditorInstanceHandle(window) : nullptr;
     PagedHeap* heap = inst->heap;
     // 1.
     if (inst->flagsB & FlagB_FieldEditing) return;
     if (!font || !fonts) {
-        if (repaint) RepaintView(window, inst, 1);
+        if (repaint) View().RepaintView(window, inst, 1);
         return;
     }
     CharFormat cf;
@@ -593,52 +590,12 @@ void SetFontFromHandle(HWND window, TextStore* ts, EditInstance* inst, FontTable
         if (!ReadLine(ts, inst, heap, ref.block, ref.offset, &line)) break;
         ref = BlockRef{line.nextBlock, line.nextOffset};
     }
-    BringCaretLineBack(ts, inst, heap);
+    View().BringCaretLineBack(ts, inst, heap);
     BlockRef caretRef = inst->caretLine;
     if (TextLine* l = LineCacheGet(ts, heap, inst, caretRef.block, caretRef.offset))
         SyncCaretFormat(window, ts, inst, heap, sel, printer, l, caretRef.block, caretRef.offset, 1, 1);
     PoolCacheRelease(ts, heap);
     if (!EditorStillAliveIfAny(window, self)) return;
     inst->flagsB |= mayDraw;
-    if (repaint) RepaintView(window, inst, 1);
-}
-
-// ------------------------------------------------------------ the messages
-
-LRESULT LxOnSetCharFormat(const LxDispatchArgs& a) {
-    HGLOBAL self = EditorInstanceHandle(a.window);
-    int result = SetCharFormat(a.window, a.store, a.inst, a.inst->heap, a.selection, nullptr, (uint32_t)a.wParam,
-                               (const CharFormat*)a.lParam);
-    PoolCacheRelease(a.store, a.inst->heap);
-    if (!EditorStillAliveIfAny(a.window, self)) return result;
-    UpdateCaret(a.window, a.store, a.inst, a.inst->heap);
-    return result;
-}
-
-LRESULT LxOnGetCharFormat(const LxDispatchArgs& a) {
-    return GetPrinterCharFormat(a.store, a.inst, (uint32_t)a.wParam, (CharFormat*)a.lParam);
-}
-
-LRESULT LxOnGetScreenCharFormat(const LxDispatchArgs& a) {
-    return GetScreenCharFormat(a.store, a.inst, (uint32_t)a.wParam, (CharFormat*)a.lParam);
-}
-
-LRESULT LxOnGetFontIndex(const LxDispatchArgs& a) { return (LRESULT)(int32_t)(int16_t)a.inst->insFont; }
-
-LRESULT LxOnGetTextStyle(const LxDispatchArgs& a) { return a.inst->insStyle; }
-
-LRESULT LxOnGetFontHandle(const LxDispatchArgs& a) {
-    return (LRESULT)CreateEntryFont(a.store, a.inst, (uint32_t)a.wParam, (uint32_t)a.lParam);
-}
-
-LRESULT LxOnGetFontExtra(const LxDispatchArgs& a) {
-    return (LRESULT)GetFontEntryExtra(a.store, a.inst, (uint32_t)a.wParam);
-}
-
-LRESULT LxOnSetFont(const LxDispatchArgs& a) {
-    HGLOBAL self = EditorInstanceHandle(a.window);
-    SetFontFromHandle(a.window, a.store, a.inst, a.store->fontTable, a.selection, nullptr, (HFONT)a.wParam,
-                      (int)(a.lParam & 0xFFFF), (uint32_t)((a.lParam >> 16) & 0xFFFF));
-    if (EditorStillAliveIfAny(a.window, self)) UpdateCaret(a.window, a.store, a.inst, a.inst->heap);
-    return 0;
+    if (repaint) View().RepaintView(window, inst, 1);
 }

@@ -2,7 +2,7 @@
 #include "store/colour_table.h"
 #include <cstdlib>
 #include <cstring>
-#include "editor/edit_instance.h"
+#include "store/edit_instance.h"
 
 const COLORREF kDefaultColors[kDefaultColorCount] = {
     0x000000, 0xFF0000, 0xFFFF00, 0x00FF00, 0xFF00FF, 0x0000FF, 0x00FFFF, 0xFFFFFF,

@@ -1,6 +1,7 @@
 // A document's lifetime: the empty document with its heap, tables and the
 // permanent last line; its teardown; and its replacement by a new one.
 #include "store/document.h"
+#include "store/view_link.h"
 #include "store/colour_table.h"
 #include "store/containers.h"
 #include "store/conversions.h"
@@ -9,11 +10,7 @@
 #include "store/record_pool.h"
 #include "store/style_runs.h"
 #include "store/utilities.h"
-#include "editor/edit_instance.h"
-#include "editor/head_foot.h"
-#include "editor/view_state.h"
-#include "editor/notify.h"
-#include "editor/page_format.h"
+#include "store/edit_instance.h"
 #include "print/printer_table.h"
 #include <new>
 #include <stdlib.h>
@@ -63,20 +60,20 @@ bool MakePool(PagedHeap* heap, HGLOBAL* table, uint32_t bytes, uint16_t slots, u
 bool SyncLastLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
                   const PrinterInfo* printer)
 {
-    HGLOBAL self = EditorInstanceHandle(window);
+    HGLOBAL self = View().EditorInstanceHandle(window);
     TextLine* line = LineCacheGet(ts, heap, inst, 0, 0);
     if (!line) return true;
     SyncCaretFormat(window, ts, inst, heap, sel, printer, line, 0, 0, 1, 1);
-    return !self || EditorStillAlive(window, self);
+    return !self || View().EditorStillAlive(window, self);
 }
 
 // A notification that the parent may answer by destroying the editor: false
 // when the editor is gone.
 bool NotifyAlive(HWND window, UINT code, EditInstance* inst, uint32_t a = 0, uint32_t b = 0, uint32_t c = 0)
 {
-    HGLOBAL self = EditorInstanceHandle(window);
-    NotifyParent(window, code, inst, a, b, c);
-    return !self || EditorStillAlive(window, self);
+    HGLOBAL self = View().EditorInstanceHandle(window);
+    View().NotifyParent(window, code, inst, a, b, c);
+    return !self || View().EditorStillAlive(window, self);
 }
 
 // The extra selection ranges: the list after the first range.
@@ -273,7 +270,7 @@ int DocumentInit(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap
     inst->pageWidthUnits = (uint16_t)kvconv::PixelsToUnits(inst->pageWidthPx, printer->dpiX, upi);
     inst->pageHeightUnits = (uint16_t)kvconv::PixelsToUnits(inst->pageHeightPx, printer->dpiY, upi, true);
     // 19. Document format defaults; a reserve used up on the way fails too.
-    if (!DocumentFormatInit(window, ts, inst, heap, printer, 0)) return 0;
+    if (!View().DocumentFormatInit(window, ts, inst, heap, printer, 0)) return 0;
     if (!(inst->flagsB & FlagB_FieldEditorWindow) && !ts->reserve) return 0;
     // 20. The caret's format on the last line: its first (empty) run.
     last = LineCacheGet(ts, heap, inst, 0, 0);
@@ -292,11 +289,11 @@ int DocumentInit(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap
     LongPosSetLong(&inst->docHeight, height);
     // 21. The header and footer panes of the new document.
     if (inst->flagsE & FlagE_PanesAllowed) {
-        HGLOBAL self = EditorInstanceHandle(window);
-        RestoreOwnerFrame(window, inst);
-        if (!EditorStillAlive(window, self)) return 0;
-        CreateHeadFootPanes(window, ts, inst, heap);
-        if (!EditorStillAlive(window, self)) return 0;
+        HGLOBAL self = View().EditorInstanceHandle(window);
+        View().RestoreOwnerFrame(window, inst);
+        if (!View().EditorStillAlive(window, self)) return 0;
+        View().CreateHeadFootPanes(window, ts, inst, heap);
+        if (!View().EditorStillAlive(window, self)) return 0;
     }
     inst->flagsE &= (uint16_t)~FlagE_PaneMask;
     // 22. The parent hears of the new document.
@@ -305,13 +302,13 @@ int DocumentInit(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap
     if (!NotifyAlive(window, LXN_DOCCREATED, inst)) return 0;
     if (!NotifyAlive(window, LXN_DEFTABCHANGED, inst)) return 0;
     // 23. Only an editor window that still holds its instance goes on.
-    if (!EditorInstanceHandle(window)) return 0;
+    if (!View().EditorInstanceHandle(window)) return 0;
     inst->rulerDataSent = 0;
     if (!SyncLastLine(window, ts, inst, heap, sel, printer)) return 0;
     PoolCacheRelease(ts, heap);
-    SetPageBodyHeight(ts, inst, printer, 0, 0);
+    View().SetPageBodyHeight(ts, inst, printer, 0, 0);
     BlockRef first = FirstLineRef(ts, inst, heap);
-    SetReformatStart(inst, 0, 0, first.block, first.offset);
+    View().SetReformatStart(inst, 0, 0, first.block, first.offset);
     return 1;
 }
 
@@ -398,7 +395,7 @@ void DocumentFree(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* hea
     if (!(inst->flagsC & FlagC_SharedDocument)) {
         inst->creationStamp = nullptr;
         inst->saveStamp = nullptr;
-        if (!PagedHeapClose(heap)) NotifyParent(window, LXN_SWAPCLOSEFAILED, inst);
+        if (!PagedHeapClose(heap)) View().NotifyParent(window, LXN_SWAPCLOSEFAILED, inst);
     }
 }
 
@@ -414,21 +411,21 @@ void DocumentReset(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
         SetCursor(previous);
         return;
     }
-    HGLOBAL self = EditorInstanceHandle(window);
+    HGLOBAL self = View().EditorInstanceHandle(window);
     // 3. The old document goes, a new one comes.
     DocumentFree(window, ts, inst, heap);
-    if (self && !EditorStillAlive(window, self)) return;
+    if (self && !View().EditorStillAlive(window, self)) return;
     if (!DocumentInit(window, ts, inst, heap, sel, printer)) {
-        if (self && !EditorStillAlive(window, self)) return;
+        if (self && !View().EditorStillAlive(window, self)) return;
         SetCursor(previous);
         inst->flagsB &= (uint16_t)~FlagB_DocReady;
-        NotifyParent(window, LXN_DOCINITFAILED, inst);
+        View().NotifyParent(window, LXN_DOCINITFAILED, inst);
         return;
     }
     // 4. Repaint and the status fields.
     InvalidateRect(window, nullptr, TRUE);
-    NoOpHook(window, ts, inst, heap);
-    UpdateStatusFields(window, inst);
+    View().NoOpHook(window, ts, inst, heap);
+    View().UpdateStatusFields(window, inst);
     // 5. Scrolling reports.
     if (inst->hOrigin != origin) {
         int32_t change = inst->hOrigin - origin;

@@ -5,12 +5,9 @@
 // size). Every access is bounded by both that size and the block's real size,
 // so a damaged size never reads or writes past the block.
 #include "store/field_table.h"
+#include "store/view_link.h"
 #include <cstring>
-#include "editor/caret_display.h"
-#include "editor/edit_instance.h"
-#include "editor/message_table.h"
-#include "editor/notify.h"
-#include "editor/page_format.h"
+#include "store/edit_instance.h"
 #include "store/line_metrics.h"
 #include "store/line_nav.h"
 #include "store/record_pool.h"
@@ -66,7 +63,7 @@ BlockHandle StoreText(PagedHeap* heap, BlockHandle handle, const char* text, uin
 
 void MarkModified(HWND window, EditInstance* inst) {
     if ((inst->flagsD & FlagD_InputNotify) && !(inst->flagsB & FlagB_Modified))
-        NotifyParent(window, LXN_MODIFIED, inst);
+        View().NotifyParent(window, LXN_MODIFIED, inst);
     inst->flagsB |= FlagB_Modified;
 }
 
@@ -148,7 +145,7 @@ int FieldSetName(TextStore* ts, EditInstance* inst, PagedHeap* heap, const char*
     // The owner editor adds the entry to its size and to its panes' sizes.
     uint32_t before = inst->fieldTableBytes;
     HWND owner = inst->owner;
-    if (owner && IsWindow(owner)) SendMessageA(owner, LX_GROWFIELDTABLE, kFieldEntryBytes, 0);
+    View().GrowOwnerFieldTable(owner, kFieldEntryBytes);
     if (inst->fieldTableBytes == before) inst->fieldTableBytes = bytes + kFieldEntryBytes;
     return data ? 1 : 0;
 }
@@ -158,7 +155,7 @@ int FieldSetData(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap
     if (!ts || !inst) return 0;
     uint32_t n = TextLength(text, length);
     bool caretOnField = inst->caretItemKind == id;
-    HGLOBAL self = EditorInstanceHandle(window);
+    HGLOBAL self = View().EditorInstanceHandle(window);
     // 1, 2. The entry and room for the text.
     BlockHandle h = 0;
     {
@@ -171,7 +168,7 @@ int FieldSetData(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap
     }
     // 3. The first modification is told (the table is not locked meanwhile).
     MarkModified(window, inst);
-    if (self && !EditorStillAlive(window, self)) return 0;
+    if (self && !View().EditorStillAlive(window, self)) return 0;
     // 4.
     char* p = (char*)BlockLock(heap, h);
     if (!p) return 0;
@@ -210,7 +207,7 @@ int FieldSetData(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap
                 }
                 if (caretAfter) --inst->caretColumn;
                 ReflowLinesFrom(window, ts, inst, heap, &inst->selection, nullptr, BlockRef{b, o}, number);
-                if (self && !EditorStillAlive(window, self)) return 1;
+                if (self && !View().EditorStillAlive(window, self)) return 1;
                 if (caretAfter) ++inst->caretColumn;
             }
             line = LineCacheGet(ts, heap, inst, b, o);
@@ -278,18 +275,18 @@ int InsertFieldAtCaret(HWND window, TextStore* ts, EditInstance* inst, PagedHeap
                        uint16_t flags, uint16_t font, int notify) {
     // 1.
     if (!ts || !inst || id < kFirstFieldId) return 0;
-    HGLOBAL self = EditorInstanceHandle(window);
+    HGLOBAL self = View().EditorInstanceHandle(window);
     // 2. A selection: insertions that replace it need the selection's
     // deletion, which this editor cannot do here; refuse rather than lose it.
     if (inst->flagsB & FlagB_Selection) {
         if (inst->flagsE & FlagE_TypingReplaces) return 0;
         inst->flagsB &= (uint16_t)~FlagB_BlockUndo;
-        ClearSelRanges(window, inst, sel, 0);
+        View().ClearSelRanges(window, inst, sel, 0);
         InvalidateRect(window, nullptr, FALSE);
     }
     // 3.
     FirstModificationStep(window, inst);
-    if (self && !EditorStillAlive(window, self)) return 0;
+    if (self && !View().EditorStillAlive(window, self)) return 0;
     uint16_t wrap = inst->flagsA & FlagA_WordWrap;
     inst->flagsA &= (uint16_t)~FlagA_WordWrap;
     inst->insColor = color;
@@ -357,13 +354,13 @@ int InsertFieldAtCaret(HWND window, TextStore* ts, EditInstance* inst, PagedHeap
     inst->rulerDataSent = 0;
     line = LineCacheGet(ts, heap, inst, lb, lo);
     SyncCaretFormat(window, ts, inst, heap, sel, printer, line, lb, lo, 1, 0);
-    if (self && !EditorStillAlive(window, self)) return 0;
+    if (self && !View().EditorStillAlive(window, self)) return 0;
     inst->flagsA |= wrap;
     PoolCacheRelease(ts, heap);
     // 10.
     if (notify) {
-        NotifyParent(window, LXN_FIELDINSERTED, inst);
-        if (self && !EditorStillAlive(window, self)) return 1;
+        View().NotifyParent(window, LXN_FIELDINSERTED, inst);
+        if (self && !View().EditorStillAlive(window, self)) return 1;
     }
     // 11. With drawing suspended: reflow with word wrap; when nothing was
     // laid out (or without word wrap) the caret line is where layout restarts.
@@ -371,9 +368,9 @@ int InsertFieldAtCaret(HWND window, TextStore* ts, EditInstance* inst, PagedHeap
     inst->flagsB &= (uint16_t)~FlagB_MayDraw;
     uint16_t laidOut = kReflowUnchanged;
     if (wrap) laidOut = ReflowLines(window, ts, inst, heap, sel, printer, 0);
-    if (self && !EditorStillAlive(window, self)) return 1;
+    if (self && !View().EditorStillAlive(window, self)) return 1;
     if (laidOut != kReflowChanged)
-        SetReformatStart(inst, inst->caretLineNumber, inst->caretPage, inst->caretLine.block, inst->caretLine.offset);
+        View().SetReformatStart(inst, inst->caretLineNumber, inst->caretPage, inst->caretLine.block, inst->caretLine.offset);
     inst->flagsB |= mayDraw;
     InvalidateRect(window, nullptr, FALSE);
     return 1;

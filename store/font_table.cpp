@@ -5,10 +5,10 @@
 // the printer half on the printer's information context (or the screen when
 // there is no printer), the screen half on the editor's screen DC.
 #include "store/font_table.h"
+#include "store/view_link.h"
 #include <cstring>
 #include <cstdlib>
-#include "editor/edit_instance.h"
-#include "editor/notify.h"
+#include "store/edit_instance.h"
 #include "print/printer_table.h"
 #include "store/conversions.h"
 #include "store/host_services.h"
@@ -283,7 +283,7 @@ HFONT FontTable::CreateFontChecked(const LOGFONTA* lf) {
             inst->lowestResources = 0xFFFF;
         } else if (p < inst->lowestResources) {
             inst->lowestResources = p;
-            NotifyParent(owner, LXN_LOWRESOURCES, inst, p);
+            View().NotifyParent(owner, LXN_LOWRESOURCES, inst, p);
         }
     }
     return HostCreateFont(*lf);

@@ -1,7 +1,7 @@
 // Line fitting: the break decision, the pull-back decision and the pull-back.
 #include "store/line_fit.h"
 #include <string.h>
-#include "editor/edit_instance.h"
+#include "store/edit_instance.h"
 #include "print/printer_table.h"
 #include "store/conversions.h"
 #include "store/line_metrics.h"

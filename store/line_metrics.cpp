@@ -2,7 +2,7 @@
 #include "store/line_metrics.h"
 #include <cstdlib>
 #include <cstring>
-#include "editor/edit_instance.h"
+#include "store/edit_instance.h"
 #include "print/printer_table.h"
 #include "store/conversions.h"
 #include "store/field_table.h"

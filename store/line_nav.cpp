@@ -5,9 +5,9 @@
 // block.  Heights are summed in 32 bits: a tall picture line or a long
 // document must not wrap a 16-bit sum.
 #include "store/line_nav.h"
-#include "editor/scroll.h"
+#include "store/view_link.h"
 #include <cstring>
-#include "editor/edit_instance.h"
+#include "store/edit_instance.h"
 #include "print/printer_table.h"
 #include "store/conversions.h"
 #include "store/field_table.h"
@@ -489,7 +489,7 @@ void CaretToLineEnd(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* h
         inst->caretColumn = VisibleLength(lineBlock, lineOffset, l);
         inst->caretX = CalcCaretX(ts, inst, heap, printer, lineBlock, lineOffset, &l, inst->caretColumn);
     }
-    KeepCaretColumnVisible(inst);
+    View().KeepCaretColumnVisible(inst);
     Sync(window, ts, inst, heap, sel, printer, lineBlock, lineOffset);
 }
 

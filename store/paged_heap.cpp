@@ -2,9 +2,9 @@
 // address-ordered free lists, and the swap file that holds the segments that
 // do not fit in memory.
 #include "store/paged_heap.h"
+#include "store/view_link.h"
 #include "store/containers.h"
 #include "store/host_services.h"
-#include "editor/notify.h"
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -250,7 +250,7 @@ int SegmentSwapOut(PagedHeap* heap, HeapSegment* seg)
         }
     }
     if (written != 2 || image < heap->segmentSize) {
-        NotifyParent(heap->owner, LXN_SWAPWRITEFAILED, nullptr);
+        View().NotifyParent(heap->owner, LXN_SWAPWRITEFAILED, nullptr);
         return 0;
     }
     seg->memory = nullptr;
@@ -285,7 +285,7 @@ HGLOBAL SegmentGetMemory(PagedHeap* heap)
         if (memory) return memory;
         heap->lowMemory = 1;
         if (heap->residentCount <= 2) {
-            NotifyParent(heap->owner, LXN_OPFAILED, nullptr);
+            View().NotifyParent(heap->owner, LXN_OPFAILED, nullptr);
             return nullptr;
         }
         HeapSegment* victim = SegmentPickVictim(heap);

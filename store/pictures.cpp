@@ -5,14 +5,10 @@
 // blanks up to a caret beyond the line's end) and never a picture run without
 // its record.  Any selection is dealt with before the caret column is read.
 #include "store/pictures.h"
-#include "editor/scroll.h"
+#include "store/view_link.h"
 #include <string.h>
 #include <new>
-#include "editor/caret_display.h"
-#include "editor/edit_instance.h"
-#include "editor/message_table.h"
-#include "editor/notify.h"
-#include "editor/page_format.h"
+#include "store/edit_instance.h"
 #include "store/containers.h"
 #include "store/dib.h"
 #include "store/host_services.h"
@@ -50,14 +46,14 @@ int InsertPictureCommon(HWND window, TextStore* ts, EditInstance* inst, PagedHea
                         bool* taken) {
     *taken = false;
     if (!ts || !inst || !heap) return 0;
-    HGLOBAL self = EditorInstanceHandle(window);
+    HGLOBAL self = View().EditorInstanceHandle(window);
     // 3. A selection first, so the caret column read below is the current
     // one.  Replacing it needs the selection's deletion, which is refused
     // here rather than lose the selected text.
     if (!stored && (inst->flagsB & FlagB_Selection)) {
         if (inst->flagsE & FlagE_TypingReplaces) return 0;
         inst->flagsB &= (uint16_t)~FlagB_BlockUndo;
-        ClearSelRanges(window, inst, sel, 0);
+        View().ClearSelRanges(window, inst, sel, 0);
         InvalidateRect(window, nullptr, FALSE);
     }
     // 6 (made first). The record and the document's hold on its handle.
@@ -78,7 +74,7 @@ int InsertPictureCommon(HWND window, TextStore* ts, EditInstance* inst, PagedHea
     };
     // 4.
     FirstModificationStep(window, inst);
-    if (self && !EditorStillAlive(window, self)) return 0;
+    if (self && !View().EditorStillAlive(window, self)) return 0;
     uint16_t wrap = inst->flagsA & FlagA_WordWrap;
     inst->flagsA &= (uint16_t)~FlagA_WordWrap;
     auto fail = [&]() {
@@ -126,7 +122,7 @@ int InsertPictureCommon(HWND window, TextStore* ts, EditInstance* inst, PagedHea
         inst->rulerDataSent = 0;
         line = LineCacheGet(ts, heap, inst, lb, lo);
         if (line) SyncCaretFormat(window, ts, inst, heap, sel, printer, line, lb, lo, 1, 0);
-        if (self && !EditorStillAlive(window, self)) return 1;
+        if (self && !View().EditorStillAlive(window, self)) return 1;
     }
     inst->flagsA |= wrap;
     PoolCacheRelease(ts, heap);
@@ -135,14 +131,14 @@ int InsertPictureCommon(HWND window, TextStore* ts, EditInstance* inst, PagedHea
     uint16_t laidOut = kReflowUnchanged;
     if (wrap) {
         laidOut = ReflowLines(window, ts, inst, heap, sel, printer, 0);
-        if (self && !EditorStillAlive(window, self)) return 1;
+        if (self && !View().EditorStillAlive(window, self)) return 1;
         if (laidOut >= kReflowFailed) return 0;
     }
     if (laidOut != kReflowChanged) {
-        SetReformatStart(inst, inst->caretLineNumber, inst->caretPage, inst->caretLine.block, inst->caretLine.offset);
+        View().SetReformatStart(inst, inst->caretLineNumber, inst->caretPage, inst->caretLine.block, inst->caretLine.offset);
         InvalidateRect(window, nullptr, FALSE);
     }
-    if (inst->flagsB & FlagB_MayDraw) UpdateVScrollPos(window, inst);
+    if (inst->flagsB & FlagB_MayDraw) View().UpdateVScrollPos(window, inst);
     return 1;
 }
 
@@ -353,21 +349,4 @@ void PictureRect(const RECT* bounds, const PictureObject* o, int32_t x, int32_t 
     out->top = top > bounds->top ? top : bounds->top;
     out->right = out->left + w;
     out->bottom = out->top + h;
-}
-
-// ---------------------------------------------------------------------------
-// The editor's picture insertion messages.
-
-// LX_INSERTPICTUREHANDLE: wParam the bitmap; natural size, resizable; the
-// caret stays in front of the picture.
-LRESULT LxOnInsertPictureHandle(const LxDispatchArgs& a) {
-    return InsertPictureHandle(a.window, a.store, a.inst, a.inst->heap, a.selection, nullptr, (HBITMAP)a.wParam, 0,
-                               PictureResizable, 0, 0);
-}
-
-// LX_INSERTPICTUREFILE: lParam the BMP file's name, wParam the sizing option
-// (the dispatcher moves the caret over the picture afterwards).
-LRESULT LxOnInsertPictureFile(const LxDispatchArgs& a) {
-    return InsertBitmapFile(a.window, a.store, a.inst, a.inst->heap, a.selection, nullptr, (LPCSTR)a.lParam, "BMP",
-                            (uint16_t)a.wParam);
 }

@@ -1,9 +1,9 @@
 // Record pools of text lines and style runs: slot allocation near a preferred
 // record, linking and freeing, the memory reserve, and the lock cache.
 #include "store/record_pool.h"
+#include "store/view_link.h"
 #include "store/containers.h"
-#include "editor/edit_instance.h"
-#include "editor/notify.h"
+#include "store/edit_instance.h"
 #include <string.h>
 
 namespace {
@@ -465,7 +465,7 @@ int ReleaseMemoryReserve(HWND window, TextStore* ts)
     if (!ts->reserve) return 0;
     GlobalFree(ts->reserve);
     ts->reserve = nullptr;
-    NotifyParent(window, LXN_MEMRESERVEFREED, nullptr);
+    View().NotifyParent(window, LXN_MEMRESERVEFREED, nullptr);
     return 1;
 }
 

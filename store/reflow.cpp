@@ -1,12 +1,8 @@
 // Reflow walks and word moves.
 #include "store/reflow.h"
-#include "editor/scroll.h"
+#include "store/view_link.h"
 #include <string.h>
-#include "editor/caret_display.h"
-#include "editor/edit_instance.h"
-#include "editor/notify.h"
-#include "editor/page_format.h"
-#include "editor/redraw.h"
+#include "store/edit_instance.h"
 #include "print/printer_table.h"
 #include "store/line_metrics.h"
 #include "store/line_nav.h"
@@ -54,8 +50,6 @@ void BackToParagraphStart(TextStore* ts, EditInstance* inst, PagedHeap* heap, Bl
     }
 }
 
-bool StillAliveAfter(HWND window, HGLOBAL self) { return !window || !self || EditorStillAlive(window, self); }
-
 struct Walk {
     WalkKind kind;
     uint16_t wholeParagraph;
@@ -67,32 +61,6 @@ struct Walk {
 };
 
 }  // namespace
-
-// ------------------------------------------------------------- stand-ins
-
-int LayoutPlaceCaret(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
-                     const PrinterInfo* printer, uint16_t column, uint32_t lineNumber) {
-    (void)window;
-    TextLine last;
-    if (!LoadLineCopy(ts, heap, inst, kLastLine, &last)) return 0;
-    BlockRef ref = NextRef(last);
-    uint32_t n = 0;
-    TextLine line;
-    for (; n < lineNumber; ++n) {
-        if (IsLastLine(ref.block, ref.offset)) break;
-        if (!LoadLineCopy(ts, heap, inst, ref, &line)) return 0;
-        ref = NextRef(line);
-    }
-    if (!LoadLineCopy(ts, heap, inst, ref, &line)) return 0;
-    if (IsLastLine(ref.block, ref.offset) && line.UsedLen > 0 && column >= line.UsedLen) column = (uint16_t)(line.UsedLen - 1);
-    inst->caretLine = ref;
-    inst->caretLineNumber = n;
-    inst->caretColumn = column;
-    const TextLine* l = LineCacheGet(ts, heap, inst, ref.block, ref.offset);
-    if (l) inst->caretX = CalcCaretX(ts, inst, heap, printer, ref.block, ref.offset, l, column);
-    ClearSelRanges(window, inst, sel, 0);
-    return 1;
-}
 
 // ------------------------------------------------------------ word moves
 
@@ -345,7 +313,7 @@ int TextWordDown(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap
         if (!lastLine) inst->caretLine = nRef;
         if (!(tailLine.flags & LineDisplay)) {
             LineSplitHookNone();
-            LayoutPlaceCaret(window, ts, inst, heap, sel, nullptr, inst->caretColumn, inst->caretLineNumber);
+            View().GotoLine(window, ts, inst, heap, sel, nullptr, inst->caretColumn, inst->caretLineNumber);
             return 1;
         }
     } else if (inst->caretLineNumber == b && lastLine) {
@@ -382,7 +350,7 @@ static int32_t RunWalk(HWND window, TextStore* ts, EditInstance* inst, PagedHeap
     PrinterInfo info;
     MeasurePrinterInfo(inst, given, &info);
     const PrinterInfo* printer = &info;
-    HGLOBAL self = window ? EditorInstanceHandle(window) : nullptr;
+    HGLOBAL self = window ? View().EditorInstanceHandle(window) : nullptr;
     Walk w;
     w.kind = kind;
     w.wholeParagraph = wholeParagraph;
@@ -436,8 +404,8 @@ static int32_t RunWalk(HWND window, TextStore* ts, EditInstance* inst, PagedHeap
         if (LoadLineCopy(ts, heap, inst, w.C, &start)) TakeIndents(ts, inst, heap, start, &w.bp);
     }
     if (kind == WalkAll) {
-        ProgressBegin(window, inst, &progress, IDS_PROGRESS_FORMAT);
-        if (!StillAliveAfter(window, self)) return -1;
+        View().ProgressBegin(window, inst, &progress, IDS_PROGRESS_FORMAT);
+        if (!EditorStillAliveIfAny(window, self)) return -1;
         step = startCount / 100 > 1 ? startCount / 100 : 1;
     }
     w.bp.lineNumber = n;
@@ -447,7 +415,7 @@ static int32_t RunWalk(HWND window, TextStore* ts, EditInstance* inst, PagedHeap
         // A failed walk keeps the lines it re-fitted; the insertion format
         // that served as scratch is put back all the same.
         restoreFormat();
-        if (kind == WalkAll) ProgressEnd(window, inst, &progress);
+        if (kind == WalkAll) View().ProgressEnd(window, inst, &progress);
         return -1;
     };
     // The walk is bounded, so that no document can keep it going for ever.
@@ -461,8 +429,8 @@ static int32_t RunWalk(HWND window, TextStore* ts, EditInstance* inst, PagedHeap
         // T1.
         if (kind == WalkAll && w.steps % step == 0) {
             uint32_t count = DocLineCount(inst) ? DocLineCount(inst) : 1;
-            ProgressUpdate(window, inst, &progress, (UINT)((uint64_t)w.steps * 100 / count));
-            if (!StillAliveAfter(window, self)) return -1;
+            View().ProgressUpdate(window, inst, &progress, (UINT)((uint64_t)w.steps * 100 / count));
+            if (!EditorStillAliveIfAny(window, self)) return -1;
         }
         // End rules, shared by T2 and F1; true when the walk ends.
         auto endRules = [&](const TextLine& line, bool atT2) -> bool {
@@ -612,30 +580,31 @@ static int32_t RunWalk(HWND window, TextStore* ts, EditInstance* inst, PagedHeap
         if (line)
             SyncCaretFormat(window, ts, inst, heap, sel, printer, line, inst->caretLine.block, inst->caretLine.offset,
                             0, 1);
-        if (!StillAliveAfter(window, self)) return -1;
+        if (!EditorStillAliveIfAny(window, self)) return -1;
     }
-    if (kind == WalkAll) ProgressEnd(window, inst, &progress);
+    if (kind == WalkAll) View().ProgressEnd(window, inst, &progress);
     if (!(w.bp.flags & BP_CHANGED)) return 0;
     int32_t oldOrigin = inst->hOrigin;
     FirstModificationStep(window, inst);
-    if (!StillAliveAfter(window, self)) return -1;
+    if (!EditorStillAliveIfAny(window, self)) return -1;
     if (kind == WalkAll) {
         inst->flagsB &= (uint16_t)~FlagB_BlockUndo;
-        ClearSelRanges(window, inst, sel, 0);
+        View().ClearSelRanges(window, inst, sel, 0);
     }
-    KeepCaretColumnVisible(inst);
-    SetReformatStart(inst, inst->caretLineNumber, inst->caretPage, inst->caretLine.block, inst->caretLine.offset);
+    View().KeepCaretColumnVisible(inst);
+    View().SetReformatStart(inst, inst->caretLineNumber, inst->caretPage, inst->caretLine.block, inst->caretLine.offset);
+    if (kind == WalkLineRun) View().CalcViewTopLine(ts, inst, heap);
     if (inst->flagsB & FlagB_MayDraw) {
         if (inst->hOrigin != oldOrigin) {
-            NotifyParent(window, LXN_HSCROLLED, inst, 0, inst->viewWidth, (uint32_t)(oldOrigin - inst->hOrigin));
-            if (!StillAliveAfter(window, self)) return -1;
-            UpdateHScrollPos(window, inst);
+            View().NotifyParent(window, LXN_HSCROLLED, inst, 0, inst->viewWidth, (uint32_t)(oldOrigin - inst->hOrigin));
+            if (!EditorStillAliveIfAny(window, self)) return -1;
+            View().UpdateHScrollPos(window, inst);
         }
-        RepaintView(window, inst, 0);
-        NoOpHook(window, ts, inst, heap);
+        View().RepaintView(window, inst, 0);
+        View().NoOpHook(window, ts, inst, heap);
         if (kind == WalkLineRun) {
-            UpdateStatusFields(window, inst);
-            UpdateVScrollPos(window, inst);
+            View().UpdateStatusFields(window, inst);
+            View().UpdateVScrollPos(window, inst);
         }
     }
     return 1;

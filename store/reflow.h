@@ -54,7 +54,3 @@ int TextAppendLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
                    const PrinterInfo* printer, uint16_t curBlock, uint16_t curOffset, const TextLine* current,
                    uint16_t* nextBlock, uint16_t* nextOffset, int* lastLine);
 
-// Placing the caret on a line and column (drops the selection), in its
-// least form until the view's own routine exists.
-int LayoutPlaceCaret(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
-                     const PrinterInfo* printer, uint16_t column, uint32_t lineNumber);

@@ -1,9 +1,8 @@
 // Style-run chain operations and the caret format.
 #include "store/style_runs.h"
+#include "store/view_link.h"
 #include <string.h>
-#include "editor/edit_instance.h"
-#include "editor/notify.h"
-#include "editor/redraw.h"
+#include "store/edit_instance.h"
 #include "print/printer_table.h"
 #include "store/conversions.h"
 #include "store/field_table.h"
@@ -13,7 +12,6 @@
 #include "store/record_pool.h"
 #include "store/reflow.h"
 #include "store/colour_table.h"
-#include "editor/message_table.h"
 #include <utility>
 
 namespace {
@@ -89,7 +87,7 @@ void AddDocHeight(EditInstance* inst, int32_t delta) {
 
 void FirstModificationStep(HWND window, EditInstance* inst) {
     if ((inst->flagsD & FlagD_InputNotify) && !(inst->flagsB & FlagB_Modified))
-        NotifyParent(window, LXN_MODIFIED, inst);
+        View().NotifyParent(window, LXN_MODIFIED, inst);
     inst->flagsB |= FlagB_Modified;
 }
 
@@ -375,7 +373,7 @@ void SyncCaretFormat(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* 
                      const PrinterInfo* printer, TextLine* caretLine, uint16_t lineBlock, uint16_t lineOffset,
                      int lookAtCaret, int keepFormat) {
     if (!caretLine) return;
-    HGLOBAL self = window ? EditorInstanceHandle(window) : nullptr;
+    HGLOBAL self = window ? View().EditorInstanceHandle(window) : nullptr;
     // 1.
     uint16_t oldColumn = inst->caretColumn;
     uint16_t oldWidth = inst->caretItemState;
@@ -547,14 +545,14 @@ void SyncCaretFormat(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* 
     // 10. Status text.
     if (fieldNameShown) {
         if (inst->flagsB & FlagB_MayDraw)
-            NotifyParent(window, LXN_PROGRESSTEXT, inst, (uint32_t)(uintptr_t)inst->notifyText, inst->notifyTextLen);
+            View().NotifyParent(window, LXN_PROGRESSTEXT, inst, (uint32_t)(uintptr_t)inst->notifyText, inst->notifyTextLen);
         if (!EditorStillAliveIfAny(window, self)) return;
         inst->flagsC |= FlagC_StatusTextShown;
     } else if (inst->flagsC & FlagC_StatusTextShown) {
         inst->flagsC &= (uint16_t)~FlagC_StatusTextShown;
         inst->notifyText[0] = 0;
         inst->notifyTextLen = 0;
-        NotifyParent(window, LXN_PROGRESSTEXT, inst, (uint32_t)(uintptr_t)inst->notifyText, 0);
+        View().NotifyParent(window, LXN_PROGRESSTEXT, inst, (uint32_t)(uintptr_t)inst->notifyText, 0);
         if (!EditorStillAliveIfAny(window, self)) return;
     }
     // 11. Font change.
@@ -562,21 +560,21 @@ void SyncCaretFormat(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* 
     if (ts->fontTable && oldFont != inst->insFont) diff = ts->fontTable->FontEntryCompare(oldFont, inst->insFont);
     if (inst->insStyle != oldStyle || inst->caretItemKind != oldKind || inst->insColor != oldColor)
         diff |= kFontStyleDiffers;
-    if (diff & kFontFaceDiffers) NotifyParent(window, LXN_FONTSCHANGED, inst);
-    else if (diff & kFontSizeDiffers) NotifyParent(window, LXN_FONTCHANGED, inst);
+    if (diff & kFontFaceDiffers) View().NotifyParent(window, LXN_FONTSCHANGED, inst);
+    else if (diff & kFontSizeDiffers) View().NotifyParent(window, LXN_FONTCHANGED, inst);
     if (!EditorStillAliveIfAny(window, self)) return;
-    if (diff & kFontStyleDiffers) NotifyParent(window, LXN_CHARFORMATCHANGED, inst);
+    if (diff & kFontStyleDiffers) View().NotifyParent(window, LXN_CHARFORMATCHANGED, inst);
     if (!EditorStillAliveIfAny(window, self)) return;
     // 12. Paragraph: alignment and spacing codes kept in the two bytes after
     // the insertion colour.
     if (inst->insExtra[0] != alignment) {
         inst->insExtra[0] = (uint8_t)alignment;
-        NotifyParent(window, LXN_PARAFORMATCHANGED, inst);
+        View().NotifyParent(window, LXN_PARAFORMATCHANGED, inst);
         if (!EditorStillAliveIfAny(window, self)) return;
     }
     if (inst->insExtra[1] != spacing) {
         inst->insExtra[1] = (uint8_t)spacing;
-        NotifyParent(window, LXN_SPACINGCHANGED, inst);
+        View().NotifyParent(window, LXN_SPACINGCHANGED, inst);
     }
 }
 
@@ -685,7 +683,7 @@ int ApplyStyleColourRange(HWND window, TextStore* ts, EditInstance* inst, PagedH
 
 int SetFontFamilyCharset(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
                          const PrinterInfo* printer, uint32_t styleWord, int32_t colour) {
-    HGLOBAL self = window ? EditorInstanceHandle(window) : nullptr;
+    HGLOBAL self = window ? View().EditorInstanceHandle(window) : nullptr;
     // 1.
     if (!(inst->flagsB & FlagB_DocReady) || (inst->flagsB & FlagB_FieldEditing)) return 0;
     // 2.
@@ -712,7 +710,7 @@ int SetFontFamilyCharset(HWND window, TextStore* ts, EditInstance* inst, PagedHe
     // 5.
     uint16_t font = FontWithStyle(ts, inst->insFont, inst->insStyle);
     if (font == kFontFailed) {
-        NotifyParent(window, LXN_FONTFAILED, inst);
+        View().NotifyParent(window, LXN_FONTFAILED, inst);
         return 0;
     }
     inst->insFont = font;
@@ -721,7 +719,7 @@ int SetFontFamilyCharset(HWND window, TextStore* ts, EditInstance* inst, PagedHe
     if (selection) {
         if (mask && !ApplyStyleColourRange(window, ts, inst, heap, sel, mask, inst->insStyle, inst->insColor)) {
             PoolCacheRelease(ts, heap);
-            NotifyParent(window, LXN_FONTFAILED, inst);
+            View().NotifyParent(window, LXN_FONTFAILED, inst);
             return 0;
         }
         PoolCacheRelease(ts, heap);
@@ -729,16 +727,11 @@ int SetFontFamilyCharset(HWND window, TextStore* ts, EditInstance* inst, PagedHe
             if (ReflowSelection(window, ts, inst, heap, sel, printer) == kReflowFailed) return 0;
             if (!EditorStillAliveIfAny(window, self)) return 0;
         }
-        RepaintView(window, inst, 0);
+        View().RepaintView(window, inst, 0);
     }
     // Reserved objects and input fields keep their geometry until their own
     // layout routines exist; only the insertion format changes for them.
     // 7.
-    if (selection || inst->caretItemKind >= 5) NotifyParent(window, LXN_CHARFORMATCHANGED, inst);
+    if (selection || inst->caretItemKind >= 5) View().NotifyParent(window, LXN_CHARFORMATCHANGED, inst);
     return 1;
-}
-
-LRESULT LxOnSetFontFamily(const LxDispatchArgs& a) {
-    return SetFontFamilyCharset(a.window, a.store, a.inst, a.inst->heap, a.selection, nullptr, (uint32_t)a.wParam,
-                                (int32_t)a.lParam);
 }

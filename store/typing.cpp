@@ -1,12 +1,8 @@
 // Typing primitives.
 #include "store/typing.h"
-#include "editor/scroll.h"
+#include "store/view_link.h"
 #include <string.h>
-#include "editor/caret_display.h"
-#include "editor/edit_instance.h"
-#include "editor/notify.h"
-#include "editor/page_format.h"
-#include "editor/redraw.h"
+#include "store/edit_instance.h"
 #include "print/printer_table.h"
 #include "store/font_table.h"
 #include "store/line_fit.h"
@@ -96,7 +92,7 @@ int RemoveSelectionForTyping(HWND window, TextStore* ts, EditInstance* inst, Pag
             inst->caretColumn = from;
         }
     }
-    ClearSelRanges(window, inst, sel, 0);
+    View().ClearSelRanges(window, inst, sel, 0);
     inst->caretX = CaretXOf(ts, inst, heap, printer);
     return 1;
 }
@@ -113,7 +109,7 @@ int TextInsertChar(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
     PrinterInfo info;
     MeasurePrinterInfo(inst, given, &info);
     const PrinterInfo* printer = &info;
-    HGLOBAL self = window ? EditorInstanceHandle(window) : nullptr;
+    HGLOBAL self = window ? View().EditorInstanceHandle(window) : nullptr;
     uint32_t entryLineNumber = inst->caretLineNumber;
     uint32_t entryLineCount = DocLineCount(inst);
     TextLine L;
@@ -135,8 +131,8 @@ int TextInsertChar(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
             if (!EditorStillAliveIfAny(window, self)) return 1;
         } else {
             inst->flagsB &= (uint16_t)~FlagB_BlockUndo;
-            ClearSelRanges(window, inst, sel, 0);
-            RepaintView(window, inst, 0);
+            View().ClearSelRanges(window, inst, sel, 0);
+            View().RepaintView(window, inst, 0);
         }
     }
     // 3.
@@ -180,7 +176,7 @@ int TextInsertChar(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
         // Otherwise the head has no room left (the caret stood at the end of
         // a full line): the character starts the tail line, so that the next
         // key does not split again.
-        RepaintView(window, inst, 0);
+        View().RepaintView(window, inst, 0);
     }
     // 5.
     bool lastLine = IsLastLine(inst->caretLine.block, inst->caretLine.offset);
@@ -254,10 +250,10 @@ int TextInsertChar(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
                 inst->caretHeight = h;
                 inst->flagsB |= FlagB_CaretWanted;
             }
-            if (diff & kFontFaceDiffers) NotifyParent(window, LXN_FONTSCHANGED, inst);
-            else if (diff & kFontSizeDiffers) NotifyParent(window, LXN_FONTCHANGED, inst);
+            if (diff & kFontFaceDiffers) View().NotifyParent(window, LXN_FONTSCHANGED, inst);
+            else if (diff & kFontSizeDiffers) View().NotifyParent(window, LXN_FONTCHANGED, inst);
             if (!EditorStillAliveIfAny(window, self)) return 1;
-            if (diff & kFontStyleDiffers) NotifyParent(window, LXN_CHARFORMATCHANGED, inst);
+            if (diff & kFontStyleDiffers) View().NotifyParent(window, LXN_CHARFORMATCHANGED, inst);
             if (!EditorStillAliveIfAny(window, self)) return 1;
         } else {
             // 12.
@@ -317,7 +313,7 @@ int TextInsertChar(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
         if (!EditorStillAliveIfAny(window, self)) return 1;
     }
     if (!reflowed) {
-        SetReformatStart(inst, inst->caretLineNumber, inst->caretPage, inst->caretLine.block, inst->caretLine.offset);
+        View().SetReformatStart(inst, inst->caretLineNumber, inst->caretPage, inst->caretLine.block, inst->caretLine.offset);
         TextLine cl;
         if (!LoadLineCopy(ts, heap, inst, inst->caretLine, &cl)) return 0;
         int32_t h = cl.ascent + cl.descent;
@@ -330,24 +326,24 @@ int TextInsertChar(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
             inst->caretLineY = y;
             below = true;
         }
-        KeepCaretColumnVisible(inst);
+        View().KeepCaretColumnVisible(inst);
         bool heightChanged = h != inst->caretHeight;
         if (inst->hOrigin != oldOrigin || below || heightChanged || inst->caretX > inst->viewWidth) {
-            RepaintView(window, inst, 0);
+            View().RepaintView(window, inst, 0);
         } else if (window && (inst->flagsB & FlagB_MayDraw)) {
             // Only the caret line.
             RECT r = {0, inst->caretLineY, inst->viewWidth, inst->caretLineY + h};
             InvalidateRect(window, &r, FALSE);
         }
         if (inst->hOrigin != oldOrigin) {
-            NotifyParent(window, LXN_HSCROLLED, inst, 0, inst->viewWidth, (uint32_t)(oldOrigin - inst->hOrigin));
+            View().NotifyParent(window, LXN_HSCROLLED, inst, 0, inst->viewWidth, (uint32_t)(oldOrigin - inst->hOrigin));
             if (!EditorStillAliveIfAny(window, self)) return 1;
-            UpdateHScrollPos(window, inst);
+            View().UpdateHScrollPos(window, inst);
         }
     }
     // 17.
     if (inst->caretLineNumber != entryLineNumber || DocLineCount(inst) != entryLineCount)
-        UpdateVScrollPos(window, inst);
+        View().UpdateVScrollPos(window, inst);
     return 1;
 }
 
@@ -356,7 +352,7 @@ int TextSplitLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* hea
     PrinterInfo info;
     MeasurePrinterInfo(inst, given, &info);
     const PrinterInfo* printer = &info;
-    HGLOBAL self = window ? EditorInstanceHandle(window) : nullptr;
+    HGLOBAL self = window ? View().EditorInstanceHandle(window) : nullptr;
     uint32_t entryLineNumber = inst->caretLineNumber;
     uint32_t entryLineCount = DocLineCount(inst);
     int32_t entryOrigin = inst->hOrigin;
@@ -393,7 +389,7 @@ int TextSplitLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* hea
         if (!lIsLast && (L.kind == 1 || L.kind == 6)) {
             TextLine next;
             if (LoadLineCopy(ts, heap, inst, NextRef(L), &next) && !(next.flags & LineDisplay)) {
-                LayoutPlaceCaret(window, ts, inst, heap, sel, printer, inst->caretColumn, inst->caretLineNumber);
+                View().GotoLine(window, ts, inst, heap, sel, printer, inst->caretColumn, inst->caretLineNumber);
                 fullRepaint = true;
             }
         }
@@ -595,22 +591,22 @@ int TextSplitLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* hea
             reflowed |= tailReflowed;
         }
         if (!reflowed) {
-            KeepCaretColumnVisible(inst);
-            SetReformatStart(inst, inst->caretLineNumber, inst->caretPage, inst->caretLine.block, inst->caretLine.offset);
+            View().KeepCaretColumnVisible(inst);
+            View().SetReformatStart(inst, inst->caretLineNumber, inst->caretPage, inst->caretLine.block, inst->caretLine.offset);
             (void)fullRepaint;
-            RepaintView(window, inst, 0);
+            View().RepaintView(window, inst, 0);
         }
     } else if (update) {
-        RepaintView(window, inst, 0);
+        View().RepaintView(window, inst, 0);
     }
     // 16.
     if (inst->flagsB & FlagB_MayDraw) {
         if (inst->caretLineNumber != entryLineNumber || DocLineCount(inst) != entryLineCount)
-            UpdateVScrollPos(window, inst);
+            View().UpdateVScrollPos(window, inst);
         if (inst->hOrigin != entryOrigin) {
-            NotifyParent(window, LXN_HSCROLLED, inst, 0, inst->viewWidth, (uint32_t)(entryOrigin - inst->hOrigin));
+            View().NotifyParent(window, LXN_HSCROLLED, inst, 0, inst->viewWidth, (uint32_t)(entryOrigin - inst->hOrigin));
             if (!EditorStillAliveIfAny(window, self)) return 1;
-            UpdateHScrollPos(window, inst);
+            View().UpdateHScrollPos(window, inst);
         }
     }
     return 1;
@@ -621,7 +617,7 @@ int TextNewLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap,
     PrinterInfo info;
     MeasurePrinterInfo(inst, given, &info);
     const PrinterInfo* printer = &info;
-    HGLOBAL self = window ? EditorInstanceHandle(window) : nullptr;
+    HGLOBAL self = window ? View().EditorInstanceHandle(window) : nullptr;
     BlockRef lRef = inst->caretLine;
     TextLine L, before;
     if (!LoadLineCopy(ts, heap, inst, lRef, &L)) return 0;
@@ -636,7 +632,7 @@ int TextNewLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap,
     // 3.
     if (HasSelection(inst)) {
         inst->flagsB &= (uint16_t)~FlagB_BlockUndo;
-        ClearSelRanges(window, inst, sel, 0);
+        View().ClearSelRanges(window, inst, sel, 0);
     }
     // 4.
     FirstModificationStep(window, inst);
@@ -688,9 +684,9 @@ int TextNewLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap,
     // 8.
     CountLayout();
     if (inst->flagsB & FlagB_MayDraw) {
-        RepaintView(window, inst, 0);
-        NoOpHook(window, ts, inst, heap);
-        UpdateVScrollPos(window, inst);
+        View().RepaintView(window, inst, 0);
+        View().NoOpHook(window, ts, inst, heap);
+        View().UpdateVScrollPos(window, inst);
     }
     return 1;
 }
@@ -780,19 +776,19 @@ LRESULT TypingCharEntry(HWND window, TextStore* ts, EditInstance* inst, PagedHea
     if (character == 14) {
         if (!TextNewLine(window, ts, inst, heap, sel, nullptr, 1)) {
             inst->flagsB &= (uint16_t)~FlagB_DocReady;
-            NotifyParent(window, LXN_OPFAILED, inst);
+            View().NotifyParent(window, LXN_OPFAILED, inst);
         }
         return 0;
     }
     if (character < 32 || character == 127) return 1;
     if (inst->caretItemKind < 5) {
-        HGLOBAL self = window ? EditorInstanceHandle(window) : nullptr;
+        HGLOBAL self = window ? View().EditorInstanceHandle(window) : nullptr;
         if (!TextInsertChar(window, ts, inst, heap, sel, nullptr, character, 1)) {
-            if (EditorStillAliveIfAny(window, self)) NotifyParent(window, LXN_OPFAILED, inst);
+            if (EditorStillAliveIfAny(window, self)) View().NotifyParent(window, LXN_OPFAILED, inst);
         }
         if (EditorStillAliveIfAny(window, self)) {
-            UpdateCaret(window, ts, inst, heap);
-            UpdateStatusFields(window, inst);
+            View().UpdateCaret(window, ts, inst, heap);
+            View().UpdateStatusFields(window, inst);
         }
         return 0;
     }

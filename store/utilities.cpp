@@ -1,11 +1,14 @@
 // Shared utilities.
 #include "store/utilities.h"
+#include "store/shared_resources.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include "control/library.h"
-#include "editor/edit_instance.h"
-#include "editor/editor_classes.h"
+#include "store/edit_instance.h"
+
+HINSTANCE ghLibInstance = nullptr;
+HBITMAP gTabGlyphBitmap = nullptr;
+HBITMAP gBreakGlyphBitmap = nullptr;
 
 namespace {
 constexpr LCID kStampLocale = 1031;

@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <set>
-#include "editor/edit_instance.h"
+#include "store/edit_instance.h"
 #include "store/field_table.h"
 #include "store/paged_heap.h"
 #include "store/record_pool.h"

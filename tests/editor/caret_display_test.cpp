@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 #include "editor/caret_display.h"
-#include "editor/edit_instance.h"
+#include "store/edit_instance.h"
 #include "editor/editor_classes.h"
 #include "editor/message_table.h"
 #include "print/printer_table.h"

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "editor/edit_instance.h"
-#include "editor/lx_notify_codes.h"
+#include "store/edit_instance.h"
+#include "store/lx_notify_codes.h"
 #include "editor/message_table.h"
 #include "store/record_pool.h"
 #include "tests/common/consistency.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 #include "editor/caret_motion.h"
-#include "editor/edit_instance.h"
-#include "editor/lx_notify_codes.h"
+#include "store/edit_instance.h"
+#include "store/lx_notify_codes.h"
 #include "editor/message_table.h"
 #include "print/printer_table.h"
 #include "store/line_nav.h"

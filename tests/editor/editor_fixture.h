@@ -4,7 +4,7 @@
 #include <windows.h>
 #include <stdint.h>
 #include <vector>
-#include "editor/edit_instance.h"
+#include "store/edit_instance.h"
 #include "editor/editor_classes.h"
 #include "tests/common/recorder.h"
 

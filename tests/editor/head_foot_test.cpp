@@ -6,10 +6,10 @@
 #include <functional>
 #include <string>
 #include <vector>
-#include "editor/edit_instance.h"
+#include "store/edit_instance.h"
 #include "editor/editor_classes.h"
 #include "editor/head_foot.h"
-#include "editor/lx_notify_codes.h"
+#include "store/lx_notify_codes.h"
 #include "editor/message_table.h"
 #include "tests/common/doc_util.h"
 #include "tests/common/consistency.h"

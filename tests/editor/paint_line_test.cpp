@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 #include "editor/draw_prims.h"
-#include "editor/edit_instance.h"
+#include "store/edit_instance.h"
 #include "editor/editor_classes.h"
 #include "editor/line_paint.h"
-#include "editor/lx_notify_codes.h"
+#include "store/lx_notify_codes.h"
 #include "print/printer_table.h"
 #include "store/colour_table.h"
 #include "store/conversions.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 #include "editor/draw_prims.h"
-#include "editor/edit_instance.h"
+#include "store/edit_instance.h"
 #include "editor/editor_classes.h"
 #include "editor/line_paint.h"
 #include "editor/message_table.h"

@@ -5,9 +5,9 @@
 #include <windows.h>
 #include <algorithm>
 #include <vector>
-#include "editor/edit_instance.h"
+#include "store/edit_instance.h"
 #include "editor/editor_classes.h"
-#include "editor/lx_notify_codes.h"
+#include "store/lx_notify_codes.h"
 #include "editor/message_table.h"
 #include "editor/redraw.h"
 #include "tests/common/consistency.h"

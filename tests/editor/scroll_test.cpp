@@ -7,8 +7,8 @@
 #include <windows.h>
 #include <string>
 #include <vector>
-#include "editor/edit_instance.h"
-#include "editor/lx_notify_codes.h"
+#include "store/edit_instance.h"
+#include "store/lx_notify_codes.h"
 #include "editor/message_table.h"
 #include "editor/scroll.h"
 #include "store/line_nav.h"

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <string>
 #include <vector>
-#include "editor/edit_instance.h"
+#include "store/edit_instance.h"
 #include "editor/editor_classes.h"
-#include "editor/lx_notify_codes.h"
+#include "store/lx_notify_codes.h"
 #include "store/font_table.h"
 #include "tests/common/doc_util.h"
 #include "tests/common/consistency.h"

@@ -3,7 +3,7 @@
 // notifications; a pop without a saved view changes nothing.
 #include <gtest/gtest.h>
 #include <string.h>
-#include "editor/edit_instance.h"
+#include "store/edit_instance.h"
 #include "editor/message_table.h"
 #include "store/font_table.h"
 #include "store/text_store.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 #include "tests/editor/editor_fixture.h"
-#include "editor/lx_notify_codes.h"
+#include "store/lx_notify_codes.h"
 #include "print/printer_select.h"
 #include "print/printer_table.h"
 

@@ -6,9 +6,9 @@
 #include <string.h>
 #include <string>
 #include <vector>
-#include "editor/edit_instance.h"
+#include "store/edit_instance.h"
 #include "editor/editor_classes.h"
-#include "editor/lx_notify_codes.h"
+#include "store/lx_notify_codes.h"
 #include "editor/message_table.h"
 #include "store/colour_table.h"
 #include "store/font_table.h"

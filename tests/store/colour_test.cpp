@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <cstdlib>
-#include "editor/edit_instance.h"
+#include "store/edit_instance.h"
 #include "store/colour_table.h"
 
 namespace {

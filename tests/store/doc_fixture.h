@@ -4,7 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 #include <windows.h>
-#include "editor/edit_instance.h"
+#include "store/edit_instance.h"
 #include "editor/page_format.h"
 #include "print/printer_table.h"
 #include "store/document.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 #include <vector>
-#include "editor/lx_notify_codes.h"
+#include "store/lx_notify_codes.h"
 #include "host/kvvm60.h"
 #include "store/colour_table.h"
 #include "store/font_table.h"

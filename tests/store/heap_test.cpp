@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 #include "store/paged_heap.h"
-#include "editor/lx_notify_codes.h"
+#include "store/lx_notify_codes.h"
 #include "host/kvvm60.h"
 #include "store/host_services.h"
 #include "tests/common/recorder.h"

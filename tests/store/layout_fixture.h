@@ -10,7 +10,8 @@
 #include <string.h>
 #include <string>
 #include <vector>
-#include "editor/edit_instance.h"
+#include "store/edit_instance.h"
+#include "editor/caret_line.h"
 #include "print/printer_table.h"
 #include "store/colour_table.h"
 #include "store/font_table.h"
@@ -313,7 +314,7 @@ struct LayoutDoc {
     }
     // Places the caret on a line and column.
     void Caret(uint32_t line, uint16_t column) {
-        LayoutPlaceCaret(window, ts(), inst, heap(), sel(), nullptr, column, line);
+        GotoLine(window, ts(), inst, heap(), sel(), nullptr, column, line);
         PoolCacheRelease(ts(), heap());
     }
 

@@ -2,7 +2,7 @@
 // on protected lines, the line-length limit and the type-ahead of waiting
 // characters.
 #include "tests/store/layout_fixture.h"
-#include "editor/lx_notify_codes.h"
+#include "store/lx_notify_codes.h"
 #include "editor/caret_display.h"
 #include "store/line_metrics.h"
 #include "store/measure.h"

@@ -7,7 +7,7 @@
 #include <windows.h>
 #include <cstring>
 #include <string>
-#include "editor/edit_instance.h"
+#include "store/edit_instance.h"
 #include "print/printer_table.h"
 #include "store/conversions.h"
 #include "store/font_table.h"

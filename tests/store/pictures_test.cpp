@@ -5,7 +5,7 @@
 #include <string.h>
 #include <string>
 #include <vector>
-#include "editor/edit_instance.h"
+#include "store/edit_instance.h"
 #include "files/plain_text.h"
 #include "store/line_fit.h"
 #include "store/containers.h"

@@ -4,7 +4,7 @@
 #include <string.h>
 #include <algorithm>
 #include <vector>
-#include "editor/lx_notify_codes.h"
+#include "store/lx_notify_codes.h"
 #include "store/containers.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include "editor/edit_instance.h"
+#include "store/edit_instance.h"
 #include "store/utilities.h"
 #include "tests/common/recorder.h"
 

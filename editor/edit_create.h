@@ -1,4 +1,4 @@
-// The editor window: its instance, its creation and its message routing.
+// The editor's creation.
 #pragma once
 #include <windows.h>
 

@@ -1,0 +1,68 @@
+// The installed view link, and the silent table used until one is installed.
+#include "store/view_link.h"
+
+namespace {
+
+LRESULT SilentNotify(HWND, UINT, EditInstance*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {
+    return 0;
+}
+HGLOBAL SilentInstanceHandle(HWND) { return nullptr; }
+bool SilentStillAlive(HWND, HGLOBAL) { return true; }
+void SilentProgressBegin(HWND, EditInstance*, ProgressState*, UINT) {}
+void SilentProgressUpdate(HWND, EditInstance*, ProgressState*, UINT) {}
+void SilentProgressEnd(HWND, EditInstance*, ProgressState*) {}
+void SilentWindowInst(HWND, EditInstance*) {}
+void SilentRepaint(HWND, EditInstance*, int) {}
+void SilentViewHook(HWND, TextStore*, EditInstance*, PagedHeap*) {}
+int SilentCaretGeometry(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelection*, const PrinterInfo*) {
+    return 1;
+}
+void SilentTopLine(TextStore*, EditInstance*, PagedHeap*) {}
+int SilentGotoLine(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelection*, const PrinterInfo*, uint16_t,
+                   uint32_t) {
+    return 0;
+}
+int SilentKeepColumn(EditInstance*) { return 1; }
+void SilentClearRanges(HWND, EditInstance*, EditSelection*, int) {}
+int SilentFormatInit(HWND, TextStore*, EditInstance*, PagedHeap*, const PrinterInfo*, int) { return 1; }
+void SilentBodyHeight(TextStore*, EditInstance*, const PrinterInfo*, uint32_t, uint32_t) {}
+void SilentReformatStart(EditInstance*, uint32_t, uint16_t, uint16_t, uint16_t) {}
+void SilentPanes(HWND, TextStore*, EditInstance*, PagedHeap*) {}
+void SilentGrowFieldTable(HWND, uint32_t) {}
+
+const ViewLink kSilent = {
+    .NotifyParent = {SilentNotify},
+    .EditorInstanceHandle = SilentInstanceHandle,
+    .EditorStillAlive = SilentStillAlive,
+    .ProgressBegin = SilentProgressBegin,
+    .ProgressUpdate = SilentProgressUpdate,
+    .ProgressEnd = SilentProgressEnd,
+    .UpdateStatusFields = SilentWindowInst,
+    .RepaintView = SilentRepaint,
+    .NoOpHook = SilentViewHook,
+    .UpdateCaret = SilentViewHook,
+    .SetCaretGeometry = SilentCaretGeometry,
+    .BringCaretLineBack = SilentTopLine,
+    .CalcViewTopLine = SilentTopLine,
+    .GotoLine = SilentGotoLine,
+    .KeepCaretColumnVisible = SilentKeepColumn,
+    .UpdateVScrollPos = SilentWindowInst,
+    .UpdateHScrollPos = SilentWindowInst,
+    .ClearSelRanges = SilentClearRanges,
+    .DocumentFormatInit = SilentFormatInit,
+    .SetPageBodyHeight = SilentBodyHeight,
+    .SetReformatStart = SilentReformatStart,
+    .CreateHeadFootPanes = SilentPanes,
+    .RestoreOwnerFrame = SilentWindowInst,
+    .GrowOwnerFieldTable = SilentGrowFieldTable,
+};
+
+const ViewLink* gView = &kSilent;
+
+}  // namespace
+
+const ViewLink& View() { return *gView; }
+
+void SetViewLink(const ViewLink* link) { gView = link ? link : &kSilent; }
+
+const ViewLink& SilentViewLink() { return kSilent; }
