@@ -10,6 +10,7 @@
 #include "store/record_pool.h"
 #include "store/style_runs.h"
 #include "store/utilities.h"
+#include "store/view_state_stack.h"
 #include "store/edit_instance.h"
 #include "print/printer_table.h"
 #include <new>

@@ -6,7 +6,8 @@ namespace {
 LRESULT SilentNotify(HWND, UINT, EditInstance*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {
     return 0;
 }
-HGLOBAL SilentInstanceHandle(HWND) { return nullptr; }
+// The instance is window word 0, as an editor window holds it.
+HGLOBAL SilentInstanceHandle(HWND window) { return window ? (HGLOBAL)GetWindowLongPtrA(window, 0) : nullptr; }
 bool SilentStillAlive(HWND, HGLOBAL) { return true; }
 void SilentProgressBegin(HWND, EditInstance*, ProgressState*, UINT) {}
 void SilentProgressUpdate(HWND, EditInstance*, ProgressState*, UINT) {}

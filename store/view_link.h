@@ -4,8 +4,8 @@
 // the caret or a scroll box brought up to date) it asks through View().
 // The editor installs its own routines when it registers its classes; a
 // program that runs store routines without an editor installs a table of its
-// own.  Until one is installed every routine does nothing and the editor
-// counts as alive, as for a document without a window.
+// own.  Until one is installed the silent table stands in: nothing is told,
+// drawn or moved, as for a document nobody looks at.
 #pragma once
 #include <windows.h>
 #include <stdint.h>
@@ -123,7 +123,8 @@ struct ViewLink {
 const ViewLink& View();
 // Installs `link` (kept by address; null puts the silent table back).
 void SetViewLink(const ViewLink* link);
-// The silent table: nothing is told, drawn or moved; every editor is alive.
+// The silent table: nothing is told, drawn or moved; an editor's instance is
+// its window word 0 and every editor stays alive.
 const ViewLink& SilentViewLink();
 
 // The still-alive check where there may be no editor to check: true without

@@ -3,6 +3,8 @@
 // modified state and the payload getters.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <stdio.h>
+#include <string.h>
 #include <set>
 #include "editor/dispatcher.h"
 #include "editor/message_table.h"
@@ -34,6 +36,33 @@ TEST(MessageTable, RowsCoverTheEditorRangeOnce) {
     EXPECT_EQ(-1, LxFindMessageRow(0x465)->refusal);
     EXPECT_EQ(-1, LxFindMessageRow(0x54A)->refusal);
     EXPECT_EQ(0, LxFindMessageRow(0x450)->refusal);
+}
+
+// Every message name of the table is its row's number ...
+#define LX_ROW_NAME_IS_ITS_NUMBER(num, name, guard, route, refusal, handler) \
+    static_assert((num) == (name), #name " differs from its row's number");
+LX_MESSAGE_ROWS(LX_ROW_NAME_IS_ITS_NUMBER)
+#undef LX_ROW_NAME_IS_ITS_NUMBER
+
+// ... and every message number the header defines names the row of that
+// name, read from the header itself.
+TEST(MessageTable, EveryDefinedNumberIsTheRowOfItsName) {
+    FILE* f = fopen(KV_SOURCE_DIR "/editor/message_table.h", "r");
+    ASSERT_TRUE(f) << "the header is read from the source folder";
+    char line[256];
+    unsigned defined = 0;
+    while (fgets(line, sizeof line, f)) {
+        char name[64];
+        unsigned number = 0;
+        if (sscanf(line, "#define %63s 0x%x", name, &number) != 2 || strncmp(name, "LX_", 3) != 0) continue;
+        if (!strcmp(name, "LX_FIRSTMESSAGE") || !strcmp(name, "LX_LASTMESSAGE")) continue;
+        ++defined;
+        const LxMessageRow* row = LxFindMessageRow(number);
+        ASSERT_TRUE(row) << name;
+        EXPECT_STREQ(name, row->name) << "0x" << std::hex << number;
+    }
+    fclose(f);
+    EXPECT_EQ(LxMessageRowCount(), defined);
 }
 
 TEST(MessageTable, RoutesToThePanes) {
@@ -211,14 +240,25 @@ TEST_F(DispatcherTest, PayloadGettersReadTheNotificationFields) {
 
 // A handler whose routine is not built answers 0, as for a message the
 // editor does not serve.
-TEST_F(DispatcherTest, RowsNotServedYetAnswerZero) {
+// A row whose handler is not built yet answers 0 to its message (or its
+// refusal, when its guard refuses it first), tells the parent nothing and
+// leaves the document as it was.
+TEST_F(DispatcherTest, UnwiredRowsAnswerZeroToTheirMessage) {
+    const LRESULT length = CheckedSend(editor, WM_GETTEXTLENGTH, 0, 0);
     unsigned unwired = 0;
     for (UINT m = 0x414; m <= 0x7E7; ++m) {
         const LxMessageRow* row = LxFindMessageRow(m);
-        if (row && row->handler == LxUnwired) ++unwired;
+        if (!row || row->handler != LxUnwired) continue;
+        ++unwired;
+        // A guarded row may be refused first: it answers its refusal value.
+        LRESULT answer = CheckedSend(editor, m, 0, 0);
+        if (row->guard == LXG_NONE) EXPECT_EQ(0, answer) << row->name;
+        else EXPECT_TRUE(answer == 0 || answer == row->refusal) << row->name << " " << answer;
     }
     EXPECT_GT(unwired, 0u);
     EXPECT_LT(unwired, 287u);
+    EXPECT_EQ(length, CheckedSend(editor, WM_GETTEXTLENGTH, 0, 0));
+    EXPECT_TRUE(parent.codes().empty());
 }
 
 }  // namespace

@@ -262,6 +262,30 @@ TEST_F(Scroll, FreeLineUpBringsBackTheHiddenPartOfTheFirstLine) {
     EXPECT_EQ(0, ViewTop());
 }
 
+// Typing that wraps the permanent last line leaves its head in a new record
+// before it: the free-scroll top line is found again from the caret, so the
+// view still starts at the document's first line.
+TEST_F(Scroll, FreeScrollTypingThatWrapsKeepsTheFirstLineOnTop) {
+    Make(WS_VSCROLL);
+    {
+        InstanceView inst(editor);
+        inst->flagsA |= FlagA_WordWrap;
+    }
+    EXPECT_EQ(0, CheckedSend(editor, LX_SETTEXTWIDTH1, 60, 0));
+    EXPECT_EQ(0, CheckedSend(editor, LX_SETFREESCROLL, 1, 0));
+    for (const char* p = "aaaa bbbb cccc dddd"; *p; ++p) CheckedSend(editor, WM_CHAR, (WPARAM)(uint8_t)*p, 0);
+    ASSERT_GE(CheckedSend(editor, LX_GETLINECOUNT, 0, 0), 2);
+    InstanceView inst(editor);
+    TextLine* last = LineCacheGet(&inst->store, inst->heap, inst.get(), 0, 0);
+    ASSERT_TRUE(last);
+    BlockRef first = {last->nextBlock, last->nextOffset};
+    PoolCacheRelease(&inst->store, inst->heap);
+    EXPECT_EQ(0u, inst->topLineNumber);
+    EXPECT_EQ(first.block, inst->topLine.block);
+    EXPECT_EQ(first.offset, inst->topLine.offset);
+    EXPECT_EQ(-(int64_t)inst->caretLineY, LongPosValue(inst->caretLinePos)) << "the caret offset from the top line";
+}
+
 TEST_F(Scroll, FreePageScrollPutsTheBottomLineOnTopAndComesBack) {
     Make(WS_VSCROLL);
     SetLines(60);
