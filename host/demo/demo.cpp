@@ -1,71 +1,17 @@
 // Demo host: loads kvrtc60.dll as the Kelvra runtime does, puts an editor on a
 // window, opens the sample document in it, types into it, saves it as plain
-// text and saves what the editor paints as a PNG picture.
+// text and saves what the editor paints as PNG pictures.
 #include <windows.h>
-#include <gdiplus.h>
 #include <cstdio>
 #include <cstring>
 #include "editor/message_table.h"
+#include "host/demo/demo.h"
 
 static const char* const kClasses[] = {
     "KVRTC60", "RUVEV", "KV60IconBar", "KV60ToolsRuler", "KV60ToolsStatus", "KV60ToolsPane",
     "KV60ToolsButton", "KV60ToolsTab", "KV60VeveRazuDizi", "KV60Preview", "KV60PreviewMonitor",
     "KV60ProtectEdit",
 };
-
-static const int kEditorId = 3232;
-
-// The host window hears the editor's notifications; the demo counts them.
-static unsigned gNotifications = 0;
-static LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
-{
-    if (msg == WM_COMMAND && LOWORD(wp) == kEditorId) ++gNotifications;
-    return DefWindowProcA(hwnd, msg, wp, lp);
-}
-
-static void Pump()
-{
-    MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&m);
-        DispatchMessageA(&m);
-    }
-}
-
-// Copies the window's client area into a DIB section and writes it as PNG.
-static bool SavePng(HWND hwnd, const wchar_t* file)
-{
-    RECT rc;
-    GetClientRect(hwnd, &rc);
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = rc.right;
-    bi.bmiHeader.biHeight = -rc.bottom;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HDC wdc = GetDC(hwnd);
-    HBITMAP bmp = CreateDIBSection(wdc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HDC mdc = CreateCompatibleDC(wdc);
-    HGDIOBJ old = SelectObject(mdc, bmp);
-    BitBlt(mdc, 0, 0, rc.right, rc.bottom, wdc, 0, 0, SRCCOPY);
-    SelectObject(mdc, old);
-    DeleteDC(mdc);
-    ReleaseDC(hwnd, wdc);
-
-    Gdiplus::GdiplusStartupInput input;
-    ULONG_PTR token = 0;
-    Gdiplus::GdiplusStartup(&token, &input, nullptr);
-    bool ok = false;
-    {
-        Gdiplus::Bitmap picture(bmp, nullptr);
-        CLSID png = {0x557CF406, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
-        ok = picture.Save(file, &png, nullptr) == Gdiplus::Ok;
-    }
-    Gdiplus::GdiplusShutdown(token);
-    DeleteObject(bmp);
-    return ok;
-}
 
 int main(int argc, char** argv)
 {
@@ -105,6 +51,8 @@ int main(int argc, char** argv)
         return 0;
     }
     printf("editor window created\n");
+    DemoContext demo = {dll, top, editor, sample};
+    (void)demo;
     SendMessageA(editor, LX_SETWORDWRAP, 1, 0);
 
     // Type a few paragraphs, as a user would. Character 14 opens an empty

@@ -1,0 +1,25 @@
+// The demo host's shared helpers: the host window, the message pump and the
+// pictures it saves of what the editor paints.  Each step of the demo lives
+// in a file of its own (demo_<topic>.cpp) and is called once from main.
+#pragma once
+#include <windows.h>
+
+constexpr int kEditorId = 3232;
+
+struct DemoContext {
+    HMODULE dll;
+    HWND top;           // the host window
+    HWND editor;        // the editor on it
+    const char* sample; // the bundled sample document, or null
+};
+
+// Notifications the host window heard from the editor.
+extern unsigned gNotifications;
+LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+// Runs what is waiting in the queue.
+void Pump();
+// Copies the window's client area into a DIB section and writes it as PNG.
+bool SavePng(HWND hwnd, const wchar_t* file);
+// Repaints the window and its children at once and saves the picture;
+// prints what was saved under `what`.
+void SaveWindowPicture(HWND hwnd, const wchar_t* file, const char* what);
