@@ -7,7 +7,6 @@
 // full height, from the x of the first selected column to the x of the
 // column after the last, and the paragraph mark's width on an empty line.
 #include "editor/caret_display.h"
-#include "editor/scroll.h"
 #include <stdlib.h>
 #include <optional>
 #include <string.h>
@@ -16,7 +15,7 @@
 #include "store/lx_notify_codes.h"
 #include "editor/message_table.h"
 #include "editor/notify.h"
-#include "editor/redraw.h"
+#include "editor/view_update.h"
 #include "print/printer_table.h"
 #include "store/conversions.h"
 #include "store/font_table.h"

@@ -14,7 +14,7 @@
 #include "store/lx_notify_codes.h"
 #include "editor/notify.h"
 #include "editor/page_format.h"
-#include "editor/redraw.h"
+#include "editor/view_update.h"
 #include "store/line_metrics.h"
 #include "store/line_nav.h"
 #include "store/long_pos.h"

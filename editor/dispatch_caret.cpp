@@ -7,7 +7,7 @@
 #include "editor/message_table.h"
 #include "editor/notify.h"
 #include "editor/page_format.h"
-#include "editor/redraw.h"
+#include "editor/view_update.h"
 #include "store/style_runs.h"
 #include "store/line_nav.h"
 #include "store/record_pool.h"

@@ -6,8 +6,8 @@
 #include "editor/message_table.h"
 #include "editor/notify.h"
 #include "editor/redraw.h"
-#include "editor/scroll.h"
 #include "editor/view_settings.h"
+#include "editor/view_update.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "editor/page_format.h"
 #include "editor/redraw.h"
 #include "editor/scroll.h"
+#include "editor/view_update.h"
 
 namespace {
 

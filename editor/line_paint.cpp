@@ -5,7 +5,6 @@
 // measured nor drawn.  Fonts are made per item through the host's font
 // service and deleted after it.
 #include "editor/line_paint.h"
-#include "editor/redraw.h"
 #include "editor/caret_display.h"
 #include <cstdlib>
 #include <cstring>
@@ -691,6 +690,21 @@ void PaintView(HWND window, HDC dc, const RECT* clip, TextStore* ts, EditInstanc
         o = line.nextOffset;
         ++number;
     }
+}
+
+void PaintSnapshot(HWND window, HDC dc, const RECT* paint, EditInstance* inst) {
+    (void)window;
+    if (!inst->snapshotBitmap || !dc || !paint) return;
+    HDC memory = CreateCompatibleDC(dc);
+    if (!memory) return;
+    HGDIOBJ old = SelectObject(memory, inst->snapshotBitmap);
+    // The snapshot holds device pixels; the paint rectangle is logical.
+    RECT device = *paint;
+    LPtoDP(dc, (POINT*)&device, 2);
+    StretchBlt(dc, paint->left, paint->top, paint->right - paint->left, paint->bottom - paint->top, memory,
+               device.left, device.top, device.right - device.left, device.bottom - device.top, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
 }
 
 LRESULT PaintMessage(HWND window, HDC given, TextStore* ts, EditInstance* inst, EditSelection* sel) {

@@ -1,7 +1,8 @@
 // Painting the view one line at a time: the margin left of the text, each
 // item of the line's run chain, the paragraph mark, the page-break line and
-// the inversion of the selected part; and the repaint of a run of lines
-// after an edit, directly on the window's DC.
+// the inversion of the selected part; the repaint of a run of lines after
+// an edit, directly on the window's DC; and WM_PAINT, which shows the
+// snapshot taken when drawing went off until it comes back on.
 //
 // Everything is drawn in screen pixels from the screen halves of the font
 // records, at the positions the layout code gives; nothing is measured on
@@ -68,6 +69,10 @@ void PaintLine(HWND window, HDC dc, const RECT* paint, TextStore* ts, EditInstan
 // and EndPaint.
 void PaintView(HWND window, HDC dc, const RECT* clip, TextStore* ts, EditInstance* inst, PagedHeap* heap,
                EditSelection* sel, const PrinterInfo* printer);
+
+// WM_PAINT while drawing is off: the snapshot (when one is held) over the
+// paint rectangle of a DC between BeginPaint and EndPaint.
+void PaintSnapshot(HWND window, HDC dc, const RECT* paint, EditInstance* inst);
 
 // WM_PAINT: the view painted on the given DC (wParam), else between
 // BeginPaint and EndPaint over the update rectangle.  0.

@@ -1,12 +1,12 @@
-// Repainting the view, the redraw switch with its snapshot, the borrowed
-// output device context, the view origin, the zoom and the coordinate
+// The redraw switch with its snapshot, the borrowed output device context
+// and the repaint into it, the view origin, the zoom and the coordinate
 // conversions.
 #include "editor/caret_display.h"
 #include "editor/redraw.h"
 #include "store/edit_instance.h"
 #include "editor/line_paint.h"
-#include "editor/message_table.h"
 #include "editor/notify.h"
+#include "editor/view_update.h"
 #include "store/font_table.h"
 #include "store/line_nav.h"
 
@@ -85,33 +85,6 @@ void BringCaretLineBack(TextStore* ts, EditInstance* inst, PagedHeap* heap) {
     }
 }
 
-void RepaintView(HWND window, EditInstance* inst, int whole) {
-    if (!Usable(window) || !inst) return;
-    // 1.
-    if (inst->outputDC) {
-        SendMessageA(window, LX_REPAINTVIEW, 0, 0);
-        return;
-    }
-    // 2.
-    if (whole) {
-        InvalidateRect(window, nullptr, TRUE);
-        UpdateWindow(window);
-        return;
-    }
-    // 3.
-    POINT corner = {inst->viewWidth, inst->viewHeight};
-    if (HDC dc = GetDC(window)) {
-        LPtoDP(dc, &corner, 1);
-        ReleaseDC(window, dc);
-    }
-    HGLOBAL self = EditorInstanceHandle(window);
-    UpdateWindow(window);
-    if (!EditorStillAlive(window, self)) return;
-    RECT r = {0, 0, corner.x, corner.y};
-    InvalidateRect(window, &r, FALSE);
-    UpdateWindow(window);
-}
-
 LRESULT RepaintViewMsg(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
                        const RECT* rect) {
     uint16_t b = 0, o = 0;
@@ -121,38 +94,6 @@ LRESULT RepaintViewMsg(HWND window, TextStore* ts, EditInstance* inst, PagedHeap
     if (number < 0) number = 0;
     PaintLines(window, rect, ts, inst, heap, sel, nullptr, b, o, -r, 0, (uint32_t)number, 0, PAINT_DOWN);
     return 0;
-}
-
-void InvalidateLogRect(HWND window, EditInstance* inst, const RECT* rect, BOOL erase) {
-    if (!Usable(window) || !inst || !rect) return;
-    // 1.
-    if (inst->outputDC) {
-        SendMessageA(window, LX_REPAINTVIEW, 0, (LPARAM)rect);
-        return;
-    }
-    // 2.
-    HGLOBAL self = EditorInstanceHandle(window);
-    HDC dc = GetDC(window);
-    RECT r = *rect;
-    if (dc) LPtoDP(dc, (POINT*)&r, 2);
-    if (!erase) {
-        UpdateWindow(window);
-        if (!EditorStillAlive(window, self)) {
-            if (dc && IsWindow(window)) ReleaseDC(window, dc);
-            return;
-        }
-    }
-    InvalidateRect(window, &r, erase);
-    // 3. A frame around anything but a picture or a reserved object goes.
-    if ((inst->flagsC & FlagC_ObjectFrame) && inst->caretItemKind != 6 && inst->caretItemKind != 7) {
-        inst->flagsC &= (uint16_t)~FlagC_ObjectFrame;
-        RECT frame = inst->objectFrameRect;
-        if (dc) LPtoDP(dc, (POINT*)&frame, 2);
-        InvalidateRect(window, &frame, FALSE);
-    }
-    // 4.
-    if (dc) ReleaseDC(window, dc);
-    UpdateWindow(window);
 }
 
 int SetClipLogRect(HDC dc, EditInstance* inst, const RECT* rect) {
@@ -279,21 +220,6 @@ POINT GetMouseLogPos(HWND window, EditInstance* inst) {
     ScreenToClient(window, &p);
     DeviceToLogical(window, inst, &p);
     return p;
-}
-
-void PaintSnapshot(HWND window, HDC dc, const RECT* paint, EditInstance* inst) {
-    (void)window;
-    if (!inst->snapshotBitmap || !dc || !paint) return;
-    HDC memory = CreateCompatibleDC(dc);
-    if (!memory) return;
-    HGDIOBJ old = SelectObject(memory, inst->snapshotBitmap);
-    // The snapshot holds device pixels; the paint rectangle is logical.
-    RECT device = *paint;
-    LPtoDP(dc, (POINT*)&device, 2);
-    StretchBlt(dc, paint->left, paint->top, paint->right - paint->left, paint->bottom - paint->top, memory,
-               device.left, device.top, device.right - device.left, device.bottom - device.top, SRCCOPY);
-    SelectObject(memory, old);
-    DeleteDC(memory);
 }
 
 LRESULT EraseViewBackground(HWND window, HDC dc, EditInstance* inst) {

@@ -1,6 +1,6 @@
-// Repainting the view, switching drawing off and on around long operations,
-// the borrowed output device context, the view origin and zoom, and the
-// conversions between device and logical coordinates.
+// Switching drawing off and on around long operations, the borrowed output
+// device context and the repaint of the view into it, the view origin and
+// zoom, and the conversions between device and logical coordinates.
 #pragma once
 #include <windows.h>
 #include <stdint.h>
@@ -10,10 +10,6 @@ struct EditInstance;
 struct EditSelection;
 struct PagedHeap;
 
-// Repaints the view: the whole client area erased (whole non-zero), or the
-// view without erasing. With a borrowed output DC the repaint becomes
-// LX_REPAINTVIEW to the editor itself.
-void RepaintView(HWND window, EditInstance* inst, int whole);
 // Finds the view's top line again from the caret line's y; when the document
 // starts below the view's top, the caret line moves up by the gap.
 void BringCaretLineBack(TextStore* ts, EditInstance* inst, PagedHeap* heap);
@@ -21,10 +17,6 @@ void BringCaretLineBack(TextStore* ts, EditInstance* inst, PagedHeap* heap);
 // borrowed DC (or the window's), over rect (logical units; null: the view).
 LRESULT RepaintViewMsg(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
                        const RECT* rect);
-// Invalidates a rectangle given in logical units (with a borrowed DC: paints
-// it there at once). A shown object frame is dropped unless the caret is on a
-// picture or a reserved object.
-void InvalidateLogRect(HWND window, EditInstance* inst, const RECT* rect, BOOL erase);
 // Clips the DC to rect (logical; null: the view rectangle) through the
 // instance's cached region; the SelectClipRgn result.
 int SetClipLogRect(HDC dc, EditInstance* inst, const RECT* rect);
@@ -49,9 +41,6 @@ BOOL PtInView(HWND window, EditInstance* inst, POINT* point);
 // The position of the message being handled in logical client units.
 POINT GetMouseLogPos(HWND window, EditInstance* inst);
 
-// WM_PAINT while drawing is off: the snapshot (when one is held) over the
-// paint rectangle of a DC between BeginPaint and EndPaint.
-void PaintSnapshot(HWND window, HDC dc, const RECT* paint, EditInstance* inst);
 // WM_ERASEBKGND: the client area filled with this window's own background
 // (light grey with the grey-background option, else the class brush). 1.
 LRESULT EraseViewBackground(HWND window, HDC dc, EditInstance* inst);

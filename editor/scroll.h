@@ -1,9 +1,8 @@
-// Moving the view over the document: the scroll-bar messages in the normal
-// mode (the view follows the caret) and in free-scroll mode (the view keeps
-// its own top line), the scroll primitive the caret motions and painting
-// call, the rule that keeps the caret column inside the view, the scroll-box
-// positions (or the notifications that replace them when the parent draws
-// the bars) and the percentage tip shown while the thumb is dragged.
+// Moving the view over the document: the scroll primitive the caret motions
+// and the scroll-bar messages call, the settings of the normal mode (the
+// view follows the caret) and of the free-scroll mode (the view keeps its own
+// top line), the view's device context and the percentage tip shown while
+// the thumb is dragged.
 #pragma once
 #include <windows.h>
 #include <stdint.h>
@@ -38,11 +37,6 @@ enum : int {
     SCROLLBY_UP = 5,            // caret moved one line up
 };
 
-// The vertical box: the caret line (free-scroll: the top line) as 0..100 of
-// the line count, on the own bar, or asked of and told to the parent.
-void UpdateVScrollPos(HWND window, EditInstance* inst);
-// The horizontal box: the horizontal origin, the same way.
-void UpdateHScrollPos(HWND window, EditInstance* inst);
 // The free-scroll top line, hidden part and caret offset recomputed from the
 // caret line's window y. Nothing in normal mode.
 void CalcViewTopLine(TextStore* ts, EditInstance* inst, PagedHeap* heap);
@@ -52,23 +46,6 @@ LRESULT SetFreeScroll(HWND window, TextStore* ts, EditInstance* inst, PagedHeap*
 // unchanged window x and the view is repainted. 0.
 LRESULT SetHScrollOffset(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
                          int32_t offset);
-// 1 when the caret column was visible and nothing changed, 0 when the
-// horizontal origin moved (the caller repaints and notifies).
-int KeepCaretColumnVisible(EditInstance* inst);
-
-// WM_VSCROLL and WM_HSCROLL in normal mode and in free-scroll mode.
-void VScrollWithCaret(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
-                      int code, int position);
-void HScrollWithCaret(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
-                      int code, int position);
-void VScrollFree(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
-                 int code, int position);
-void HScrollFree(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
-                 int code, int position);
-// The window-message entry for both bars: focus, the mode's handler, then
-// the caret and the status fields. 0.
-LRESULT ScrollMessage(HWND window, UINT message, WPARAM wParam, TextStore* ts, EditInstance* inst,
-                      EditSelection* sel);
 
 // Shifts the view: a line down or up after a caret motion (the caret line y
 // is the new line's window y afterwards) or a horizontal step right or left.
@@ -85,6 +62,21 @@ void ScrollDownToCaret(HWND window, TextStore* ts, EditInstance* inst, PagedHeap
 void ScrollUpToCaret(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
                      const PrinterInfo* printer, CaretSnapshot* snapshot, int32_t extra, int32_t reachedHeight,
                      int shift);
+
+// The view's device context for the span of a scope: the borrowed one, or
+// the window's (released at the end only when it was taken here).
+class ViewDC {
+public:
+    ViewDC(HWND window, EditInstance* inst);
+    ~ViewDC();
+    ViewDC(const ViewDC&) = delete;
+    ViewDC& operator=(const ViewDC&) = delete;
+    HDC get() const { return dc_; }
+private:
+    HWND window_;
+    HDC dc_ = nullptr;
+    bool own_ = false;
+};
 
 // The percentage tip beside the thumb.
 void ScrollTipCreate(HWND window, EditInstance* inst, ScrollTipState* tip);

@@ -30,7 +30,7 @@
 #include "editor/edit_create.h"
 #include "editor/notify.h"
 #include "editor/redraw.h"
-#include "editor/scroll.h"
+#include "editor/scroll_bars.h"
 #include "editor/view_settings.h"
 #include "control/library.h"
 #include "print/printer_select.h"

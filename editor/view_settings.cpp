@@ -7,6 +7,7 @@
 #include "store/edit_instance.h"
 #include "editor/notify.h"
 #include "editor/redraw.h"
+#include "editor/view_update.h"
 #include "store/line_nav.h"
 #include "store/record_pool.h"
 #include "store/reflow.h"

@@ -10,6 +10,7 @@
 #include "store/lx_notify_codes.h"
 #include "editor/message_table.h"
 #include "editor/redraw.h"
+#include "editor/view_update.h"
 #include "tests/common/consistency.h"
 #include "tests/common/recorder.h"
 #include "tests/editor/editor_fixture.h"

@@ -11,6 +11,7 @@
 #include "store/lx_notify_codes.h"
 #include "editor/message_table.h"
 #include "editor/scroll.h"
+#include "editor/view_update.h"
 #include "store/line_nav.h"
 #include "store/record_pool.h"
 #include "tests/common/consistency.h"

@@ -1,0 +1,26 @@
+// Bringing the view up to date after a change: the repaint of the whole
+// view or of one rectangle of it, the scroll-box positions (or the
+// notifications that replace them when the parent draws the bars) and the
+// rule that keeps the caret column inside the view.
+#pragma once
+#include <windows.h>
+
+struct EditInstance;
+
+// Repaints the view: the whole client area erased (whole non-zero), or the
+// view without erasing. With a borrowed output DC the repaint becomes
+// LX_REPAINTVIEW to the editor itself.
+void RepaintView(HWND window, EditInstance* inst, int whole);
+// Invalidates a rectangle given in logical units (with a borrowed DC: paints
+// it there at once). A shown object frame is dropped unless the caret is on a
+// picture or a reserved object.
+void InvalidateLogRect(HWND window, EditInstance* inst, const RECT* rect, BOOL erase);
+
+// The vertical box: the caret line (free-scroll: the top line) as 0..100 of
+// the line count, on the own bar, or asked of and told to the parent.
+void UpdateVScrollPos(HWND window, EditInstance* inst);
+// The horizontal box: the horizontal origin, the same way.
+void UpdateHScrollPos(HWND window, EditInstance* inst);
+// 1 when the caret column was visible and nothing changed, 0 when the
+// horizontal origin moved (the caller repaints and notifies).
+int KeepCaretColumnVisible(EditInstance* inst);
