@@ -1,6 +1,7 @@
 // Scrolling: the scroll primitive, the view settings of the two modes, the
 // view's device context and the percentage tip.
 #include "editor/scroll.h"
+#include "editor/view_helpers.h"
 #include <string.h>
 #include <stdio.h>
 #include "editor/caret_display.h"
@@ -17,27 +18,7 @@ ScrollTipState gScrollTipFree;
 
 namespace {
 
-int64_t PosValue(const LongPos& p) { return LongPosValue(p); }
-void PosSet(LongPos* p, int64_t v) {
-    p->low = (uint32_t)(uint64_t)v;
-    p->high = (int32_t)(v >> 32);
-}
-void PosAdd(LongPos* p, int64_t v) { PosSet(p, PosValue(*p) + v); }
-
-bool FrameShown(const EditInstance* inst) { return (inst->flagsC & FlagC_ObjectFrame) != 0; }
-bool MayDraw(const EditInstance* inst) { return (inst->flagsB & FlagB_MayDraw) != 0; }
-bool FreeMode(const EditInstance* inst) { return (inst->flagsD & FlagD_FreeScroll) != 0; }
-int32_t Height(const TextLine& l) { return (int32_t)l.ascent + (int32_t)l.descent; }
-
-const PrinterInfo* OwnPrinter(const EditInstance* inst, PrinterInfo* own) {
-    memset(own, 0, sizeof *own);
-    if (gPrinterTable) gPrinterTable->GetInfo(inst->printerIndex, own);
-    return own;
-}
-
-void ShowUnlessFrame(HWND window, EditInstance* inst) {
-    if (!FrameShown(inst)) ShowCaret(window);
-}
+using namespace view;
 
 void TipSetup(EditInstance* inst, ScrollTipState* tip) {
     tip->height = (int16_t)(GetSystemMetrics(SM_CYVTHUMB) + 2 * GetSystemMetrics(SM_CYVSCROLL));

@@ -1,6 +1,7 @@
 // The scroll-bar handlers of both modes, with the thumb's target line and
 // the tip's place beside the thumb.
 #include "editor/scroll_bars.h"
+#include "editor/view_helpers.h"
 #include <string.h>
 #include "editor/caret_display.h"
 #include "editor/caret_motion.h"
@@ -17,22 +18,7 @@ namespace {
 
 constexpr int32_t kFreeStep = 32;  // tall lines scroll this much at a time in free-scroll mode
 
-int64_t PosValue(const LongPos& p) { return LongPosValue(p); }
-void PosSet(LongPos* p, int64_t v) {
-    p->low = (uint32_t)(uint64_t)v;
-    p->high = (int32_t)(v >> 32);
-}
-void PosAdd(LongPos* p, int64_t v) { PosSet(p, PosValue(*p) + v); }
-
-bool FrameShown(const EditInstance* inst) { return (inst->flagsC & FlagC_ObjectFrame) != 0; }
-bool FreeMode(const EditInstance* inst) { return (inst->flagsD & FlagD_FreeScroll) != 0; }
-int32_t Height(const TextLine& l) { return (int32_t)l.ascent + (int32_t)l.descent; }
-
-const PrinterInfo* OwnPrinter(const EditInstance* inst, PrinterInfo* own) {
-    memset(own, 0, sizeof *own);
-    if (gPrinterTable) gPrinterTable->GetInfo(inst->printerIndex, own);
-    return own;
-}
+using namespace view;
 
 // The walks of the line navigation start at the caret line; the free-scroll
 // walks start at the top line, so the caret line stands in for it meanwhile.
@@ -61,10 +47,6 @@ uint16_t Percent(uint32_t line, uint32_t n) {
 }
 
 void HideIfCaret(HWND window) { HideCaret(window); }
-void ShowUnlessFrame(HWND window, EditInstance* inst) {
-    if (!FrameShown(inst)) ShowCaret(window);
-}
-
 // The tip's y beside the thumb's track for a percentage. Computed in 32 bits:
 // a 16-bit product wraps for views taller than about 380 pixels.
 int16_t TipY(HWND window, EditInstance* inst, uint16_t percent) {
