@@ -8,6 +8,7 @@
 #include <string.h>
 #include "editor/draw_prims.h"
 #include "editor/head_foot.h"
+#include "editor/key_input.h"
 #include "editor/line_paint.h"
 #include "files/doc_file_commands.h"
 #include "files/plain_text.h"
@@ -279,14 +280,16 @@ static bool EchoSwallowed(HWND window, EditInstance* inst, UINT code, WPARAM wPa
     return answer != 0 || !EditorStillAlive(window, self);
 }
 
-static LRESULT OnKeyDown(HWND window, WPARAM wParam, LPARAM lParam, EditInstance* inst) {
-    if (!inst) return 0;
+static LRESULT OnKeyDown(HWND window, WPARAM wParam, LPARAM lParam, TextStore* ts, EditInstance* inst,
+                         EditSelection* sel) {
+    if (!inst || !ts) return 0;
     inst->flagsC |= FlagC_KeyDown;
     if (EchoSwallowed(window, inst, LXN_KEYDOWN, wParam, lParam)) return 0;
     if (!(inst->flagsE & FlagE_KeyRun)) {
         inst->flagsE |= FlagE_KeyRun;
         inst->wantedX = inst->caretX;
     }
+    EditKeyDown(window, ts, inst, InstanceHeap(inst), sel, nullptr, (UINT)wParam);
     return 0;
 }
 
@@ -492,19 +495,22 @@ LRESULT LexaroStdMsgProc(HGLOBAL* handle, HWND window, UINT message, WPARAM wPar
     case WM_SETREDRAW:
         if (inst && ts) EnableRedraw(window, ts, inst, InstanceHeap(inst), wParam ? 1 : 0);
         return 0;
-    case WM_KEYDOWN: return OnKeyDown(window, wParam, lParam, inst);
+    case WM_KEYDOWN: return OnKeyDown(window, wParam, lParam, ts, inst, sel);
     case WM_KEYUP: return OnKeyUp(window, wParam, lParam, ts, inst);
     case WM_CHAR:
         if (!inst || !ts) return 0;
         if (EchoSwallowed(window, inst, LXN_CHAR, wParam, lParam)) return 0;
-        return TypingCharEntry(window, ts, inst, InstanceHeap(inst), sel, (uint8_t)wParam);
+        return EditChar(window, ts, inst, InstanceHeap(inst), sel, nullptr, (uint8_t)wParam);
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP:
     case WM_SYSCHAR: {
         if (!inst) return 0;
         UINT code = message == WM_SYSKEYDOWN ? LXN_SYSKEYDOWN : message == WM_SYSKEYUP ? LXN_SYSKEYUP : LXN_SYSCHAR;
         if (EchoSwallowed(window, inst, code, wParam, lParam)) return 0;
-        return DefWindowProcA(window, message, wParam, lParam);
+        if (message == WM_SYSKEYUP) return EditSysKeyUp(window, (UINT)wParam, lParam);
+        if (message == WM_SYSCHAR) return EditSysChar(window, (UINT)wParam, lParam);
+        if (!ts) return DefWindowProcA(window, message, wParam, lParam);
+        return EditSysKeyDown(window, ts, inst, InstanceHeap(inst), sel, nullptr, (UINT)wParam, lParam);
     }
     case WM_COMMAND:
         if (!inst || !ts) return 0;
