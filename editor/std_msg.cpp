@@ -9,6 +9,7 @@
 #include "editor/draw_prims.h"
 #include "editor/head_foot.h"
 #include "editor/key_input.h"
+#include "editor/mouse_input.h"
 #include "editor/line_paint.h"
 #include "files/doc_file_commands.h"
 #include "files/plain_text.h"
@@ -321,7 +322,8 @@ static UINT MouseCode(UINT message) {
     }
 }
 
-static LRESULT OnMouse(HWND window, UINT message, WPARAM wParam, LPARAM lParam, EditInstance* inst) {
+static LRESULT OnMouse(HWND window, UINT message, WPARAM wParam, LPARAM lParam, TextStore* ts, EditInstance* inst,
+                       EditSelection* sel) {
     if (!inst) return 0;
     HGLOBAL self = EditorInstanceHandle(window);
     NotifyParent(window, MouseCode(message), inst, (uint32_t)wParam, (uint32_t)lParam);
@@ -330,8 +332,32 @@ static LRESULT OnMouse(HWND window, UINT message, WPARAM wParam, LPARAM lParam, 
         POINT pt = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
         if (PtInRect(&inst->viewRect, pt)) NotifyParent(window, LXN_LBUTTONUPINVIEW, inst, (uint32_t)wParam,
                                                         (uint32_t)lParam);
+        if (!EditorStillAlive(window, self)) return 0;
+    }
+    if (!ts) return 0;
+    const int32_t x = (short)LOWORD(lParam), y = (short)HIWORD(lParam);
+    PagedHeap* heap = InstanceHeap(inst);
+    switch (message) {
+    case WM_LBUTTONDOWN: EditLButtonDown(window, ts, inst, heap, sel, nullptr, x, y); break;
+    case WM_MOUSEMOVE: EditMouseMove(window, ts, inst, heap, sel, nullptr, wParam, x, y); break;
+    case WM_LBUTTONUP: EditLButtonUp(window, ts, inst, heap, sel); break;
+    case WM_LBUTTONDBLCLK: EditLButtonDblClk(window, ts, inst, heap, sel, nullptr, x, y); break;
+    default: break;
     }
     return 0;
+}
+
+// The pointer over the client area takes the shape for what lies under it.
+static LRESULT OnSetCursor(HWND window, WPARAM wParam, LPARAM lParam, EditInstance* inst) {
+    if (inst && (HWND)wParam == window && LOWORD(lParam) == HTCLIENT) {
+        POINT p;
+        GetCursorPos(&p);
+        ScreenToClient(window, &p);
+        DeviceToLogical(window, inst, &p);
+        UpdateMouseCursor(window, inst, p.x, p.y);
+        if (IsWindowVisible(window)) SetCursor((HCURSOR)GetClassLongPtrA(window, GCLP_HCURSOR));
+    }
+    return DefWindowProcA(window, WM_SETCURSOR, wParam, lParam);
 }
 
 static LRESULT OnMouseActivate(HWND window, WPARAM wParam, LPARAM lParam, EditInstance* inst) {
@@ -541,7 +567,8 @@ LRESULT LexaroStdMsgProc(HGLOBAL* handle, HWND window, UINT message, WPARAM wPar
     case WM_MBUTTONDOWN:
     case WM_MBUTTONUP:
     case WM_MBUTTONDBLCLK:
-        return OnMouse(window, message, wParam, lParam, inst);
+        return OnMouse(window, message, wParam, lParam, ts, inst, sel);
+    case WM_SETCURSOR: return OnSetCursor(window, wParam, lParam, inst);
     case WM_MOUSEACTIVATE: return OnMouseActivate(window, wParam, lParam, inst);
     case WM_VSCROLL:
     case WM_HSCROLL:

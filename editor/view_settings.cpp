@@ -271,13 +271,25 @@ HCURSOR SetEditCursor(HWND window, EditInstance* inst, HCURSOR cursor) {
     return previous;
 }
 
-// Object frames are not shown by this editor yet, so no frame handle is ever
-// under the pointer.
+// Over a handle of the object frame the pointer shows the direction the
+// handle drags in (the system's sizing pointers).
 void UpdateMouseCursor(HWND window, EditInstance* inst, int32_t x, int32_t y) {
     (void)y;
     HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
     HCURSOR cursor;
-    if (inst->flagsD & FlagD_DisplayOnly) {
+    uint16_t hit = (inst->flagsC & FlagC_ObjectFrame) ? inst->frameHandle : 0;
+    if (hit) {
+        LPCSTR shape = IDC_ARROW;
+        switch (hit) {
+        case 1: case 3: shape = IDC_SIZENS; break;
+        case 2: case 4: shape = IDC_SIZEWE; break;
+        case 5: case 7: shape = IDC_SIZENESW; break;
+        case 6: case 8: shape = IDC_SIZENWSE; break;
+        case 9: shape = IDC_SIZEALL; break;
+        default: break;
+        }
+        cursor = LoadCursorA(nullptr, shape);
+    } else if (inst->flagsD & FlagD_DisplayOnly) {
         cursor = arrow;
     } else if (!(inst->flagsB & FlagB_FieldEditorWindow) && x < 0) {
         cursor = inst->marginCursor ? inst->marginCursor : arrow;

@@ -265,6 +265,10 @@ struct EditInstance {
     // View settings and redraw.
     int32_t keptHOrigin;          // the horizontal origin when drawing was switched off
     RECT objectFrameRect;         // the object frame, logical units
+    uint16_t frameHandle;         // grabbed frame handle: 0 none, 1-9 a handle, 10 inside on none
+    uint16_t frameHandleMode;     // 0 nine handles, 1 one handle at the right edge
+    POINT frameGrabOffset;        // from the pointer to the grabbed handle's edges
+    HCURSOR frameKeptCursor;      // the class cursor replaced while a frame is shown
     HBRUSH fieldBrush;            // input-field background, 0 until a colour is set
     COLORREF fieldColor;
     HCURSOR savedClassCursor;     // the class cursor that comes back with the next document
