@@ -3,6 +3,7 @@
 #include "editor/editor_view_link.h"
 #include "editor/caret_display.h"
 #include "editor/caret_line.h"
+#include "editor/draw_prims.h"
 #include "editor/head_foot.h"
 #include "editor/message_table.h"
 #include "editor/notify.h"
@@ -44,6 +45,7 @@ const ViewLink kEditorView = {
     .CreateHeadFootPanes = CreateHeadFootPanes,
     .RestoreOwnerFrame = RestoreOwnerFrame,
     .GrowOwnerFieldTable = GrowOwnerFieldTable,
+    .GetBackgroundBrush = GetBackgroundBrush,
 };
 
 }  // namespace

@@ -5,6 +5,8 @@
 // measured nor drawn.  Fonts are made per item through the host's font
 // service and deleted after it.
 #include "editor/line_paint.h"
+#include "editor/object_frame.h"
+#include "store/picture_render.h"
 #include "editor/caret_display.h"
 #include <cstdlib>
 #include <cstring>
@@ -233,6 +235,7 @@ void PaintPicture(const PaintItemArgs* a, int32_t* width, int32_t* printerWidth)
     // WM_PAINT does not draw it again.
     RECT place = {a->x, top, a->x + *width, bottom};
     ValidateRect(a->window, &place);
+    RenderPicture(a->window, a->dc, a->inst, &place, (const PictureObject*)obj, a->x, top);
     int32_t bandTop = a->lineY, bandBottom = a->lineY + BandHeight(*a->line);
     if (top > bandTop) {
         RECT r = {a->x, bandTop, a->x + *width, top};
@@ -245,6 +248,10 @@ void PaintPicture(const PaintItemArgs* a, int32_t* width, int32_t* printerWidth)
         if (r.right > r.left && r.bottom > r.top) FillLineBackground(a->dc, &r, a->inst, a->brush);
     }
     if (a->last) FillBand(a, a->x + *width, a->paint->right);
+    // The frame of a selected picture lies on the picture: drawn again with it.
+    RECT overlap;
+    if ((a->inst->flagsC & FlagC_ObjectFrame) && IntersectRect(&overlap, &place, &a->inst->objectFrameRect))
+        ObjFrameDraw(a->dc, a->inst);
     RestoreClip(a->dc, saved);
 }
 

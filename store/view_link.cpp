@@ -30,6 +30,12 @@ void SilentBodyHeight(TextStore*, EditInstance*, const PrinterInfo*, uint32_t, u
 void SilentReformatStart(EditInstance*, uint32_t, uint16_t, uint16_t, uint16_t) {}
 void SilentPanes(HWND, TextStore*, EditInstance*, PagedHeap*) {}
 void SilentGrowFieldTable(HWND, uint32_t) {}
+HBRUSH SilentBackground(HWND, HDC, EditInstance*, HBRUSH* brush, COLORREF* color) {
+    HBRUSH white = (HBRUSH)GetStockObject(WHITE_BRUSH);
+    if (brush) *brush = white;
+    if (color) *color = RGB(255, 255, 255);
+    return white;
+}
 
 const ViewLink kSilent = {
     .NotifyParent = {SilentNotify},
@@ -56,6 +62,7 @@ const ViewLink kSilent = {
     .CreateHeadFootPanes = SilentPanes,
     .RestoreOwnerFrame = SilentWindowInst,
     .GrowOwnerFieldTable = SilentGrowFieldTable,
+    .GetBackgroundBrush = SilentBackground,
 };
 
 const ViewLink* gView = &kSilent;

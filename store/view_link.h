@@ -117,6 +117,11 @@ struct ViewLink {
     // A field table shared with panes grows: the owner takes the new entry's
     // bytes into its own size and its panes' sizes.
     void (*GrowOwnerFieldTable)(HWND owner, uint32_t bytes);
+
+    // --- Drawing.
+    // The view's background brush (and colour) on a context, as the painter
+    // fills the view: pictures fill the parts of their item they leave open.
+    HBRUSH (*GetBackgroundBrush)(HWND window, HDC dc, EditInstance* inst, HBRUSH* brush, COLORREF* color);
 };
 
 // The installed table (the silent one until something is installed).

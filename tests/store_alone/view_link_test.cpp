@@ -61,6 +61,13 @@ int RecKeepColumn(EditInstance*) {
 }
 void RecVScroll(HWND, EditInstance*) { Log("UpdateVScrollPos"); }
 void RecHScroll(HWND, EditInstance*) { Log("UpdateHScrollPos"); }
+HBRUSH RecBackground(HWND, HDC, EditInstance*, HBRUSH* brush, COLORREF* color) {
+    Log("GetBackgroundBrush");
+    HBRUSH white = (HBRUSH)GetStockObject(WHITE_BRUSH);
+    if (brush) *brush = white;
+    if (color) *color = RGB(255, 255, 255);
+    return white;
+}
 void RecClearRanges(HWND, EditInstance*, EditSelection*, int flag) { Log("ClearSelRanges", flag); }
 // The least document format a document needs: insert mode, word wrap, a
 // default tab and a 10-point Arial as the insertion font; the text width is
@@ -115,6 +122,7 @@ const ViewLink kRecording = {
     .CreateHeadFootPanes = RecPanes,
     .RestoreOwnerFrame = RecOwnerFrame,
     .GrowOwnerFieldTable = RecGrowFieldTable,
+    .GetBackgroundBrush = RecBackground,
 };
 
 using Calls = std::vector<std::string>;
