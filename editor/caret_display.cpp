@@ -7,6 +7,7 @@
 // full height, from the x of the first selected column to the x of the
 // column after the last, and the paragraph mark's width on an empty line.
 #include "editor/caret_display.h"
+#include "editor/object_frame.h"
 #include <stdlib.h>
 #include <optional>
 #include <string.h>
@@ -193,11 +194,24 @@ void SyncFormat(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap,
 // ------------------------------------------------------------------ caret
 
 void UpdateCaret(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap) {
-    (void)ts;
-    (void)heap;
     if (!window) return;
-    // 1. Object frames are not put up by this editor: none is ever shown, so
-    // there is none to put up or take down.
+    // 1. A picture at the caret shows its frame instead of the caret.
+    if (!(inst->flagsD & FlagD_DisplayOnly) && inst->caretItemKind == 6) {
+        if (FrameShown(inst) && (inst->flagsB & FlagB_CaretWanted)) ObjFrameDeselect(window, inst, 1);
+        if (!FrameShown(inst)) {
+            inst->frameHandle = 0;
+            HideCaret(window);
+            if (ObjFrameSelect(window, ts, inst, heap, nullptr)) {
+                DWORD pos = GetMessagePos();
+                POINT p = {(short)LOWORD(pos), (short)HIWORD(pos)};
+                ScreenToClient(window, &p);
+                gResizeDragOrigin = p;
+            }
+        }
+    } else if (FrameShown(inst) && inst->caretItemKind <= 10 && inst->caretItemKind != 7) {
+        ObjFrameDeselect(window, inst, 1);
+        if (inst->flagsB & FlagB_CaretExists) ShowCaret(window);
+    }
     // 2.
     const bool freeScroll = (inst->flagsD & FlagD_FreeScroll) != 0;
     if (!(((inst->flagsB & FlagB_CaretExists) && MayDraw(inst)) || freeScroll)) return;

@@ -2,6 +2,7 @@
 // query, the edit cursor and the pointer shape.
 #include "editor/caret_display.h"
 #include "editor/view_settings.h"
+#include "editor/object_frame.h"
 #include <string.h>
 #include <initializer_list>
 #include "store/edit_instance.h"
@@ -162,7 +163,7 @@ void SetDisplayOnly(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* h
         if (inst->flagsD & FlagD_DisplayOnly) return;
         bool repaint = (inst->flagsC & FlagC_ObjectFrame) || (inst->flagsB & FlagB_Selection);
         inst->caretItemKind = 0;
-        // Object frames are not shown by this editor yet: nothing to remove.
+        if (inst->flagsC & FlagC_ObjectFrame) ObjFrameDeselect(window, inst, 1);
         if (inst->flagsB & FlagB_Selection) ClearSelRanges(window, inst, sel, 0);
         inst->flagsD |= FlagD_DisplayOnly;
         if ((inst->flagsB & FlagB_CaretExists) && !(inst->flagsD & FlagD_ReadOnlyCaret)) DropCaret(window, inst);

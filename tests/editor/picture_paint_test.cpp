@@ -124,13 +124,19 @@ protected:
         int top = inst->caretLineY + (ascent > o.above ? ascent - o.above : 0);
         return POINT{inst->caretX, top};
     }
+    // The picture's pixels as the editor paints them, with the caret moved
+    // off it first (a picture at the caret shows its frame) and back after.
     std::vector<uint32_t> Painted(int w, int h) {
+        POINT at = Place();
+        uint32_t column = CaretOf(editor).column;
+        Goto(0, 0);
+        CheckedSend(editor, LX_KEYDOWN, VK_HOME, 0);
         InvalidateRect(editor, nullptr, TRUE);
         UpdateWindow(editor);
-        POINT at = Place();
         HDC dc = GetDC(editor);
         auto px = Region(dc, at.x, at.y, w, h);
         ReleaseDC(editor, dc);
+        Goto(column, 0);
         return px;
     }
     // The pattern as GDI draws it stretched to (w, h).
