@@ -52,34 +52,15 @@ int main(int argc, char** argv)
     }
     printf("editor window created\n");
     DemoContext demo = {dll, top, editor, sample};
-    (void)demo;
     SendMessageA(editor, LX_SETWORDWRAP, 1, 0);
 
-    // Type a few paragraphs, as a user would. Character 14 opens an empty
-    // paragraph above the caret line, so the paragraphs are typed last first.
-    const char* const paragraphs[] = {
-        "Escrito en la demo: cada car\xe1" "cter llega al editor como una pulsaci\xf3n de tecla, "
-        "y el editor ajusta el p\xe1rrafo al ancho de la p\xe1gina mientras se escribe.",
-        "Un segundo p\xe1rrafo, m\xe1s corto.",
-        "El tercero comprueba que las l\xedneas largas se parten por las palabras y no por las letras, "
-        "tal como las medir\xed" "a la impresora.",
-    };
-    for (size_t i = sizeof paragraphs / sizeof paragraphs[0]; i-- > 0;) {
-        for (const char* p = paragraphs[i]; *p; ++p) SendMessageA(editor, WM_CHAR, (BYTE)*p, 1);
-        if (i) SendMessageA(editor, WM_CHAR, 14, 1);
-    }
-    char text[8192] = {};
-    LRESULT len = SendMessageA(editor, WM_GETTEXT, sizeof text, (LPARAM)text);
-    printf("typed text: %ld bytes\n", (long)len);
-    InvalidateRect(editor, nullptr, TRUE);
-    UpdateWindow(editor);
-    Pump();
-    printf("picture of the typed text (out/typed.png): %s\n", SavePng(editor, L"typed.png") ? "saved" : "not saved");
+    DemoInput(demo);
 
     if (sample) {
         LRESULT r = SendMessageA(editor, LX_LOADRTFFILE, 0, (LPARAM)sample);
         printf("load %s: %s\n", sample, r ? "done" : "not done");
-        len = SendMessageA(editor, WM_GETTEXT, sizeof text, (LPARAM)text);
+        char text[8192] = {};
+        LRESULT len = SendMessageA(editor, WM_GETTEXT, sizeof text, (LPARAM)text);
         printf("document text: %ld bytes\n", (long)len);
         LRESULT saved = SendMessageA(editor, LX_SAVETEXTFILE, 0x1042, (LPARAM)"sample.txt");
         printf("save as plain text (out/sample.txt): %s\n", saved ? "done" : "not done");
