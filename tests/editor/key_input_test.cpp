@@ -333,3 +333,86 @@ TEST_F(KeyInput, ShiftHomeBeyondTheLineEndClampsFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// Return and Backspace on a picture: Return reports a double click and
+// splits nothing, Backspace is refused; both take their character out of
+// the queue. Ctrl+Return, not allowed here, leaves its character to be
+// echoed; Alt+Backspace with nothing to undo changes nothing.
+TEST_F(KeyInput, KeysOnAPictureAndRefusedKeys) {
+    DestroyWindow(editor);
+    Make(LXS_INPUTNOTIFY);
+    SetText("ab");
+    HDC screen = GetDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 16, 12);
+    ReleaseDC(nullptr, screen);
+    Goto(1, 0);
+    ASSERT_EQ(1, CheckedSend(editor, LX_INSERTPICTUREHANDLE, (WPARAM)bitmap, 0));
+    DeleteObject(bitmap);
+    const std::string text = GetText(editor);
+    const uint32_t lines = (uint32_t)CheckedSend(editor, LX_GETLINECOUNT, 0, 0);
+    struct Case {
+        const char* name;
+        std::vector<int> mods;
+        UINT key;
+        int dblclick, chars;
+    } cases[] = {
+        {"Return", {}, VK_RETURN, 1, 0},
+        {"Shift+Return", {VK_SHIFT}, VK_RETURN, 1, 0},
+        {"Backspace", {}, VK_BACK, 0, 0},
+        {"Ctrl+Return", {VK_CONTROL}, VK_RETURN, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Goto(1, 0);
+        {
+            InstanceView inst(editor);
+            ASSERT_EQ(6, inst->caretItemKind);
+        }
+        parent.clear();
+        {
+            KeysDown held(c.mods);
+            PressKey(editor, c.key);
+        }
+        std::vector<UINT> codes = parent.codes();
+        EXPECT_EQ(c.dblclick, Count(codes, LXN_DBLCLICK));
+        EXPECT_EQ(c.chars, Count(codes, LXN_CHAR));
+        EXPECT_EQ(0, Count(codes, LXN_OPFAILED));
+        EXPECT_EQ(text, GetText(editor));
+        EXPECT_EQ(lines, (uint32_t)CheckedSend(editor, LX_GETLINECOUNT, 0, 0));
+        Check();
+    }
+    // Alt+Backspace: nothing to undo.
+    Goto(2, 0);
+    PostMessageA(editor, WM_SYSKEYDOWN, VK_BACK, KeyData(VK_BACK, false) | (1 << 29));
+    PostMessageA(editor, WM_SYSKEYUP, VK_BACK, KeyData(VK_BACK, true) | (1 << 29));
+    PumpTranslated();
+    EXPECT_EQ(text, GetText(editor));
+    EXPECT_EQ((CaretAt{2, 0}), CaretOf(editor));
+}
+
+// Tab on text with no way to insert the tab yet reports the failure, and
+// Ctrl+Tab with no field to go to leaves the caret; both remove their Tab
+// character, and the notifications held for Tab are released.
+TEST_F(KeyInput, TabKeysRemoveTheirCharacter) {
+    DestroyWindow(editor);
+    Make(LXS_INPUTNOTIFY);
+    SetText("abc");
+    Goto(1, 0);
+    for (bool ctrl : {false, true}) {
+        SCOPED_TRACE(ctrl ? "Ctrl+Tab" : "Tab");
+        parent.clear();
+        {
+            KeysDown held(ctrl ? std::vector<int>{VK_CONTROL} : std::vector<int>{});
+            PressKey(editor, VK_TAB);
+        }
+        EXPECT_EQ(0, Count(parent.codes(), LXN_CHAR));
+        EXPECT_EQ((CaretAt{1, 0}), CaretOf(editor));
+        EXPECT_EQ("abc", GetText(editor));
+        InstanceView inst(editor);
+        EXPECT_FALSE(inst->flagsB & FlagB_NotifyHeld);
+    }
+}
+
+}  // namespace
