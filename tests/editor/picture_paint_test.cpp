@@ -307,6 +307,56 @@ TEST_F(PicturePaint, CroppingAndProportionsShowInThePixels) {
     Check();
 }
 
+// A metafile picture read from RTF takes its goal size scaled by
+// \picscalex and \picscaley, and paints stretched to it.
+TEST_F(PicturePaint, RtfPictureScalesShowInThePixels) {
+    HDC m = CreateMetaFileA(nullptr);
+    SetWindowOrgEx(m, 0, 0, nullptr);
+    SetWindowExtEx(m, 40, 20, nullptr);
+    HBRUSH red = CreateSolidBrush(RGB(200, 0, 0)), blue = CreateSolidBrush(RGB(0, 0, 200));
+    RECT left = {0, 0, 20, 20}, right = {20, 0, 40, 20};
+    FillRect(m, &left, red);
+    FillRect(m, &right, blue);
+    DeleteObject(red);
+    DeleteObject(blue);
+    HMETAFILE mf = CloseMetaFile(m);
+    std::vector<uint8_t> bits(GetMetaFileBitsEx(mf, 0, nullptr));
+    GetMetaFileBitsEx(mf, (UINT)bits.size(), bits.data());
+    HDC screen = GetDC(editor);
+    const int dpiX = GetDeviceCaps(screen, LOGPIXELSX), dpiY = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(editor, screen);
+    // Goal 40 x 20 screen pixels in twips, shown at 200 % by 150 %.
+    const int goalW = 40 * 1440 / dpiX, goalH = 20 * 1440 / dpiY;
+    std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 a{\\pict\\wmetafile8\\picw1058\\pich529\\picwgoal" +
+                      std::to_string(goalW) + "\\pichgoal" + std::to_string(goalH) +
+                      "\\picscalex200\\picscaley150 ";
+    static const char* hex = "0123456789abcdef";
+    for (uint8_t b : bits) {
+        rtf += hex[b >> 4];
+        rtf += hex[b & 15];
+    }
+    rtf += "}b}";
+    std::string path = TempPath("pic", "scaled.rtf");
+    WriteBytes(path, rtf);
+    ASSERT_NE(0, SendMessageA(editor, LX_LOADRTFFILE, 0, (LPARAM)path.c_str()));
+    DeleteFileA(path.c_str());
+    Goto(1, 0);
+    PictureObject o = Record();
+    ASSERT_TRUE(o.metafile);
+    const int w = o.width, h = o.above + o.below;
+    EXPECT_NEAR(80, w, 1);
+    EXPECT_NEAR(30, h, 1);
+    MemorySurface s(w, h);
+    s.Fill(RGB(255, 255, 255));
+    SetMapMode(s.dc, MM_ANISOTROPIC);
+    SetViewportExtEx(s.dc, w, h, nullptr);
+    PlayMetaFile(s.dc, mf);
+    DeleteMetaFile(mf);
+    std::vector<uint32_t> expected = Pixels(s);
+    EXPECT_EQ(0, Differ(expected, Painted(w, h)));
+    Check();
+}
+
 // With picture frames on, a picture is a black frame on the background.
 TEST_F(PicturePaint, PictureFramesDrawOnlyTheFrame) {
     InsertPattern();
