@@ -9,6 +9,8 @@
 #include "editor/message_table.h"
 #include "store/edit_instance.h"
 #include "store/lx_notify_codes.h"
+#include "store/record_pool.h"
+#include "store/text_store.h"
 #include "tests/common/consistency.h"
 #include "tests/common/doc_util.h"
 #include "tests/editor/editor_fixture.h"
@@ -413,6 +415,63 @@ TEST_F(KeyInput, TabKeysRemoveTheirCharacter) {
         InstanceView inst(editor);
         EXPECT_FALSE(inst->flagsB & FlagB_NotifyHeld);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TextLine* NthLine(EditInstance* inst, uint32_t n) {
+    TextStore* ts = &inst->store;
+    TextLine* last = LineCacheGet(ts, inst->heap, inst, 0, 0);
+    BlockRef ref = {last->nextBlock, last->nextOffset};
+    for (uint32_t i = 0;; ++i) {
+        TextLine* l = LineCacheGet(ts, inst->heap, inst, ref.block, ref.offset);
+        if (!l || i == n || IsLastLine(ref.block, ref.offset)) return l;
+        ref = BlockRef{l->nextBlock, l->nextOffset};
+    }
+}
+
+// Hidden lines, a page break and a line of another kind under the keys:
+// Ctrl+Home lands on the first shown line, Down passes hidden lines and the
+// page break, and Ctrl+Shift+Home refuses to select across a line of another
+// kind.
+TEST_F(KeyInput, KeysOverHiddenLinesPageBreaksAndLineKinds) {
+    SetText("uno\r\ndos\r\ntres\r\ncuatro\r\ncinco\r\nseis");
+    Goto(0, 2);
+    ASSERT_EQ(1, CheckedSend(editor, LX_TOGGLEPAGEBREAK, 0, 0));
+    ASSERT_EQ(6, CheckedSend(editor, LX_GETLINECOUNT, 0, 0));
+    {
+        InstanceView inst(editor);
+        NthLine(inst.get(), 0)->flags |= LineHidden;
+        NthLine(inst.get(), 3)->flags |= LineHidden;
+        PoolCacheRelease(&inst->store, inst->heap);
+    }
+    Goto(2, 4);
+    {
+        KeysDown ctrl({VK_CONTROL});
+        PressKey(editor, VK_HOME);
+    }
+    EXPECT_EQ((CaretAt{0, 1}), CaretOf(editor));
+    PressKey(editor, VK_DOWN);
+    EXPECT_EQ(2u, CaretOf(editor).line);
+    PressKey(editor, VK_DOWN);  // over the page break and the hidden fourth line
+    EXPECT_EQ(4u, CaretOf(editor).line);
+    Check();
+    // A line of another kind above the caret: the selection is refused.
+    {
+        InstanceView inst(editor);
+        NthLine(inst.get(), 2)->kind = 5;
+        PoolCacheRelease(&inst->store, inst->heap);
+    }
+    Goto(1, 5);
+    {
+        KeysDown keys({VK_CONTROL, VK_SHIFT});
+        PressKey(editor, VK_HOME);
+    }
+    EXPECT_EQ(5u, CaretOf(editor).line);
+    EXPECT_FALSE(Selected(editor) && SelStartOf(editor).line != 5u);
+    Check();
 }
 
 }  // namespace
