@@ -340,3 +340,35 @@ TEST_F(MouseDragExclusive, DestroyingTheEditorDuringTheDragIsSurvived) {
 }
 
 }  // namespace
+
+namespace {
+
+// In free-scroll mode the view scrolls without the caret: a click finds the
+// line under the point from the view's top line, wherever the caret was.
+TEST_F(MouseInput, FreeScrollClickFindsTheLineFromTheViewTop) {
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += (i ? "\r\n" : "") + std::string("line ") + std::to_string(i);
+    SetText(text);
+    Goto(0, 0);
+    CheckedSend(editor, LX_SETFREESCROLL, 1, 0);
+    for (int i = 0; i < 10; ++i) SendMessageA(editor, WM_VSCROLL, SB_LINEDOWN, 0);
+    PumpTranslated();
+    uint32_t top;
+    int32_t hidden, lineH;
+    {
+        InstanceView inst(editor);
+        top = inst->topLineNumber;
+        hidden = inst->topLineY;
+        lineH = inst->caretHeight;
+    }
+    ASSERT_GT(top, 0u);
+    ASSERT_GT(lineH, 0);
+    // The middle of the third line shown.
+    int y = 2 * lineH + lineH / 2 - hidden;
+    Click(3, y);
+    EXPECT_EQ(top + 2, CaretOf(editor).line);
+    Check();
+    CheckedSend(editor, LX_SETFREESCROLL, 0, 0);
+}
+
+}  // namespace
