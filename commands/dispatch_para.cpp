@@ -1,4 +1,5 @@
 // Handlers of the paragraph tab-stop, indent and format rows.
+#include "commands/para_commands.h"
 #include "commands/para_tabs.h"
 #include "editor/message_table.h"
 #include "store/edit_instance.h"
@@ -47,3 +48,27 @@ LRESULT LxOnSetDefTabWidth(const LxDispatchArgs& a) {
     SetDefaultTabWidth(Context(a), (uint16_t)a.wParam);
     return Done(a, 0);
 }
+
+LRESULT LxOnSetAlignment(const LxDispatchArgs& a) {
+    SetParaAlignment(Context(a), (uint32_t)a.wParam);
+    return Done(a, 0);
+}
+
+LRESULT LxOnSetSpacing(const LxDispatchArgs& a) {
+    SetParaSpacing(Context(a), (uint32_t)a.wParam);
+    return Done(a, 0);
+}
+
+LRESULT LxOnSetParaProtected(const LxDispatchArgs& a) {
+    return Done(a, SetParaProtection(Context(a), a.wParam != 0));
+}
+
+LRESULT LxOnSetParaFlag2000(const LxDispatchArgs& a) {
+    return Done(a, SetParaFlag2000(Context(a), a.wParam != 0));
+}
+
+// The caret paragraph's alignment and spacing codes, as the caret format
+// keeps them.
+LRESULT LxOnGetAlignment(const LxDispatchArgs& a) { return a.inst->insExtra[0] & 3; }
+
+LRESULT LxOnGetSpacing(const LxDispatchArgs& a) { return a.inst->insExtra[1]; }

@@ -5,6 +5,7 @@
 #include <string.h>
 #include <vector>
 #include "store/edit_instance.h"
+#include "commands/para_commands.h"
 #include "commands/para_tabs.h"
 #include "editor/message_table.h"
 #include "store/tab_stops.h"
@@ -108,20 +109,6 @@ void FreeBlock(HGLOBAL* h) {
 
 bool CaretLineCopy(TextStore* ts, EditInstance* inst, PagedHeap* heap, TextLine* out) {
     return LoadLineCopy(ts, heap, inst, inst->caretLine, out);
-}
-
-void SetParaAlignment(TextStore* ts, EditInstance* inst, PagedHeap* heap, uint16_t alignment) {
-    TextLine l;
-    if (!CaretLineCopy(ts, inst, heap, &l)) return;
-    l.flags = (uint16_t)((l.flags & ~LineAlignMask) | (alignment & LineAlignMask));
-    StoreLineCopy(ts, heap, inst, inst->caretLine, l);
-}
-
-void SetParaSpacing(TextStore* ts, EditInstance* inst, PagedHeap* heap, uint16_t spacing) {
-    TextLine l;
-    if (!CaretLineCopy(ts, inst, heap, &l)) return;
-    l.flags = (uint16_t)((l.flags & ~LineSpacingMask) | ((spacing << 8) & LineSpacingMask));
-    StoreLineCopy(ts, heap, inst, inst->caretLine, l);
 }
 
 ParaContext ReaderContext(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
@@ -658,14 +645,14 @@ LRESULT ApplyEvent(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
             st->flags &= (uint16_t)~RTFI_OWNMARKERS;
         }
         inst->caretItemKind = 0;
-        SetParaAlignment(ts, inst, heap, 0);
-        SetParaSpacing(ts, inst, heap, 0);
+        SetParaAlignment(ReaderContext(window, ts, inst, heap, sel, printer), 0);
+        SetParaSpacing(ReaderContext(window, ts, inst, heap, sel, printer), 0);
         return 0;
     }
-    case RTFN_QL: SetParaAlignment(ts, inst, heap, LineAlignLeft); return 0;
-    case RTFN_QR: SetParaAlignment(ts, inst, heap, LineAlignRight); return 0;
-    case RTFN_QC: SetParaAlignment(ts, inst, heap, LineAlignCentre); return 0;
-    case RTFN_QJ: SetParaAlignment(ts, inst, heap, LineAlignJustify); return 0;
+    case RTFN_QL: SetParaAlignment(ReaderContext(window, ts, inst, heap, sel, printer), LineAlignLeft); return 0;
+    case RTFN_QR: SetParaAlignment(ReaderContext(window, ts, inst, heap, sel, printer), LineAlignRight); return 0;
+    case RTFN_QC: SetParaAlignment(ReaderContext(window, ts, inst, heap, sel, printer), LineAlignCentre); return 0;
+    case RTFN_QJ: SetParaAlignment(ReaderContext(window, ts, inst, heap, sel, printer), LineAlignJustify); return 0;
     case RTFN_LI:
     case RTFN_RI:
     case RTFN_FI:
@@ -688,7 +675,7 @@ LRESULT ApplyEvent(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
     }
     case RTFN_SL: {
         int32_t a = value < 0 ? -value : value;
-        SetParaSpacing(ts, inst, heap, a < 360 ? 0 : a < 480 ? 1 : 2);
+        SetParaSpacing(ReaderContext(window, ts, inst, heap, sel, printer), a < 360 ? 0 : a < 480 ? 1 : 2);
         return 0;
     }
     case RTFN_TQR: st->pendingTabKind = 1; return 0;

@@ -84,6 +84,28 @@ protected:
         return p;
     }
     int32_t Screen(int32_t printer) { return kvconv::PrinterToScreen(printer, (int32_t)Printer().scaleX); }
+    // Flags, height and used length of every line, first to last.
+    struct LineInfo {
+        uint16_t flags;
+        int32_t height;
+        uint16_t used;
+    };
+    std::vector<LineInfo> Lines() {
+        std::vector<LineInfo> out;
+        InstanceView inst(editor);
+        TextStore* ts = &inst->store;
+        const TextLine* last = LineCacheGet(ts, inst->heap, inst.get(), 0, 0);
+        if (!last) return out;
+        BlockRef at = {last->nextBlock, last->nextOffset};
+        for (int guard = 0; guard < 100000; ++guard) {
+            const TextLine* l = LineCacheGet(ts, inst->heap, inst.get(), at.block, at.offset);
+            if (!l) break;
+            out.push_back({l->flags, l->ascent + l->descent, l->UsedLen});
+            if (at.block == 0 && at.offset == 0) break;
+            at = BlockRef{l->nextBlock, l->nextOffset};
+        }
+        return out;
+    }
     size_t Count(UINT code) const {
         size_t n = 0;
         for (const RecordedNotify& r : parent.notes)
