@@ -23,3 +23,5 @@ bool SavePng(HWND hwnd, const wchar_t* file);
 // Repaints the window and its children at once and saves the picture;
 // prints what was saved under `what`.
 void SaveWindowPicture(HWND hwnd, const wchar_t* file, const char* what);
+// The sample's tab columns measured and a word found (demo_para.cpp).
+void DemoParagraphs(const DemoContext& demo);
