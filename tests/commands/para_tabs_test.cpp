@@ -353,3 +353,54 @@ TEST_F(IndentRule, TabLeftOfTheLeftIndent) {
 }
 
 }  // namespace
+
+namespace {
+
+class ParaLists : public ParaEditor {};
+
+// A column format on a paragraph of several lines: every line takes the new
+// list (no line keeps the freed one) and the caret line gets its column marks.
+TEST_F(ParaLists, ColumnFormatReachesEveryLineOfTheParagraph) {
+    WordWrap(true);
+    std::string words;
+    for (int i = 0; i < 40; ++i) words += "word ";
+    SetText(words);
+    ASSERT_GE(CheckedSend(editor, LX_GETLINECOUNT, 0, 0), 3);
+    ASSERT_NE(kMarkerRefused, CheckedSend(editor, LX_ADDTABSTOP, TabLeft, kInch / 4));
+    Goto(0, 1);
+    TabMarker in[] = {{0, kInch / 2, TabColumnStart, 0}, {0, kInch, TabColumnEnd, 0}};
+    std::vector<uint8_t> block(2 + sizeof in);
+    block[0] = 2;
+    memcpy(block.data() + 2, in, sizeof in);
+    ASSERT_EQ(1, CheckedSend(editor, LX_SETPARAFORMAT, 0, (LPARAM)block.data()));
+    ExpectSound(editor);
+    std::vector<int32_t> starts;
+    for (uint32_t line = 0; line < 3; ++line) {
+        std::vector<TabMarker> f = FormatAt(line);
+        EXPECT_TRUE(Positions(f, TabLeft).empty()) << "line " << line << " keeps no part of the old list";
+        std::vector<int32_t> s = Positions(f, TabColumnStart);
+        ASSERT_EQ(1u, s.size()) << "line " << line;
+        starts.push_back(s[0]);
+    }
+    EXPECT_EQ(starts[0], starts[2]);
+    std::string text = GetText(editor);
+    EXPECT_NE(std::string::npos, text.find("\x02\x03")) << "the column marks are in the text";
+}
+
+// A paragraph opened after the caret paragraph takes a list of its own.
+TEST_F(ParaLists, SplitParagraphGetsItsOwnCopy) {
+    WordWrap(false);
+    SetText("first");
+    int32_t p = (int32_t)CheckedSend(editor, LX_ADDTABSTOP, TabLeft, kInch);
+    ASSERT_NE(kMarkerRefused, p);
+    Goto(5, 0);
+    CheckedSend(editor, LX_OPENLINEAFTERCARET, 0, 0);
+    ASSERT_EQ(2, CheckedSend(editor, LX_GETLINECOUNT, 0, 0));
+    EXPECT_EQ(std::vector<int32_t>{p}, Positions(FormatAt(1), TabLeft)) << "the new paragraph has the stop";
+    EXPECT_EQ(1, CheckedSend(editor, LX_REMOVETABSTOP, 0, p));
+    EXPECT_TRUE(Positions(FormatAt(1), TabLeft).empty());
+    EXPECT_EQ(std::vector<int32_t>{p}, Positions(FormatAt(0), TabLeft)) << "the first keeps its own";
+    ExpectSound(editor);
+}
+
+}  // namespace
