@@ -168,8 +168,12 @@ TEST_F(Find, PatternsFoundWhereAPlainSearchFindsThem) {
     WordWrap(true);
     CheckedSend(editor, LX_SETTEXTWIDTH, 4 * 2540, 0);
     SetText(kDocument);
+    // An input field right after a word.
+    Goto(4, 1);
+    ASSERT_EQ(1, CheckedSend(editor, LX_INSERTFIELD, 10, (LPARAM) "Campo"));
     CheckedSend(editor, LX_RELAYOUT, 0, 0);
     ASSERT_GT(LineTexts().size(), 5u) << "the long paragraph is wrapped";
+    ASSERT_EQ(std::string::npos, LineTexts()[1].find("Beta betamax")) << "the field stands between the words";
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("pattern \"") + c.pattern + "\" flags " + std::to_string(c.flags));
         std::vector<Hit> expected = Reference(c.pattern, (c.flags & FindIgnoreCase) != 0,
