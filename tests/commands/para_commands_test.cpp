@@ -153,3 +153,32 @@ TEST_F(ParaCommands, JustifiedLineFillsTheIndentedWidth) {
 }
 
 }  // namespace
+
+namespace {
+
+// With the anchor after the caret, an anchor at column 1 of the first line
+// of a paragraph of several lines takes that paragraph in; at column 0 it
+// does not. Word wrap is on, so the paragraphs are fitted again afterwards.
+TEST_F(ParaCommands, TabStopOverAWrappedParagraphBelowTheCaret) {
+    struct Case {
+        const char* name;
+        uint32_t anchorColumn;
+        std::vector<bool> changed;  // per line
+    } cases[] = {
+        {"AnchorAtColumn1", 1, {true, true, true, true, false}},
+        {"AnchorAtColumn0", 0, {true, false, false, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(ThreeLineParagraph());
+        Select(c.anchorColumn, 1, 1, 0);
+        int32_t p = (int32_t)CheckedSend(editor, LX_ADDTABSTOP, TabLeft, kInch / 4);
+        ASSERT_NE(kMarkerRefused, p);
+        ExpectSound(editor);
+        ASSERT_EQ(5u, Lines().size());
+        for (uint32_t line = 0; line < 5; ++line)
+            EXPECT_EQ(c.changed[line], !Positions(FormatAt(line), TabLeft).empty()) << "line " << line;
+    }
+}
+
+}  // namespace
