@@ -4,6 +4,7 @@
 #include "control/library.h"
 #include "store/paged_heap.h"
 #include "store/record_pool.h"
+#include "store/tab_stops.h"
 #include "store/text_store.h"
 #include <stdio.h>
 #include <string.h>
@@ -117,47 +118,10 @@ LRESULT NotifyParent(HWND window, UINT code, EditInstance* inst,
     return SendMessageA(parent, WM_COMMAND, (WPARAM)(id | (code << 16)), (LPARAM)window);
 }
 
-// The paragraph-format block of a line: u8 marker count, u8 reserved, then
-// the markers.  A list without indent markers (kinds 6, 7, 9), or no list,
-// gets the left and first-line indents at 0 before its markers and the right
-// indent at the text width after them.
-// TODO: hand over to the paragraph-format export of the tab-stop commands
-// once it is built; this is the same block.
-static HGLOBAL LineRulerBlock(EditInstance* inst, PagedHeap* heap, const TextLine* line) {
-    const RulerList* list = nullptr;
-    if (line && (line->flags & LineHasRuler) && line->rulerList)
-        list = (const RulerList*)BlockLock(heap, line->rulerList);
-    uint32_t count = list ? list->count : 0;
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 32 + 10 * count);
-    uint8_t* out = block ? (uint8_t*)GlobalLock(block) : nullptr;
-    if (!out) {
-        if (list) BlockUnlock(heap, line->rulerList);
-        if (block) GlobalFree(block);
-        return nullptr;
-    }
-    bool hasIndents = false;
-    for (uint32_t i = 0; i < count; ++i) {
-        uint8_t kind = list->markers[i].kind;
-        if (kind == 6 || kind == 7 || kind == 9) hasIndents = true;
-    }
-    TabMarker* markers = (TabMarker*)(out + 2);
-    uint32_t n = 0;
-    if (!hasIndents) {
-        markers[n++] = TabMarker{0, 0, 6, 0};
-        markers[n++] = TabMarker{0, 0, 9, 0};
-    }
-    for (uint32_t i = 0; i < count; ++i) markers[n++] = list->markers[i];
-    if (!hasIndents) markers[n++] = TabMarker{inst->textWidthPx, inst->textWidthUnits, 7, 0};
-    out[0] = (uint8_t)n;
-    if (list) BlockUnlock(heap, line->rulerList);
-    GlobalUnlock(block);
-    return block;
-}
-
 void NotifyRulerData(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap,
                      TextLine* line) {
-    (void)ts;
-    HGLOBAL block = LineRulerBlock(inst, heap, line);
+    HGLOBAL block = nullptr;
+    ExportRulerList(ts, inst, heap, line, &block);
     void* data = block ? GlobalLock(block) : nullptr;
     HGLOBAL self = EditorInstanceHandle(window);
     NotifyParent(window, LXN_RULERDATA, inst, (uint32_t)(uintptr_t)data);

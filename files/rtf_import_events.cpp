@@ -5,7 +5,10 @@
 #include <string.h>
 #include <vector>
 #include "store/edit_instance.h"
+#include "commands/para_commands.h"
+#include "commands/para_tabs.h"
 #include "editor/message_table.h"
+#include "store/tab_stops.h"
 #include "editor/notify.h"
 #include "files/plain_text.h"
 #include "files/rtf_import.h"
@@ -22,14 +25,6 @@
 #include "store/line_fit.h"
 
 namespace {
-
-// Marker kinds of a ruler list.
-enum : uint8_t {
-    kTabLeft = 0,
-    kIndentLeft = 6,
-    kIndentRight = 7,
-    kIndentFirst = 9,
-};
 
 // Where the document-information texts are kept.
 enum { kInfoTitle = 0, kInfoSubject, kInfoOperator, kInfoAuthor, kInfoKeywords, kInfoComment, kInfoPrintTime };
@@ -116,118 +111,21 @@ bool CaretLineCopy(TextStore* ts, EditInstance* inst, PagedHeap* heap, TextLine*
     return LoadLineCopy(ts, heap, inst, inst->caretLine, out);
 }
 
-void SetParaAlignment(TextStore* ts, EditInstance* inst, PagedHeap* heap, uint16_t alignment) {
+ParaContext ReaderContext(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                          PrinterInfo* printer) {
+    return ParaContext{window, ts, inst, heap, sel, printer};
+}
+
+// The caret paragraph's left indent in document units.
+int32_t LeftIndentUnits(TextStore* ts, EditInstance* inst, PagedHeap* heap, PrinterInfo* printer) {
     TextLine l;
-    if (!CaretLineCopy(ts, inst, heap, &l)) return;
-    l.flags = (uint16_t)((l.flags & ~LineAlignMask) | (alignment & LineAlignMask));
-    StoreLineCopy(ts, heap, inst, inst->caretLine, l);
-}
-
-void SetParaSpacing(TextStore* ts, EditInstance* inst, PagedHeap* heap, uint16_t spacing) {
-    TextLine l;
-    if (!CaretLineCopy(ts, inst, heap, &l)) return;
-    l.flags = (uint16_t)((l.flags & ~LineSpacingMask) | ((spacing << 8) & LineSpacingMask));
-    StoreLineCopy(ts, heap, inst, inst->caretLine, l);
-}
-
-// The caret line's markers, read out of its ruler list.
-std::vector<TabMarker> ReadMarkers(PagedHeap* heap, const TextLine& l) {
-    std::vector<TabMarker> markers;
-    if (!(l.flags & LineHasRuler) || !l.rulerList) return markers;
-    auto r = (const RulerList*)BlockLock(heap, l.rulerList);
-    if (!r) return markers;
-    markers.assign(r->markers, r->markers + r->count);
-    BlockUnlock(heap, l.rulerList);
-    return markers;
-}
-
-// Writes the markers, in position order, as the caret line's ruler list.
-bool WriteMarkers(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, std::vector<TabMarker> markers) {
-    if (markers.size() > 255) return false;
-    for (size_t i = 1; i < markers.size(); ++i)
-        for (size_t j = i; j > 0 && markers[j - 1].positionUnits > markers[j].positionUnits; --j)
-            std::swap(markers[j - 1], markers[j]);
-    TextLine l;
-    if (!CaretLineCopy(ts, inst, heap, &l)) return false;
-    BlockHandle old = (l.flags & LineHasRuler) ? l.rulerList : 0;
-    BlockHandle h = BlockReAllocRetry(window, ts, heap, 0, RulerListBytes((uint32_t)markers.size()));
-    auto r = h ? (RulerList*)BlockLock(heap, h) : nullptr;
-    if (!r) {
-        if (h) BlockFree(heap, h);
-        return false;
-    }
-    r->count = (uint8_t)markers.size();
-    r->reserved = 0;
-    if (!markers.empty()) memcpy(r->markers, markers.data(), markers.size() * sizeof(TabMarker));
-    BlockUnlock(heap, h);
-    if (!CaretLineCopy(ts, inst, heap, &l)) {
-        BlockFree(heap, h);
-        return false;
-    }
-    l.rulerList = h;
-    l.flags |= LineHasRuler;
-    StoreLineCopy(ts, heap, inst, inst->caretLine, l);
-    if (old) BlockFree(heap, old);
-    return true;
-}
-
-TabMarker MakeMarker(EditInstance* inst, PrinterInfo* printer, uint8_t kind, int32_t units) {
-    TabMarker m;
-    memset(&m, 0, sizeof m);
-    m.kind = kind;
-    m.positionUnits = units;
-    m.position = RtfUnitsToPixels(units, printer->dpiX, UnitsPerInch(inst));
-    return m;
-}
-
-int32_t IndentUnits(const std::vector<TabMarker>& markers, uint8_t kind, int32_t none) {
-    for (const TabMarker& m : markers)
-        if (m.kind == kind) return m.positionUnits;
-    return none;
-}
-
-// Sets an indent marker; the first-line indent moves with the left indent.
-bool RulerListSetIndent(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, PrinterInfo* printer,
-                        uint8_t kind, int32_t units) {
-    TextLine l;
-    if (!CaretLineCopy(ts, inst, heap, &l)) return false;
-    std::vector<TabMarker> markers = ReadMarkers(heap, l);
-    int32_t oldLeft = IndentUnits(markers, kIndentLeft, 0);
-    bool found = false;
-    for (TabMarker& m : markers) {
-        if (m.kind == kind) {
-            m = MakeMarker(inst, printer, kind, units);
-            found = true;
-        }
-    }
-    if (!found) markers.push_back(MakeMarker(inst, printer, kind, units));
-    if (kind == kIndentLeft) {
-        bool first = false;
-        for (TabMarker& m : markers) {
-            if (m.kind == kIndentFirst) {
-                m = MakeMarker(inst, printer, kIndentFirst, m.positionUnits + units - oldLeft);
-                first = true;
-            }
-        }
-        if (!first) markers.push_back(MakeMarker(inst, printer, kIndentFirst, units));
-    }
-    return WriteMarkers(window, ts, inst, heap, markers);
-}
-
-// Adds a tab stop; one already at that position takes the new kind.
-bool RulerListAddMarker(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, PrinterInfo* printer,
-                        uint8_t kind, int32_t units) {
-    TextLine l;
-    if (!CaretLineCopy(ts, inst, heap, &l)) return false;
-    std::vector<TabMarker> markers = ReadMarkers(heap, l);
-    for (TabMarker& m : markers) {
-        if (m.kind < kIndentLeft && m.positionUnits == units) {
-            m.kind = kind;
-            return WriteMarkers(window, ts, inst, heap, markers);
-        }
-    }
-    markers.push_back(MakeMarker(inst, printer, kind, units));
-    return WriteMarkers(window, ts, inst, heap, markers);
+    int32_t left = 0, right = 0, first = 0;
+    if (!CaretLineCopy(ts, inst, heap, &l)) return 0;
+    BlockHandle h = (l.flags & LineHasRuler) ? l.rulerList : 0;
+    const RulerList* list = h ? (const RulerList*)BlockLock(heap, h) : nullptr;
+    GetRulerIndentsDoc(inst, printer, list, &left, &right, &first);
+    if (list) BlockUnlock(heap, h);
+    return left;
 }
 
 // ---- Text.
@@ -747,39 +645,37 @@ LRESULT ApplyEvent(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
             st->flags &= (uint16_t)~RTFI_OWNMARKERS;
         }
         inst->caretItemKind = 0;
-        SetParaAlignment(ts, inst, heap, 0);
-        SetParaSpacing(ts, inst, heap, 0);
+        SetParaAlignment(ReaderContext(window, ts, inst, heap, sel, printer), 0);
+        SetParaSpacing(ReaderContext(window, ts, inst, heap, sel, printer), 0);
         return 0;
     }
-    case RTFN_QL: SetParaAlignment(ts, inst, heap, LineAlignLeft); return 0;
-    case RTFN_QR: SetParaAlignment(ts, inst, heap, LineAlignRight); return 0;
-    case RTFN_QC: SetParaAlignment(ts, inst, heap, LineAlignCentre); return 0;
-    case RTFN_QJ: SetParaAlignment(ts, inst, heap, LineAlignJustify); return 0;
+    case RTFN_QL: SetParaAlignment(ReaderContext(window, ts, inst, heap, sel, printer), LineAlignLeft); return 0;
+    case RTFN_QR: SetParaAlignment(ReaderContext(window, ts, inst, heap, sel, printer), LineAlignRight); return 0;
+    case RTFN_QC: SetParaAlignment(ReaderContext(window, ts, inst, heap, sel, printer), LineAlignCentre); return 0;
+    case RTFN_QJ: SetParaAlignment(ReaderContext(window, ts, inst, heap, sel, printer), LineAlignJustify); return 0;
     case RTFN_LI:
     case RTFN_RI:
     case RTFN_FI:
     case RTFN_ABSW: {
         if (inStyles || !outside) return 0;
         if (code == RTFN_FI && value == 0) return 0;
-        uint8_t kind = code == RTFN_LI ? kIndentLeft : code == RTFN_FI ? kIndentFirst : kIndentRight;
+        uint8_t kind = code == RTFN_LI ? TabIndentLeft : code == RTFN_FI ? TabIndentFirst : TabIndentRight;
         int32_t units;
         if (code == RTFN_LI) {
             units = RtfTwipsToUnits(value, upi);
         } else if (code == RTFN_RI) {
             units = (int32_t)inst->textWidthUnits - RtfTwipsToUnits(value < 0 ? 0 : value, upi);
         } else {
-            TextLine l;
-            int32_t left = 0;
-            if (CaretLineCopy(ts, inst, heap, &l)) left = IndentUnits(ReadMarkers(heap, l), kIndentLeft, 0);
-            units = left + RtfTwipsToUnits(value, upi);
+            units = LeftIndentUnits(ts, inst, heap, printer) + RtfTwipsToUnits(value, upi);
         }
-        if (!RulerListSetIndent(window, ts, inst, heap, printer, kind, units)) return -1;
+        IndentMoveRecord record = {units, 0, 0, kind};
+        if (!RulerListSetIndent(ReaderContext(window, ts, inst, heap, sel, printer), &record)) return -1;
         st->flags |= RTFI_OWNMARKERS;
         return 0;
     }
     case RTFN_SL: {
         int32_t a = value < 0 ? -value : value;
-        SetParaSpacing(ts, inst, heap, a < 360 ? 0 : a < 480 ? 1 : 2);
+        SetParaSpacing(ReaderContext(window, ts, inst, heap, sel, printer), a < 360 ? 0 : a < 480 ? 1 : 2);
         return 0;
     }
     case RTFN_TQR: st->pendingTabKind = 1; return 0;
@@ -787,9 +683,15 @@ LRESULT ApplyEvent(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
     case RTFN_TQDEC: st->pendingTabKind = 2; return 0;
     case RTFN_TX: {
         uint8_t kind = st->pendingTabKind;
-        st->pendingTabKind = kTabLeft;
+        st->pendingTabKind = TabLeft;
         if (inStyles || !outside) return 0;
-        if (!RulerListAddMarker(window, ts, inst, heap, printer, kind, RtfTwipsToUnits(value, upi))) return -1;
+        // A stop the paragraph already has (or one inside a column) is
+        // refused and the reading goes on.
+        ParaChangeRequest rq = {};
+        rq.position = RtfTwipsToUnits(value, upi);
+        rq.kind = kind;
+        rq.inUnits = 1;
+        RulerListAddMarker(ReaderContext(window, ts, inst, heap, sel, printer), &rq);
         st->flags |= RTFI_OWNMARKERS;
         return 0;
     }

@@ -138,6 +138,10 @@ struct FindState {
     uint32_t matchLine;
     uint16_t matchLength;
     uint16_t matchColumn;
+    // What the match rules read of the pattern when a later search reuses
+    // it: the text as compiled (bounded) and its folding.
+    uint8_t ignoreCase;
+    char pattern[257];
 };
 
 // The answer of the queries whose result has two 32-bit parts.

@@ -9,6 +9,7 @@
 #include "store/font_table.h"
 #include "store/measure.h"
 #include "store/record_pool.h"
+#include "store/tab_stops.h"
 
 namespace {
 
@@ -37,25 +38,11 @@ void UpdateMax(int32_t* widest, int32_t value) {
 void LineIndents(TextStore* ts, EditInstance* inst, PagedHeap* heap, const TextLine* line,
                  int32_t* firstIndent, int32_t* leftIndent, int32_t* rightIndent, int* paraStart) {
     uint16_t pb = line->prevBlock, po = line->prevOffset;
-    *firstIndent = 0;
-    *leftIndent = 0;
-    *rightIndent = inst->textWidthPx;
-    // The ruler list's left (kind 6), right (kind 7) and first-line (kind 9)
-    // markers, the last of a kind winning; never read past the list's block.
+    GetRulerIndents(inst, nullptr, leftIndent, rightIndent, firstIndent);
     if ((line->flags & LineHasRuler) && line->rulerList) {
         BlockHandle rl = line->rulerList;
-        if (auto list = (const uint8_t*)BlockLock(heap, rl)) {
-            auto header = (const HeapBlockHeader*)(list - sizeof(HeapBlockHeader));
-            uint32_t capacity = header->size > sizeof(HeapBlockHeader) ? header->size - sizeof(HeapBlockHeader) : 0;
-            const RulerList* r = (const RulerList*)list;
-            uint32_t n = capacity >= 2 ? r->count : 0;
-            if (n > (capacity - 2) / sizeof(TabMarker)) n = capacity >= 2 ? (capacity - 2) / sizeof(TabMarker) : 0;
-            for (uint32_t i = 0; i < n; ++i) {
-                const TabMarker& m = r->markers[i];
-                if (m.kind == 6) *leftIndent = m.position;
-                else if (m.kind == 7) *rightIndent = m.position;
-                else if (m.kind == 9) *firstIndent = m.position;
-            }
+        if (auto list = (const RulerList*)BlockLock(heap, rl)) {
+            GetRulerIndents(inst, list, leftIndent, rightIndent, firstIndent);
             BlockUnlock(heap, rl);
         }
     }
@@ -207,7 +194,13 @@ void CalcJustifySpaces(TextStore* ts, EditInstance* inst, PagedHeap* heap, const
             j = ts->justifyTable;
             j[0].screen = j[0].printer = 0;
             int32_t tsw = 0, tpw = 0;
-            MeasureDefaultTab(inst, &info, sx0 + sw, px0 + pw, &tsw, &tpw);
+            int columnStart = 0;
+            BlockHandle rl = (copy.flags & LineHasRuler) ? copy.rulerList : 0;
+            const RulerList* ruler = rl ? (const RulerList*)BlockLock(heap, rl) : nullptr;
+            FindNextTabStop(ts, inst, heap, &info, ruler, sx0 + sw, px0 + pw, BlockRef{rb, ro}, &run, &copy, text,
+                            (uint16_t)offset, copy.UsedLen, 0, 0, &columnStart, &tsw, &tpw);
+            if (ruler) BlockUnlock(heap, rl);
+            if (tsw < 0) tsw = 0;
             sw += tsw;
             pw += tpw;
         } else if (run.type >= RunLineDrawing && run.type <= RunObject) {
@@ -360,6 +353,8 @@ void LineOffsetToX(TextStore* ts, EditInstance* inst, PagedHeap* heap, const Pri
     int32_t sx = sx0, px = px0;
     auto text = (const uint8_t*)BlockLock(heap, copy.text);
     if (!text) return;
+    BlockHandle rl = (copy.flags & LineHasRuler) ? copy.rulerList : 0;
+    const RulerList* ruler = rl ? (const RulerList*)BlockLock(heap, rl) : nullptr;
     uint32_t counted = 0;
     uint16_t rb = copy.firstRunBlock, ro = copy.firstRunOffset;
     StyleRun last;
@@ -370,6 +365,7 @@ void LineOffsetToX(TextStore* ts, EditInstance* inst, PagedHeap* heap, const Pri
         last = *rp;
         MeasureRequest rq;
         InitRequest(&rq, ts, inst, heap, &info, &copy, text);
+        rq.ruler = ruler;
         rq.screenX = sx;
         rq.printerX = px;
         rq.run = {rb, ro};
@@ -395,6 +391,7 @@ void LineOffsetToX(TextStore* ts, EditInstance* inst, PagedHeap* heap, const Pri
             ts->fontTable->UnlockRecord((uint16_t)last.font);
         }
     }
+    if (ruler) BlockUnlock(heap, rl);
     BlockUnlock(heap, copy.text);
     *screenX = sx - sx0;
     *printerX = px - px0;

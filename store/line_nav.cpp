@@ -67,27 +67,10 @@ struct Indents {
     int32_t right;
 };
 
-// The indents a line's ruler list gives, in printer pixels: the left (kind
-// 6), right (kind 7) and first-line (kind 9) markers, the last of a kind
-// winning; without a list the values stay as given.
-void RulerIndents(PagedHeap* heap, const TextLine& l, int32_t* first, int32_t* left, int32_t* right) {
-    if (!(l.flags & LineHasRuler) || !l.rulerList) return;
-    auto list = (const RulerList*)BlockLock(heap, l.rulerList);
-    if (!list) return;
-    for (uint8_t i = 0; i < list->count; ++i) {
-        const TabMarker& m = list->markers[i];
-        if (m.kind == 6) *left = m.position;
-        else if (m.kind == 7) *right = m.position;
-        else if (m.kind == 9) *first = m.position;
-    }
-    BlockUnlock(heap, l.rulerList);
-}
-
 Indents LineStart(TextStore* ts, EditInstance* inst, PagedHeap* heap, const PrinterInfo& info, const TextLine& l) {
     int32_t first = 0, left = 0, right = 0;
     int paraStart = 0;
     LineIndents(ts, inst, heap, &l, &first, &left, &right, &paraStart);
-    RulerIndents(heap, l, &first, &left, &right);
     Indents r;
     r.printer = paraStart ? first : left;
     r.screen = kvconv::PrinterToScreen(r.printer, ScaleX(info));

@@ -12,6 +12,7 @@
 #include "store/conversions.h"
 #include "store/field_table.h"
 #include "store/font_table.h"
+#include "store/tab_stops.h"
 #include "store/line_metrics.h"
 #include "store/record_pool.h"
 
@@ -208,22 +209,13 @@ void MeasureTextItem(TextStore* ts, EditInstance* inst, const FontRecord* font, 
     *printerWidth = pw;
 }
 
-void MeasureDefaultTab(EditInstance* inst, const PrinterInfo* printer, int32_t screenX, int32_t printerX,
-                       int32_t* screenWidth, int32_t* printerWidth) {
-    PrinterInfo info;
-    MeasurePrinterInfo(inst, printer, &info);
-    int32_t tab = inst->defTabWidthPx;
-    if (tab <= 0) tab = (info.dpiX ? info.dpiX : kvconv::ScreenLogPixels(false)) / 2;
-    if (tab <= 0) tab = 48;
-    int32_t next = (printerX < 0 ? 0 : printerX / tab + 1) * tab;
-    *printerWidth = next - printerX;
-    int32_t sw = kvconv::PrinterToScreen(next, ScaleX(info)) - screenX;
-    *screenWidth = sw < 0 ? 0 : sw;
-}
-
 void MeasureTabItem(MeasureRequest* rq) {
+    int columnStart = 0;
     int32_t sw = 0, pw = 0;
-    MeasureDefaultTab(rq->inst, rq->printer, rq->screenX, rq->printerX, &sw, &pw);
+    uint16_t end = rq->line ? rq->line->UsedLen : 0;
+    FindNextTabStop(rq->ts, rq->inst, rq->heap, rq->printer, rq->ruler, rq->screenX, rq->printerX, rq->run,
+                    rq->runRecord, rq->line, rq->text, rq->start, end, rq->tabValue1, rq->tabValue2, &columnStart,
+                    &sw, &pw);
     if (sw < 0) sw = 0;
     rq->screenWidth = sw;
     rq->printerWidth = pw;

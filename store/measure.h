@@ -102,8 +102,3 @@ void MeasureObjectType6(EditInstance* inst, const PrinterInfo* printer, const Ob
                         int32_t* screenWidth, int32_t* printerWidth);
 void MeasureObjectType7(EditInstance* inst, const PrinterInfo* printer, const ObjectMetrics* object,
                         int32_t* screenWidth, int32_t* printerWidth);
-
-// The next tab stop after a printer position: the default tab width of the
-// page format (half an inch when it is 0). Gives the tab's widths.
-void MeasureDefaultTab(EditInstance* inst, const PrinterInfo* printer, int32_t screenX, int32_t printerX,
-                       int32_t* screenWidth, int32_t* printerWidth);

@@ -12,6 +12,7 @@
 #include "store/record_pool.h"
 #include "store/reflow.h"
 #include "store/style_runs.h"
+#include "store/tab_stops.h"
 
 namespace {
 
@@ -44,23 +45,6 @@ int32_t CaretXOf(TextStore* ts, EditInstance* inst, PagedHeap* heap, const Print
     const TextLine* l = LineCacheGet(ts, heap, inst, inst->caretLine.block, inst->caretLine.offset);
     if (!l) return inst->caretX;
     return CalcCaretX(ts, inst, heap, printer, inst->caretLine.block, inst->caretLine.offset, l, inst->caretColumn);
-}
-
-// A copy of the ruler list of a line, or 0.
-BlockHandle CopyRuler(HWND window, TextStore* ts, PagedHeap* heap, BlockHandle ruler) {
-    if (!ruler) return 0;
-    auto source = (const RulerList*)BlockLock(heap, ruler);
-    if (!source) return 0;
-    uint32_t bytes = RulerListBytes(source->count);
-    BlockUnlock(heap, ruler);
-    BlockHandle copy = BlockReAllocRetry(window, ts, heap, 0, bytes);
-    if (!copy) return 0;
-    source = (const RulerList*)BlockLock(heap, ruler);
-    void* target = BlockLock(heap, copy);
-    if (source && target) memcpy(target, source, bytes);
-    if (target) BlockUnlock(heap, copy);
-    if (source) BlockUnlock(heap, ruler);
-    return copy;
 }
 
 // Removes the selection before a typed character replaces it.  Until the
@@ -434,7 +418,7 @@ int TextSplitLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* hea
             N.rulerList = L.rulerList;
             N.flags |= LineHasRuler;
             if (copyRuler) {
-                lCopy = CopyRuler(window, ts, heap, L.rulerList);
+                DuplicateRulerList(window, ts, heap, L.rulerList, &lCopy);
                 L.rulerList = lCopy;
                 if (!lCopy) L.flags &= (uint16_t)~LineHasRuler;
             } else {
@@ -641,7 +625,7 @@ int TextNewLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap,
     uint16_t flags = (uint16_t)((L.flags & (LineAlignMask | LineSpacingMask | LineHardEnd)) | LineDisplay);
     BlockHandle ruler = 0;
     if ((L.flags & LineHasRuler) && L.rulerList) {
-        ruler = CopyRuler(window, ts, heap, L.rulerList);
+        DuplicateRulerList(window, ts, heap, L.rulerList, &ruler);
         if (ruler) flags |= LineHasRuler;
     }
     uint16_t nb = lRef.block, no = lRef.offset;

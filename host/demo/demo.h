@@ -26,3 +26,4 @@ void SaveWindowPicture(HWND hwnd, const wchar_t* file, const char* what);
 
 // The demo's steps, one file each.
 void DemoInput(const DemoContext& demo);  // keys, mouse selections, a picture
+void DemoParagraphs(const DemoContext& demo);  // the sample's tab columns measured, a word found
