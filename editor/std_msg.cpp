@@ -19,6 +19,7 @@
 #include "store/field_table.h"
 #include "store/font_table.h"
 #include "store/line_nav.h"
+#include "editor/page_format.h"
 #include "store/paged_heap.h"
 #include "store/record_pool.h"
 #include "store/style_runs.h"
@@ -219,6 +220,9 @@ static LRESULT OnSetText(HWND window, TextStore* ts, EditInstance* inst, EditSel
         CaretToDocStart(window, ts, inst, heap, sel, nullptr, 1);
         if (!EditorStillAlive(window, self)) return 0;
     }
+    // A new text is paginated again from its first line.
+    BlockRef first = FirstLineRef(ts, inst, heap);
+    SetReformatStart(inst, 0, 0, first.block, first.offset);
     // 5.
     inst->flagsC &= (uint16_t)~(FlagC_Held43 | FlagC_Held60 | FlagC_Held61 | FlagC_Held20 | FlagC_Held42);
     inst->flagsB = (uint16_t)((inst->flagsB & ~(FlagB_MayDraw | FlagB_NotifyHeld)) | saved);
