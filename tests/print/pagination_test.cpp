@@ -6,6 +6,7 @@
 #include <vector>
 #include "tests/print/print_fixture.h"
 #include "store/lx_notify_codes.h"
+#include "bench/rtf_gen.h"
 
 namespace {
 
@@ -165,6 +166,43 @@ TEST_F(PaginationTest, RefusedWhileTheDocumentIsNotReady) {
     EXPECT_EQ(HIWORD(SendMessageA(editor, LX_GETPAGES, 0, 0)), 0);
     MSG msg;
     EXPECT_FALSE(PeekMessageA(&msg, editor, LX_PAGINATESTEP, LX_PAGINATESTEP, PM_NOREMOVE));
+}
+
+// Generated documents of several fonts, sizes, spacings, pictures and hard
+// breaks, and the bundled sample: every page's lines fit, every hard break
+// starts a page, and the counters agree with the flags.
+TEST_F(PaginationTest, GeneratedDocumentsAndTheSampleFit) {
+    std::vector<std::string> files;
+    for (uint32_t seed : {7u, 20261226u}) {
+        std::string path = TempPath("kvpage", std::to_string(seed) + ".rtf");
+        WriteBytes(path, rtfgen::Generate(96 * 1024, seed));
+        files.push_back(path);
+    }
+    files.push_back(std::string(KV_SOURCE_DIR) + "/samples/sample.rtf");
+    for (const std::string& path : files) {
+        ASSERT_EQ(CheckedSend(editor, LX_LOADRTFFILE, 0, (LPARAM)path.c_str()), 1) << path;
+        SetPageMargins(editor);
+        parent.clear();
+        CheckedSend(editor, LX_PAGINATE, 0, 0);
+        std::vector<PrintedLine> lines = ReadLines(editor);
+        ASSERT_GT(lines.size(), 10u) << path;
+        ExpectPagesFit(lines, AvailableHeight(editor));
+        std::vector<size_t> starts = PageStarts(lines);
+        for (size_t i = 0; i + 1 < lines.size(); ++i)
+            if (lines[i].flags & LinePageBreak)
+                EXPECT_NE(std::find(starts.begin(), starts.end(), i + 1), starts.end()) << path << " line " << i;
+        uint32_t pages = (uint32_t)CheckedSend(editor, LX_GETPAGES, 0, 0);
+        EXPECT_EQ(HIWORD(pages), CountSoftEnds(lines) + CountHardBreaks(lines)) << path;
+        if (path.find("kvpage") != std::string::npos) {
+            EXPECT_GT(CountHardBreaks(lines), 0u) << path;
+            EXPECT_GT(CountSoftEnds(lines), 2u) << path;
+        }
+        // The last page: the caret at the document's end is on it.
+        CheckedSend(editor, LX_GOTOPAGE, 0xFFFF, 0);
+        EXPECT_EQ(LOWORD(CheckedSend(editor, LX_GETPAGES, 0, 0)), starts.size() - 1) << path;
+        ExpectSound(editor);
+    }
+    for (size_t i = 0; i + 1 < files.size(); ++i) DeleteFileA(files[i].c_str());
 }
 
 // Runs the posted background steps to the end, checking that each step
