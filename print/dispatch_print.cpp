@@ -4,6 +4,9 @@
 #include "editor/message_table.h"
 #include "print/page_measure.h"
 #include "print/pagination.h"
+#include "print/print_draw.h"
+#include "print/print_job.h"
+#include "print/print_records.h"
 #include "print/printer_select.h"
 #include "print/printer_table.h"
 
@@ -102,5 +105,37 @@ LRESULT LxOnPaginateStep(const LxDispatchArgs& a) {
 LRESULT LxOnGotoPage(const LxDispatchArgs& a) {
     if (!DocumentReady(a.inst)) return 0;
     GotoPage(a.window, a.store, a.inst, a.inst->heap, a.selection, nullptr, (uint32_t)a.wParam);
+    return 0;
+}
+
+// Printing.
+LRESULT LxOnPrint(const LxDispatchArgs& a) {
+    UpdateWindow(a.window);
+    return PrintControl(a.window, a.store, a.inst, a.inst->heap, a.selection, nullptr, (int)(a.wParam & 0xFF),
+                        (PrintRequest*)a.lParam);
+}
+
+LRESULT LxOnPrintNextRecord(const LxDispatchArgs& a) {
+    return (LRESULT)PrintNextRecord(a.window, a.store, a.inst, a.inst->heap, nullptr, nullptr);
+}
+
+// Only the editor's own current record is drawn: any other address is refused.
+LRESULT LxOnPrintDrawRecord(const LxDispatchArgs& a) {
+    PrintRun* run = EditorPrintRun(a.inst, false);
+    if (!run || !run->record || (PrintOutputRecord*)a.lParam != run->record) return 0;
+    PrintDrawRecord(a.window, a.store, a.inst, a.inst->heap, run->record, nullptr);
+    return 0;
+}
+
+LRESULT LxOnPrintJob(const LxDispatchArgs& a) {
+    SetupPrintJob(a.window, a.inst, (PrintJobInfo*)a.lParam, (int)a.wParam);
+    return 0;
+}
+
+LRESULT LxOnShowPrintPage(const LxDispatchArgs& a) {
+    if (PrintRun* run = EditorPrintRun(a.inst, false)) {
+        run->counter = (uint16_t)a.wParam;
+        ShowPrintPage(a.inst);
+    }
     return 0;
 }

@@ -188,9 +188,11 @@ TEST_F(PaginationTest, GeneratedDocumentsAndTheSampleFit) {
         ASSERT_GT(lines.size(), 10u) << path;
         ExpectPagesFit(lines, AvailableHeight(editor));
         std::vector<size_t> starts = PageStarts(lines);
-        for (size_t i = 0; i + 1 < lines.size(); ++i)
-            if (lines[i].flags & LinePageBreak)
+        for (size_t i = 0; i + 1 < lines.size(); ++i) {
+            if (lines[i].flags & LinePageBreak) {
                 EXPECT_NE(std::find(starts.begin(), starts.end(), i + 1), starts.end()) << path << " line " << i;
+            }
+        }
         uint32_t pages = (uint32_t)CheckedSend(editor, LX_GETPAGES, 0, 0);
         EXPECT_EQ(HIWORD(pages), CountSoftEnds(lines) + CountHardBreaks(lines)) << path;
         if (path.find("kvpage") != std::string::npos) {
