@@ -139,3 +139,12 @@ LRESULT LxOnShowPrintPage(const LxDispatchArgs& a) {
     }
     return 0;
 }
+
+LRESULT LxOnPrinterChanged(const LxDispatchArgs& a) {
+    ApplyPrinterChange(a.window, a.store, a.inst, a.inst->heap, a.selection, nullptr);
+    return 0;
+}
+
+LRESULT LxOnGetPrinterDevNames(const LxDispatchArgs& a) {
+    return (LRESULT)GetPrinterDevNames(a.inst->printerIndex, (uint32_t*)a.lParam);
+}

@@ -29,3 +29,15 @@ uint32_t GetPrinterClipSize(EditInstance* inst, const PrinterInfo* info);
 // Tells every editor of the same module as `window` that its printer changed
 // (LX_PRINTERCHANGED).
 void BroadcastPrinterChange(HWND window);
+
+struct EditSelection;
+// A new 72-byte DEVNAMES block of the editor's entry and a copy of its
+// DEVMODE (0 without one) into pair[0] and pair[1]; the caller owns both.
+uint32_t* GetPrinterDevNames(uint16_t index, uint32_t* pair);
+// The editor follows its printer: page measures in printer pixels, fonts,
+// margins outside the unprintable border, field widths and tab stops, the
+// re-fit with word wrap, and pagination from the first line.
+void ApplyPrinterChange(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                        const PrinterInfo* printer);
+// Field widths and tab stops measured again for a new printer scale.
+void RemeasureForPrinter(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, const PrinterInfo* printer);

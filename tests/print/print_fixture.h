@@ -83,3 +83,23 @@ inline void SetPageMargins(HWND editor, uint16_t margin = 2000) {
     SendMessageA(editor, LX_SETMARGINS, 0, (LPARAM)(margin | (uint32_t)margin << 16));
     SendMessageA(editor, LX_SETRIGHTBOTTOMMARGINS, 0, (LPARAM)(margin | (uint32_t)margin << 16));
 }
+
+// Checks the page ends the flags make against the available height: each
+// page's lines fit, and the first line of a page that no hard break starts
+// would not have fitted on the page before (unless that page is empty).
+inline void ExpectPagesFit(const std::vector<PrintedLine>& lines, uint32_t available) {
+    std::vector<size_t> starts = PageStarts(lines);
+    for (size_t p = 0; p < starts.size(); ++p) {
+        size_t end = p + 1 < starts.size() ? starts[p + 1] : lines.size();
+        uint64_t sum = 0;
+        for (size_t i = starts[p]; i < end; ++i) sum += lines[i].height;
+        // A single line taller than a page stands alone.
+        if (end - starts[p] > 1) {
+            EXPECT_LE(sum, available) << "page " << p;
+        }
+        if (p + 1 < starts.size() && !(lines[end - 1].flags & LinePageBreak) && end < lines.size()) {
+            EXPECT_GT(sum + lines[end].height, available) << "page " << p << " ended early";
+        }
+    }
+}
+
