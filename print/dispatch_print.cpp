@@ -148,3 +148,10 @@ LRESULT LxOnPrinterChanged(const LxDispatchArgs& a) {
 LRESULT LxOnGetPrinterDevNames(const LxDispatchArgs& a) {
     return (LRESULT)GetPrinterDevNames(a.inst->printerIndex, (uint32_t*)a.lParam);
 }
+
+// Refused while any editor of the process is printing.
+LRESULT LxOnReleasePrinterDCs(const LxDispatchArgs& a) {
+    if (gRunningPrintJobs > 0 || !gPrinterTable) return 0;
+    gPrinterTable->DeleteDCs(a.inst->printerIndex);
+    return 1;
+}

@@ -1,0 +1,142 @@
+// The record stream driven by hand: LX_PRINT mode 1 into a memory context,
+// LX_PRINTNEXTRECORD and LX_PRINTDRAWRECORD, then mode 0.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "tests/print/print_fixture.h"
+#include "print/print_records.h"
+
+namespace {
+
+std::string DataFile(const char* name) { return std::string(KV_SOURCE_DIR) + "/tests/data/print/" + name; }
+
+struct Item {
+    int type;
+    std::string text;
+    int32_t baseline, height, x, y, width;
+};
+
+struct RecordTest : ::testing::Test {
+    ParentRecorder parent;
+    HWND editor = nullptr;
+    MemorySurface surface{800, 600};
+    void SetUp() override {
+        editor = MakeEditor(parent.hwnd());
+        ASSERT_TRUE(editor);
+        SetPageMargins(editor);
+        surface.Fill(RGB(255, 255, 255));
+    }
+    void TearDown() override {
+        SendMessageA(editor, LX_PRINT, 0, 0);
+        DestroyWindow(editor);
+    }
+    LRESULT Begin(RECT rect) {
+        struct { HDC dc; RECT rect; } head = {surface.dc, rect};
+        return CheckedSend(editor, LX_PRINT, 1, (LPARAM)&head);
+    }
+    // Every record of the run, each drawn after it was read.
+    std::vector<Item> Drain(bool draw = true) {
+        std::vector<Item> items;
+        for (int guard = 0; guard < 10000; ++guard) {
+            auto rec = (PrintOutputRecord*)CheckedSend(editor, LX_PRINTNEXTRECORD, 0, 0);
+            if (!rec) break;
+            items.push_back({rec->type, std::string(rec->text, rec->textLength), rec->baseline, rec->height, rec->x,
+                             rec->y, rec->width});
+            EXPECT_EQ(rec->dc, surface.dc);
+            if (draw) CheckedSend(editor, LX_PRINTDRAWRECORD, 0, (LPARAM)rec);
+        }
+        return items;
+    }
+};
+
+std::string Types(const std::vector<Item>& items) {
+    std::string s;
+    for (const Item& i : items) s += std::to_string(i.type) + (i.text.empty() ? "" : ":" + i.text) + " ";
+    return s;
+}
+
+TEST_F(RecordTest, TextLinesGiveTextAndLineEndRecords) {
+    SendMessageA(editor, WM_SETTEXT, 0, (LPARAM)"ab\r\ncd\r\nlast");
+    ASSERT_EQ(Begin({10, 20, 700, 580}), 1);
+    std::vector<Item> items = Drain();
+    EXPECT_EQ(Types(items), "0:ab 2 0:cd 2 0:last ");
+    ASSERT_EQ(items.size(), 5u);
+    // Each line lies below the one before by its printer height.
+    EXPECT_EQ(items[0].y, 0);
+    EXPECT_EQ(items[2].y, items[1].height);
+    EXPECT_EQ(items[4].y, items[1].height + items[3].height);
+    CheckedSend(editor, LX_GOTOLINE, 0, 0);
+    EXPECT_EQ((uint32_t)items[1].height, (uint32_t)SendMessageA(editor, LX_GETPARAHEIGHT, 0, 0));
+    // The text's advance is its printer width, from the line's indent.
+    EXPECT_GT(items[0].width, 0);
+    EXPECT_EQ(items[0].x, 0);
+    // Ink where the first line was drawn, none left of the body.
+    EXPECT_GT(surface.Dark(10, 20, 10 + items[0].width, 20 + items[1].height), 0);
+    EXPECT_EQ(surface.Dark(0, 0, 10, 600), 0);
+    EXPECT_EQ(CheckedSend(editor, LX_PRINT, 0, 0), 1);
+}
+
+TEST_F(RecordTest, AHardBreakGivesExactlyOnePageEnd) {
+    SendMessageA(editor, WM_SETTEXT, 0, (LPARAM)"one\r\n\ftwo\r\nthree");
+    ASSERT_EQ(Begin({0, 0, 700, 580}), 1);
+    std::vector<Item> items = Drain();
+    EXPECT_EQ(Types(items), "0:one 1 0:two 2 0:three ");
+    // The new page starts at its top.
+    ASSERT_GE(items.size(), 3u);
+    EXPECT_EQ(items[2].y, 0);
+}
+
+TEST_F(RecordTest, LinesTallerThanTheBodyChangeThePageOnceEach) {
+    SendMessageA(editor, WM_SETTEXT, 0, (LPARAM)"one\r\ntwo\r\nthree");
+    ASSERT_EQ(Begin({0, 0, 700, 5}), 1);
+    std::vector<Item> items = Drain();
+    // Each line is laid on its page; the overflowing line end changes the page after it.
+    EXPECT_EQ(Types(items), "0:one 2 0:two 2 0:three ");
+    for (const Item& i : items) EXPECT_EQ(i.y, 0);
+}
+
+TEST_F(RecordTest, SuperscriptIsRaisedAndSubscriptLowered) {
+    ASSERT_EQ(CheckedSend(editor, LX_LOADRTFFILE, 0, (LPARAM)DataFile("scripts.rtf").c_str()), 1);
+    ASSERT_EQ(Begin({0, 0, 700, 580}), 1);
+    std::vector<Item> items = Drain();
+    int32_t plain = 0, up = 0, down = 0;
+    bool seenUp = false, seenDown = false;
+    for (const Item& i : items) {
+        if (i.text.find("plain") != std::string::npos) plain = i.baseline;
+        if (i.text == "up") { up = i.baseline; seenUp = true; }
+        if (i.text == "down") { down = i.baseline; seenDown = true; }
+    }
+    ASSERT_TRUE(seenUp) << Types(items);
+    ASSERT_TRUE(seenDown) << Types(items);
+    EXPECT_LT(up, plain);
+    EXPECT_GT(down, plain);
+}
+
+TEST_F(RecordTest, RunsThatCannotBeginAndForeignRecords) {
+    // Mode 5 needs a request.
+    EXPECT_EQ(CheckedSend(editor, LX_PRINT, 5, 0), 0);
+    // A document of nothing but marked lines has nothing to print.
+    SendMessageA(editor, WM_SETTEXT, 0, (LPARAM)"hidden");
+    CheckedSend(editor, LX_SETLINEFLAG2000, 1, 0);
+    EXPECT_EQ(Begin({0, 0, 700, 580}), 0);
+    EXPECT_EQ(CheckedSend(editor, LX_PRINTNEXTRECORD, 0, 0), 0);
+    // Ending a run that is not open changes no count: a later run still
+    // keeps the printer's contexts.
+    EXPECT_EQ(CheckedSend(editor, LX_PRINT, 0, 0), 1);
+    EXPECT_EQ(CheckedSend(editor, LX_PRINT, 0, 0), 1);
+    SendMessageA(editor, WM_SETTEXT, 0, (LPARAM)"shown");
+    ASSERT_EQ(Begin({0, 0, 700, 580}), 1);
+    EXPECT_EQ(CheckedSend(editor, LX_RELEASEPRINTERDCS, 0, 0), 0);
+    // A record address that is not the editor's own draws nothing.
+    auto rec = (PrintOutputRecord*)CheckedSend(editor, LX_PRINTNEXTRECORD, 0, 0);
+    ASSERT_TRUE(rec);
+    std::vector<uint8_t> copy((uint8_t*)rec, (uint8_t*)rec + kPrintRecordHead + rec->textLength);
+    CheckedSend(editor, LX_PRINTDRAWRECORD, 0, (LPARAM)copy.data());
+    EXPECT_EQ(surface.Dark(0, 0, 800, 600), 0);
+    CheckedSend(editor, LX_PRINTDRAWRECORD, 0, (LPARAM)rec);
+    EXPECT_GT(surface.Dark(0, 0, 800, 600), 0);
+    EXPECT_EQ(CheckedSend(editor, LX_PRINT, 0, 0), 1);
+    EXPECT_EQ(CheckedSend(editor, LX_RELEASEPRINTERDCS, 0, 0), 1);
+}
+
+}  // namespace
