@@ -23,6 +23,17 @@ constexpr uint32_t kMaxWalk = 0x7FFFFFFF;
 
 bool SameRef(BlockRef a, BlockRef b) { return a.block == b.block && a.offset == b.offset; }
 
+bool EndsParagraph(const TextLine& l) { return (l.flags & LineHardEnd) && !(l.flags & LineContinues); }
+
+// The justified printer width of the blank at a column, or -1 without an entry.
+int32_t JustifiedBlank(const TextStore* ts, uint32_t column) {
+    const JustifyEntry* j = ts->justifyTable;
+    if (!j) return -1;
+    for (uint32_t i = 1; i <= j[0].offset; ++i)
+        if (j[i].offset == column) return j[i].printerJustified;
+    return -1;
+}
+
 // Lines the print run skips: hidden lines, and marked lines unless they print.
 bool Skipped(const EditInstance* inst, const TextLine& l) {
     return (l.flags & LineHidden) || ((l.flags & LineFlag2000) && !(inst->flagsD & FlagD_OutputFlag));
@@ -103,6 +114,10 @@ PrintOutputRecord* TextItem(TextStore* ts, EditInstance* inst, PagedHeap* heap, 
     rec->textLength = (uint16_t)length;
     for (uint32_t i = 0; i < length; ++i) {
         run->advances[i] = widths ? widths[(uint8_t)rec->text[i]] : 0;
+        if (run->justified && rec->text[i] == ' ') {
+            int32_t j = JustifiedBlank(ts, run->item + i);
+            if (j >= 0) run->advances[i] = j;
+        }
         width += run->advances[i];
     }
     if (font) ts->fontTable->UnlockRecord((uint16_t)sr.font);
@@ -397,8 +412,17 @@ void BeginPageLayout(TextStore* ts, EditInstance* inst, PagedHeap* heap, const P
     run->run = BlockRef{line.firstRunBlock, line.firstRunOffset};
     TextLine copy = line;
     CalcLineMetrics(ts, inst, heap, printer, &copy, &run->lineHeight, &run->lineExtra, &run->lineAscent);
+    run->justified = false;
     if (line.UsedLen > 0) {
         uint16_t align = line.flags & LineAlignMask;
+        if (align == LineAlignJustify && !EndsParagraph(line)) {
+            // The blanks of a justified line share its free space.
+            if (auto text = (const uint8_t*)BlockLock(heap, line.text)) {
+                CalcJustifySpaces(ts, inst, heap, printer, &line, text);
+                BlockUnlock(heap, line.text);
+                run->justified = ts->justifyTable && ts->justifyTable[0].offset > 0;
+            }
+        }
         if (align == LineAlignRight || align == LineAlignCentre) {
             int32_t offset = 0;
             int32_t end = LayoutLineForPrint(ts, inst, heap, printer, run->line, &line, 0, line.UsedLen, &offset);

@@ -116,6 +116,7 @@ struct PrintRun {
     BlockRef reached;
     uint32_t used;
     uint8_t groupLevel;
+    bool justified;              // the line's blanks take the justification table's widths
     int32_t* advances;
     uint32_t advanceCapacity;
     const PrintRequest* request; // the request of the page loop, or none

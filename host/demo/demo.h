@@ -23,3 +23,5 @@ bool SavePng(HWND hwnd, const wchar_t* file);
 // Repaints the window and its children at once and saves the picture;
 // prints what was saved under `what`.
 void SaveWindowPicture(HWND hwnd, const wchar_t* file, const char* what);
+// Prints the sample to the test printer and makes pictures of its pages.
+void DemoPrint(const DemoContext& demo);

@@ -112,6 +112,47 @@ TEST_F(RecordTest, SuperscriptIsRaisedAndSubscriptLowered) {
     EXPECT_GT(down, plain);
 }
 
+// A justified paragraph of two lines: the first line's blanks are wider
+// than the printer's blank, the paragraph's last line keeps plain blanks.
+TEST_F(RecordTest, JustifiedBlanksShareTheFreeSpace) {
+    SendMessageA(editor, LX_SETWORDWRAP, 1, 0);
+    ASSERT_EQ(CheckedSend(editor, LX_LOADRTFFILE, 0, (LPARAM)DataFile("justified.rtf").c_str()), 1);
+    ASSERT_GE(CheckedSend(editor, LX_GETLINECOUNT, 0, 0), 3);
+    ASSERT_EQ(Begin({0, 0, 2400, 3000}), 1);
+    std::vector<std::vector<int32_t>> blanks;  // the blank advances of each text record
+    std::vector<int32_t> rowWidths;
+    for (int guard = 0; guard < 1000; ++guard) {
+        auto rec = (PrintOutputRecord*)CheckedSend(editor, LX_PRINTNEXTRECORD, 0, 0);
+        if (!rec) break;
+        if (rec->type == PrintRecText) {
+            const int32_t* adv = (const int32_t*)(UINT_PTR)rec->advances;
+            std::vector<int32_t> b;
+            // (a wrapped line's trailing blank hangs in the margin, never stretched)
+            for (uint16_t i = 0; i + 1 < rec->textLength; ++i)
+                if (rec->text[i] == ' ') b.push_back(adv[i]);
+            blanks.push_back(b);
+            rowWidths.push_back(rec->x + rec->width);
+        }
+        CheckedSend(editor, LX_PRINTDRAWRECORD, 0, (LPARAM)rec);
+    }
+    // The paragraph's lines, then the document's last line "last".
+    ASSERT_GE(blanks.size(), 3u);
+    blanks.pop_back();
+    rowWidths.pop_back();
+    // The plain blank of the font, from the paragraph's last line.
+    const std::vector<int32_t>& tail = blanks.back();
+    ASSERT_FALSE(tail.empty());
+    int32_t plain = tail[0];
+    for (int32_t b : tail) EXPECT_EQ(b, plain);
+    // The other lines: wider blanks, and the lines end at the same right edge.
+    for (size_t l = 0; l + 1 < blanks.size(); ++l) {
+        ASSERT_FALSE(blanks[l].empty());
+        for (int32_t b : blanks[l]) EXPECT_GT(b, plain) << "line " << l;
+        EXPECT_NEAR(rowWidths[l], rowWidths[0], (int)blanks[l].size()) << "line " << l;
+    }
+    EXPECT_GT(rowWidths[0], rowWidths.back());
+}
+
 TEST_F(RecordTest, RunsThatCannotBeginAndForeignRecords) {
     // Mode 5 needs a request.
     EXPECT_EQ(CheckedSend(editor, LX_PRINT, 5, 0), 0);
