@@ -126,6 +126,7 @@ double PeerPageWalk(HWND parent, HINSTANCE self, const std::string& rtf, int pag
 }  // namespace
 
 int main() {
+    setvbuf(stdout, nullptr, _IONBF, 0);
     HINSTANCE self = GetModuleHandleA(nullptr);
     ZIZ_LibInit(self);
     HWND parent = MakeParent(self);

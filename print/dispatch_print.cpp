@@ -155,3 +155,8 @@ LRESULT LxOnReleasePrinterDCs(const LxDispatchArgs& a) {
     gPrinterTable->DeleteDCs(a.inst->printerIndex);
     return 1;
 }
+
+LRESULT LxOnGetRunText(const LxDispatchArgs& a) {
+    GetRunText(a.window, a.store, a.inst, a.inst->heap);
+    return 0;
+}

@@ -164,14 +164,16 @@ int DrawOutputMetafile(HWND window, EditInstance* inst, PrintOutputRecord* rec) 
 
 void PrintDrawRecord(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, PrintOutputRecord* rec,
                      const PrintRequest* request) {
-    (void)heap;
     PrintRun* run = EditorPrintRun(inst, false);
     if (!run || !rec) return;
     const int32_t bodyHeight = rec->page.bottom - rec->page.top;
     if (InRange(run, request)) {
         switch (rec->type) {
         case PrintRecText: DrawOutputText(ts, inst, rec); break;
-        case PrintRecPageEnd: ChangePage(window, inst, run, rec, request); break;
+        case PrintRecPageEnd:
+            GetRunText(window, ts, inst, heap);
+            ChangePage(window, inst, run, rec, request);
+            break;
         case PrintRecLineEnd:
             CallAbort(run, rec);
             if (rec->y + rec->height > bodyHeight) ChangePage(window, inst, run, rec, request);

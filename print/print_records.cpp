@@ -3,6 +3,7 @@
 #include "print/print_records.h"
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include "store/edit_instance.h"
 #include "store/conversions.h"
 #include "store/field_table.h"
@@ -554,4 +555,72 @@ PrintOutputRecord* PrintNextRecord(HWND window, TextStore* ts, EditInstance* ins
     inst->printPosWord = run->item;
     inst->printPosLong = run->lineNumber;
     return rec;
+}
+
+void GetRunText(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap) {
+    PrintRun* run = EditorPrintRun(inst, false);
+    if (!run || !run->open || IsLastLine(run->line.block, run->line.offset)) return;
+    TextLine line;
+    if (!ReadLine(ts, inst, heap, run->line.block, run->line.offset, &line)) return;
+    int32_t code = -1;
+    uint16_t itemType = 0;
+    bool typeSet = true;
+    std::string text;
+    if (line.kind == 1 || line.kind == 4 || line.kind == 6) {
+        code = 13;
+        typeSet = false;
+        if ((line.flags & LineHasParaText) && line.paraText) {
+            if (auto p = (const uint8_t*)BlockLock(heap, line.paraText)) {
+                auto header = (const HeapBlockHeader*)(p - sizeof(HeapBlockHeader));
+                uint32_t capacity = header->size > sizeof(HeapBlockHeader) ? header->size - sizeof(HeapBlockHeader) : 0;
+                uint32_t n = capacity >= 4 ? (uint32_t)(p[0] | p[1] << 8) : 0;
+                if (capacity >= 4 && n > capacity - 4) n = capacity - 4;
+                text.assign((const char*)p + 4, n);
+                BlockUnlock(heap, line.paraText);
+            }
+        }
+    } else if (StyleRun* rp = RunCacheGet(ts, heap, inst, line.firstRunBlock, line.firstRunOffset)) {
+        StyleRun sr = *rp;
+        itemType = sr.type;
+        switch (sr.type) {
+        case RunText:
+        case RunText2:
+            code = 0;
+            if (auto t = (const uint8_t*)BlockLock(heap, line.text)) {
+                uint32_t n = sr.wStyleLen < line.UsedLen ? sr.wStyleLen : line.UsedLen;
+                text.assign((const char*)t, n);
+                BlockUnlock(heap, line.text);
+            }
+            break;
+        case RunTab: code = 3; break;
+        case RunLineDrawing: code = 5; break;
+        case RunPicture:
+            code = 4;
+            if (auto pic = (const PictureObject*)BlockLock(heap, sr.object)) {
+                if (pic->sizeMode > 0) code = 8;
+                BlockUnlock(heap, sr.object);
+            }
+            break;
+        default:
+            if (sr.type >= RunObject) {
+                code = 6;
+                if (sr.type >= RunFieldFirst) {
+                    if (auto field = (const FieldObject*)BlockLock(heap, sr.object)) {
+                        text.assign(FieldOwnText(field), FieldOwnTextLength(field));
+                        BlockUnlock(heap, sr.object);
+                    }
+                }
+            }
+            break;
+        }
+    }
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, text.size() + 1);
+    if (char* out = block ? (char*)GlobalLock(block) : nullptr) {
+        memcpy(out, text.data(), text.size());
+        out[text.size()] = 0;
+        GlobalUnlock(block);
+    }
+    NotifyParent(window, LXN_RUNINFO, inst, (uint32_t)code, (uint32_t)(UINT_PTR)block, (uint32_t)text.size() + 1,
+                 typeSet ? itemType : inst->notifyItemType, line.kind, line.level);
+    if (block) GlobalFree(block);
 }

@@ -136,3 +136,7 @@ void BeginPageLayout(TextStore* ts, EditInstance* inst, PagedHeap* heap, const P
 bool AllocOutputRecord(PrintRun* run);
 // Frees the output record, deleting an undrawn text record's font.
 void FreeOutputRecord(PrintRun* run);
+// Tells the parent (LXN_RUNINFO) what the print cursor's line holds: its
+// first run's kind and text, or its paragraph-level text; nothing on the
+// document's last line or without a print run.
+void GetRunText(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap);

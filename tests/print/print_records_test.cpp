@@ -5,6 +5,7 @@
 #include <vector>
 #include "tests/print/print_fixture.h"
 #include "print/print_records.h"
+#include "store/lx_notify_codes.h"
 
 namespace {
 
@@ -74,6 +75,46 @@ TEST_F(RecordTest, TextLinesGiveTextAndLineEndRecords) {
     EXPECT_GT(surface.Dark(10, 20, 10 + items[0].width, 20 + items[1].height), 0);
     EXPECT_EQ(surface.Dark(0, 0, 10, 600), 0);
     EXPECT_EQ(CheckedSend(editor, LX_PRINT, 0, 0), 1);
+}
+
+// The parent hears what the print cursor's line holds.
+TEST_F(RecordTest, RunTextTellsTheCursorLine) {
+    SendMessageA(editor, WM_SETTEXT, 0, (LPARAM)"first line\r\n\tsecond\r\nlast");
+    struct Told { int kind; std::string text; LRESULT length; };
+    std::vector<Told> told;
+    parent.onNotify = [&](const RecordedNotify& n) -> LRESULT {
+        if (n.code == LXN_RUNINFO) {
+            HGLOBAL h = (HGLOBAL)(UINT_PTR)SendMessageA(n.from, LX_GETNOTIFYHANDLE, 0, 0);
+            const char* t = h ? (const char*)GlobalLock(h) : nullptr;
+            told.push_back({(int)(int16_t)SendMessageA(n.from, LX_GETNOTIFYRUNKIND, 0, 0), t ? t : "",
+                            SendMessageA(n.from, LX_GETNOTIFYTEXTLEN, 0, 0)});
+            if (t) GlobalUnlock(h);
+        }
+        return 0;
+    };
+    // Without a print run nothing is told.
+    CheckedSend(editor, LX_GETRUNTEXT, 0, 0);
+    EXPECT_TRUE(told.empty());
+    ASSERT_EQ(Begin({0, 0, 700, 580}), 1);
+    CheckedSend(editor, LX_GETRUNTEXT, 0, 0);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].kind, 0);
+    EXPECT_EQ(told[0].text, "first line");
+    EXPECT_EQ(told[0].length, 11);
+    // On the second line its first run is the tab.
+    for (int i = 0; i < 2; ++i) {
+        auto rec = (PrintOutputRecord*)CheckedSend(editor, LX_PRINTNEXTRECORD, 0, 0);
+        ASSERT_TRUE(rec);
+        CheckedSend(editor, LX_PRINTDRAWRECORD, 0, (LPARAM)rec);
+    }
+    CheckedSend(editor, LX_GETRUNTEXT, 0, 0);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[1].kind, 3);
+    // On the document's last line nothing is told.
+    Drain();
+    CheckedSend(editor, LX_GETRUNTEXT, 0, 0);
+    EXPECT_EQ(told.size(), 2u);
+    parent.onNotify = nullptr;
 }
 
 TEST_F(RecordTest, AHardBreakGivesExactlyOnePageEnd) {
