@@ -117,6 +117,51 @@ TEST_F(RecordTest, RunTextTellsTheCursorLine) {
     parent.onNotify = nullptr;
 }
 
+// A bitmap at its natural size: a record of type 4 whose advance is the
+// picture's printer width, drawn at the device's resolution.
+TEST_F(RecordTest, APictureIsDrawnWhereItsRecordSays) {
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 30, 20);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(mem, bitmap);
+    RECT all = {0, 0, 30, 20};
+    FillRect(mem, &all, (HBRUSH)GetStockObject(BLACK_BRUSH));
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    SendMessageA(editor, WM_SETTEXT, 0, (LPARAM)"x");
+    ASSERT_EQ(CheckedSend(editor, LX_INSERTPICTUREHANDLE, (WPARAM)bitmap, 0), 1);
+    DeleteObject(bitmap);
+    PrinterInfo info;
+    {
+        InstanceView inst(editor);
+        gPrinterTable->GetInfo(inst->printerIndex, &info);
+    }
+    ASSERT_EQ(Begin({100, 50, 700, 580}), 1);
+    PrintOutputRecord picture = {};
+    bool seen = false;
+    for (int guard = 0; guard < 100; ++guard) {
+        auto rec = (PrintOutputRecord*)CheckedSend(editor, LX_PRINTNEXTRECORD, 0, 0);
+        if (!rec) break;
+        if (rec->runType == RunPicture) {
+            picture = *rec;
+            seen = true;
+        }
+        CheckedSend(editor, LX_PRINTDRAWRECORD, 0, (LPARAM)rec);
+    }
+    ASSERT_TRUE(seen);
+    EXPECT_NEAR(picture.width, 30 * (int)info.scaleX / 1000, 1);
+    EXPECT_NEAR(picture.height, 20 * (int)info.scaleY / 1000, 1);
+    // At its natural size the picture keeps its pixels on a context of the
+    // screen's resolution; stretched it fills its item box.
+    ASSERT_TRUE(picture.type == PrintRecBitmap || picture.type == PrintRecBitmapStretched) << (int)picture.type;
+    int w = picture.type == PrintRecBitmap ? 30 : picture.width;
+    int h = picture.type == PrintRecBitmap ? 20 : picture.height;
+    int left = 100 + picture.x, top = 50 + picture.y + picture.baseline;
+    EXPECT_EQ(surface.Dark(left, top, left + w, top + h), w * h);
+    EXPECT_EQ(surface.Dark(left + w + 1, top, left + w + 40, top + h / 2), 0);
+}
+
 TEST_F(RecordTest, AHardBreakGivesExactlyOnePageEnd) {
     SendMessageA(editor, WM_SETTEXT, 0, (LPARAM)"one\r\n\ftwo\r\nthree");
     ASSERT_EQ(Begin({0, 0, 700, 580}), 1);
