@@ -110,8 +110,8 @@ double PeerPageWalk(HWND parent, HINSTANCE self, const std::string& rtf, int pag
     for (LRESULT i = 0; i < lines; ++i) {
         LRESULT ch = SendMessageA(edit, EM_LINEINDEX, (WPARAM)i, 0);
         POINTL pt = {};
-        LRESULT packed = SendMessageA(edit, EM_POSFROMCHAR, (WPARAM)ch, 0);
-        pt.y = (short)HIWORD(packed);
+        // The point form: the packed 16-bit form wraps past 32,767 pixels.
+        SendMessageA(edit, EM_POSFROMCHAR, (WPARAM)&pt, ch);
         if (pt.y - pageTop > pageHeight) {
             pageTop = pt.y;
             ++count;
@@ -119,23 +119,45 @@ double PeerPageWalk(HWND parent, HINSTANCE self, const std::string& rtf, int pag
     }
     double seconds = Now() - t0;
     *pages = count;
+    // What its page layout for a printer answers here: the first page's end.
+    char device[256] = {};
+    GetProfileStringA("windows", "device", "", device, sizeof device);
+    std::string d = device;
+    size_t c1 = d.find(','), c2 = d.find(',', c1 + 1);
+    HDC printer = c2 != std::string::npos ? CreateDCA(d.substr(c1 + 1, c2 - c1 - 1).c_str(), d.substr(0, c1).c_str(),
+                                                      d.substr(c2 + 1).c_str(), nullptr) : nullptr;
+    if (printer) {
+        FORMATRANGE fr = {};
+        fr.hdc = fr.hdcTarget = printer;
+        fr.rc = {1134, 1134, 11906 - 1134, 16838 - 1134};
+        fr.rcPage = {0, 0, 11906, 16838};
+        fr.chrg.cpMin = 0;
+        fr.chrg.cpMax = -1;
+        LRESULT end = SendMessageA(edit, EM_FORMATRANGE, FALSE, (LPARAM)&fr);
+        SendMessageA(edit, EM_FORMATRANGE, FALSE, 0);
+        Figure("richedit20_formatrange_first_page_end", (double)end, "chars");
+        Figure("richedit20_text_length", (double)SendMessageA(edit, WM_GETTEXTLENGTH, 0, 0), "chars");
+        DeleteDC(printer);
+    }
     DestroyWindow(edit);
     return seconds;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     setvbuf(stdout, nullptr, _IONBF, 0);
     HINSTANCE self = GetModuleHandleA(nullptr);
     ZIZ_LibInit(self);
     HWND parent = MakeParent(self);
+    const bool peerOnly = argc > 1 && strcmp(argv[1], "--peer") == 0;
     const size_t kSizes[] = {1u << 20, 10u << 20};
     const char* kNames[] = {"1mb", "10mb"};
     std::string rtf1;
     for (int i = 0; i < 2; ++i) {
         std::string doc = rtfgen::Generate(kSizes[i], 20261226u);
         if (i == 0) rtf1 = doc;
+        if (peerOnly) break;
         std::string path = TempPath(i == 0 ? "p1.rtf" : "p10.rtf");
         if (!WriteAll(path, doc)) return 1;
         HWND editor = MakeEditor(parent, self);
@@ -171,10 +193,10 @@ int main() {
         DestroyWindow(editor);
         DeleteFileA(path.c_str());
     }
-    Figure("editor_paginate_peak_working_set", PeakMb(), "MB");
+    if (!peerOnly) Figure("editor_paginate_peak_working_set", PeakMb(), "MB");
 
     // About 100 pages of plain lines, printed to the PostScript printer.
-    {
+    if (!peerOnly) {
         std::string text;
         for (int i = 0; i < 6300; ++i) text += "Linea " + std::to_string(i) + " de la prueba de impresion\r\n";
         HWND editor = MakeEditor(parent, self);
