@@ -70,7 +70,7 @@ LRESULT LxOnSetPrinter(const LxDispatchArgs& a) {
     int changed = 0;
     LRESULT result = 1;
     if (!a.lParam) {
-        SelectDefaultPrinter(a.window, a.store, inst, inst->heap, inst->printerIndex, &changed);
+        result = SelectDefaultPrinter(a.window, a.store, inst, inst->heap, inst->printerIndex, &changed) ? 1 : 0;
     } else {
         const uint32_t* pair = (const uint32_t*)a.lParam;
         result = SetPrinterFromDevNames(a.window, a.store, inst, inst->heap, (HGLOBAL)(UINT_PTR)pair[0],

@@ -26,16 +26,16 @@
 // a name cut short would select another printer.
 constexpr int kDeviceProfileMax = 63;
 
-void SelectDefaultPrinter(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap,
-                          uint16_t index, int* changed) {
+int SelectDefaultPrinter(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap,
+                         uint16_t index, int* changed) {
     *changed = 0;
     char value[256];
     DWORD len = GetProfileStringA("windows", "device", "", value, sizeof value);
     if (len > (DWORD)kDeviceProfileMax) len = 0, value[0] = 0;
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, len + 9);
-    if (!block) return;
+    if (!block) return 0;
     uint8_t* dn = (uint8_t*)GlobalLock(block);
-    if (!dn) { GlobalFree(block); return; }
+    if (!dn) { GlobalFree(block); return 0; }
     DEVNAMES* names = (DEVNAMES*)dn;
     char* text = (char*)dn + 8;
     memcpy(text, value, len);
@@ -53,9 +53,10 @@ void SelectDefaultPrinter(HWND window, TextStore* ts, EditInstance* inst, PagedH
     names->wOutputOffset = offsets[2];
     names->wDefault = 1;
     GlobalUnlock(block);
-    if (!SetPrinterFromDevNames(window, ts, inst, heap, block, nullptr, index, 1, changed))
-        NotifyParent(window, LXN_NOPRINTER, inst);
+    int selected = SetPrinterFromDevNames(window, ts, inst, heap, block, nullptr, index, 1, changed);
+    if (!selected) NotifyParent(window, LXN_NOPRINTER, inst);
     GlobalFree(block);
+    return selected;
 }
 
 // A copy of a DEVMODE block, or 0.

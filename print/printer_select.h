@@ -10,8 +10,9 @@ struct EditInstance;
 struct PagedHeap;
 
 // Makes the profile's default printer the entry's printer; notifies
-// LXN_NOPRINTER when that fails.  *changed tells that the page layout changed.
-void SelectDefaultPrinter(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap,
+// LXN_NOPRINTER when that fails (answer 0).  *changed tells that the page
+// layout changed.
+int SelectDefaultPrinter(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap,
                           uint16_t index, int* changed);
 // Sets the entry from a DEVNAMES block and an optional DEVMODE block (the
 // caller keeps both).  1 when a printer information context was obtained.

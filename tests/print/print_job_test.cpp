@@ -214,6 +214,8 @@ TEST_F(PrintExclusive, NoPrinterReportsTheFailureAndChangesNothing) {
     SendMessageA(editor, WM_WININICHANGE, 0, (LPARAM)"windows");
     std::vector<UINT> codes = parent.codes();
     EXPECT_NE(std::find(codes.begin(), codes.end(), (UINT)LXN_NOPRINTER), codes.end());
+    // Selecting the default printer fails too.
+    EXPECT_EQ(SendMessageA(editor, LX_SETPRINTER, 0, 0), 0);
     {
         SpoolFile spool("noprinter");
         EXPECT_EQ(SendMessageA(editor, LX_PRINT, 4, 0), 0);
@@ -225,6 +227,7 @@ TEST_F(PrintExclusive, NoPrinterReportsTheFailureAndChangesNothing) {
     EXPECT_EQ(SendMessageA(editor, LX_GETMODIFIED, 0, 0), modified);
     WriteProfileStringA("windows", "device", device);
     SendMessageA(editor, WM_WININICHANGE, 0, (LPARAM)"windows");
+    EXPECT_EQ(SendMessageA(editor, LX_SETPRINTER, 0, 0), 1);
     SpoolFile spool("printerback");
     EXPECT_EQ(SendMessageA(editor, LX_PRINT, 4, 0), 1);
     EXPECT_GE(spool.Pages(), 1);
