@@ -5,6 +5,7 @@
 #include <vector>
 #include "tests/print/print_fixture.h"
 #include "print/print_records.h"
+#include "print/print_job.h"
 #include "store/lx_notify_codes.h"
 
 namespace {
@@ -160,6 +161,39 @@ TEST_F(RecordTest, APictureIsDrawnWhereItsRecordSays) {
     int left = 100 + picture.x, top = 50 + picture.y + picture.baseline;
     EXPECT_EQ(surface.Dark(left, top, left + w, top + h), w * h);
     EXPECT_EQ(surface.Dark(left + w + 1, top, left + w + 40, top + h / 2), 0);
+}
+
+// A job set up by the client: the printing dialog with its page counter,
+// the owner disabled while it runs, everything back when it ends.
+TEST_F(RecordTest, AClientJobShowsThePrintingDialog) {
+    PrintJobInfo job = {};
+    job.dc = surface.dc;
+    job.owner = parent.hwnd();
+    job.page = 5;
+    job.documentName = "informe.lxd";
+    EXPECT_EQ(CheckedSend(editor, LX_PRINTJOB, 0, (LPARAM)&job), 0);
+    HWND dialog = FindWindowA(nullptr, "Imprimir");
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(IsWindowVisible(dialog));
+    EXPECT_FALSE(IsWindowEnabled(parent.hwnd()));
+    char text[128] = {};
+    GetDlgItemTextA(dialog, 131, text, sizeof text);
+    EXPECT_STREQ(text, "Imprimir p\xe1gina 5 de");
+    GetDlgItemTextA(dialog, 132, text, sizeof text);
+    EXPECT_STREQ(text, "'informe.lxd'");
+    GetDlgItemTextA(dialog, 133, text, sizeof text);
+    PrinterInfo info;
+    {
+        InstanceView inst(editor);
+        gPrinterTable->GetInfo(inst->printerIndex, &info);
+    }
+    EXPECT_EQ(std::string(text), std::string("en ") + (info.names + info.deviceOffset) + " ");
+    EXPECT_EQ(CheckedSend(editor, LX_SHOWPRINTPAGE, 7, 0), 0);
+    GetDlgItemTextA(dialog, 131, text, sizeof text);
+    EXPECT_STREQ(text, "Imprimir p\xe1gina 7 de");
+    EXPECT_EQ(CheckedSend(editor, LX_PRINTJOB, 1, 0), 0);
+    EXPECT_FALSE(IsWindow(dialog));
+    EXPECT_TRUE(IsWindowEnabled(parent.hwnd()));
 }
 
 TEST_F(RecordTest, AHardBreakGivesExactlyOnePageEnd) {
