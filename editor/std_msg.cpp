@@ -21,6 +21,7 @@
 #include "store/field_table.h"
 #include "store/font_table.h"
 #include "store/line_nav.h"
+#include "editor/page_format.h"
 #include "store/paged_heap.h"
 #include "store/record_pool.h"
 #include "store/style_runs.h"
@@ -35,6 +36,7 @@
 #include "editor/scroll_bars.h"
 #include "editor/view_settings.h"
 #include "control/library.h"
+#include "editor/message_table.h"
 #include "print/printer_select.h"
 #include "print/printer_table.h"
 #include "store/document.h"
@@ -104,8 +106,22 @@ static LRESULT OnWinIniChange(HWND window, LPARAM lParam, TextStore* ts, EditIns
     if (!IsSystemDefaultPrinter(inst->printerIndex)) return 0;
     int changed = 0;
     SelectDefaultPrinter(window, ts, inst, inst->heap, inst->printerIndex, &changed);
-    // TODO: when the layout changed, re-measure for the printer and tell the
-    // header and footer panes, once printer changes are applied.
+    if (!changed) return 0;
+    // The editor follows the new printer with no pane active, then its panes
+    // each with itself marked active while it is told.
+    HGLOBAL self = EditorInstanceHandle(window);
+    uint16_t saved = inst->flagsE & FlagE_PaneMask;
+    inst->flagsE &= (uint16_t)~FlagE_PaneMask;
+    ApplyPrinterChange(window, ts, inst, inst->heap, &inst->selection, nullptr);
+    if (!EditorStillAlive(window, self)) return 0;
+    HWND panes[2] = {inst->headerPane, inst->footerPane};
+    for (int i = 0; i < 2; ++i) {
+        if (!panes[i] || !IsWindow(panes[i])) continue;
+        inst->flagsE = (uint16_t)((inst->flagsE & ~FlagE_PaneMask) | ((i + 1) << FlagE_PaneShift));
+        SendMessageA(panes[i], LX_PRINTERCHANGED, 0, 0);
+        if (!EditorStillAlive(window, self)) return 0;
+    }
+    inst->flagsE = (uint16_t)((inst->flagsE & ~FlagE_PaneMask) | saved);
     return 0;
 }
 
@@ -221,6 +237,9 @@ static LRESULT OnSetText(HWND window, TextStore* ts, EditInstance* inst, EditSel
         CaretToDocStart(window, ts, inst, heap, sel, nullptr, 1);
         if (!EditorStillAlive(window, self)) return 0;
     }
+    // A new text is paginated again from its first line.
+    BlockRef first = FirstLineRef(ts, inst, heap);
+    SetReformatStart(inst, 0, 0, first.block, first.offset);
     // 5.
     inst->flagsC &= (uint16_t)~(FlagC_Held43 | FlagC_Held60 | FlagC_Held61 | FlagC_Held20 | FlagC_Held42);
     inst->flagsB = (uint16_t)((inst->flagsB & ~(FlagB_MayDraw | FlagB_NotifyHeld)) | saved);

@@ -392,7 +392,8 @@ int TxClearDocument(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* h
             if (r->type < RunLineDrawing) r->wStyleLen = 0;  // the mark itself is not covered
     if ((line->flags & LineHasRuler) && line->rulerList) BlockFree(heap, line->rulerList);
     line->rulerList = 0;
-    line->flags = (uint16_t)((line->flags & ~(LineHasRuler | LinePageBreak)) | LineDisplay | LineHardEnd);
+    line->flags = (uint16_t)((line->flags & ~(LineHasRuler | LinePageBreak | LinePageStart | LineHidden | LineFlag2000)) |
+                            LineDisplay | LineHardEnd);
     int32_t delta = CalcLineHeight(ts, inst, heap, line, 0);
     AddDocHeight(inst, delta);
     int32_t height = line->ascent + line->descent;

@@ -5,6 +5,13 @@
 #include "editor/message_table.h"
 #include "editor/notify.h"
 #include "store/conversions.h"
+#include "store/field_table.h"
+#include "store/font_table.h"
+#include "store/line_nav.h"
+#include "store/record_pool.h"
+#include "store/reflow.h"
+#include "store/style_runs.h"
+#include "editor/page_format.h"
 #include <stdlib.h>
 #include <string.h>
 
@@ -19,16 +26,16 @@
 // a name cut short would select another printer.
 constexpr int kDeviceProfileMax = 63;
 
-void SelectDefaultPrinter(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap,
-                          uint16_t index, int* changed) {
+int SelectDefaultPrinter(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap,
+                         uint16_t index, int* changed) {
     *changed = 0;
     char value[256];
     DWORD len = GetProfileStringA("windows", "device", "", value, sizeof value);
     if (len > (DWORD)kDeviceProfileMax) len = 0, value[0] = 0;
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, len + 9);
-    if (!block) return;
+    if (!block) return 0;
     uint8_t* dn = (uint8_t*)GlobalLock(block);
-    if (!dn) { GlobalFree(block); return; }
+    if (!dn) { GlobalFree(block); return 0; }
     DEVNAMES* names = (DEVNAMES*)dn;
     char* text = (char*)dn + 8;
     memcpy(text, value, len);
@@ -46,9 +53,10 @@ void SelectDefaultPrinter(HWND window, TextStore* ts, EditInstance* inst, PagedH
     names->wOutputOffset = offsets[2];
     names->wDefault = 1;
     GlobalUnlock(block);
-    if (!SetPrinterFromDevNames(window, ts, inst, heap, block, nullptr, index, 1, changed))
-        NotifyParent(window, LXN_NOPRINTER, inst);
+    int selected = SetPrinterFromDevNames(window, ts, inst, heap, block, nullptr, index, 1, changed);
+    if (!selected) NotifyParent(window, LXN_NOPRINTER, inst);
     GlobalFree(block);
+    return selected;
 }
 
 // A copy of a DEVMODE block, or 0.
@@ -360,4 +368,121 @@ void BroadcastPrinterChange(HWND window) {
             SendMessageA(windows[i], LX_PRINTERCHANGED, 0, 0);
     }
     free(windows);
+}
+
+// ---- Printer changes.
+
+
+uint32_t* GetPrinterDevNames(uint16_t index, uint32_t* pair) {
+    if (!pair) return nullptr;
+    pair[0] = pair[1] = 0;
+    PrinterInfo info;
+    if (!gPrinterTable) return pair;
+    gPrinterTable->GetInfo(index, &info);
+    HGLOBAL names = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 72);
+    if (uint8_t* p = names ? (uint8_t*)GlobalLock(names) : nullptr) {
+        DEVNAMES* dn = (DEVNAMES*)p;
+        // The names field holds driver, device and port, each terminated.
+        memcpy(p + 8, info.names, 64);
+        dn->wDriverOffset = (WORD)(8 + info.driverOffset);
+        dn->wDeviceOffset = (WORD)(8 + info.deviceOffset);
+        dn->wOutputOffset = (WORD)(8 + info.portOffset);
+        dn->wDefault = (info.flags & PRINTER_FOLLOWDEFAULT) ? DN_DEFAULTPRN : 0;
+        GlobalUnlock(names);
+        pair[0] = (uint32_t)(UINT_PTR)names;
+    }
+    pair[1] = (uint32_t)(UINT_PTR)CopyDevMode(info.devMode);
+    return pair;
+}
+
+void RemeasureForPrinter(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, const PrinterInfo* printer) {
+    PrinterInfo info;
+    InfoOf(inst, printer, &info);
+    ProgressState progress;
+    ProgressBegin(window, inst, &progress, 29);
+    uint32_t count = DocLineCount(inst);
+    uint32_t step = count / 100 < 1 ? 1 : count / 100;
+    BlockRef ref = FirstLineRef(ts, inst, heap);
+    for (uint32_t i = 0; i < 0x7FFFFFFF; ++i) {
+        if (i % step == 0 && count) ProgressUpdate(window, inst, &progress, (UINT)((uint64_t)i * 100 / count));
+        TextLine* lp = LineCacheGet(ts, heap, inst, ref.block, ref.offset);
+        if (!lp) break;
+        TextLine line = *lp;
+        uint16_t rb = line.firstRunBlock, ro = line.firstRunOffset;
+        for (uint32_t g = 0; ro && g < 0x10000; ++g) {
+            StyleRun* r = RunCacheGet(ts, heap, inst, rb, ro);
+            if (!r) break;
+            StyleRun run = *r;
+            if (run.type >= RunFieldFirst && info.prevScaleX) {
+                if (auto field = (FieldObject*)BlockLock(heap, run.object)) {
+                    int64_t w = (int64_t)field->width * info.scaleX * 10 / info.prevScaleX;
+                    field->width = (uint16_t)((w + 5) / 10 > 0xFFFF ? 0xFFFF : (w + 5) / 10);
+                    BlockUnlock(heap, run.object);
+                }
+            }
+            rb = run.nextBlock;
+            ro = run.nextOffset;
+        }
+        if ((line.flags & LineHardEnd) && (line.flags & LineHasRuler) && line.rulerList) {
+            if (auto list = (RulerList*)BlockLock(heap, line.rulerList)) {
+                auto header = (const HeapBlockHeader*)((const uint8_t*)list - sizeof(HeapBlockHeader));
+                uint32_t capacity = header->size > sizeof(HeapBlockHeader) ? header->size - sizeof(HeapBlockHeader) : 0;
+                uint32_t n = capacity >= 2 ? list->count : 0;
+                if (capacity >= 2 && n > (capacity - 2) / sizeof(TabMarker)) n = (capacity - 2) / sizeof(TabMarker);
+                for (uint32_t m = 0; m < n; ++m)
+                    list->markers[m].position =
+                        kvconv::UnitsToPixels(list->markers[m].positionUnits, info.dpiX, inst->unitsPerInch);
+                BlockUnlock(heap, line.rulerList);
+            }
+        }
+        if (IsLastLine(ref.block, ref.offset)) break;
+        ref = BlockRef{line.nextBlock, line.nextOffset};
+    }
+    ProgressEnd(window, inst, &progress);
+}
+
+void ApplyPrinterChange(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                        const PrinterInfo* printer) {
+    // 1.
+    PrinterInfo info;
+    InfoOf(inst, printer, &info);
+    HGLOBAL self = EditorInstanceHandle(window);
+    const int32_t upi = inst->unitsPerInch;
+    // 2. The page format in the new printer's pixels.
+    bool scaleChanged = info.scaleX != info.prevScaleX || info.scaleY != info.prevScaleY;
+    if (scaleChanged) {
+        int32_t tab = kvconv::UnitsToPixels(inst->defTabWidthUnits, info.dpiX, upi);
+        inst->defTabWidthPx = (uint16_t)(tab < 1 ? 1 : tab);
+        inst->textWidthPx = (uint16_t)kvconv::UnitsToPixels(inst->textWidthUnits, info.dpiX, upi);
+        inst->leftMarginPx = (int16_t)kvconv::UnitsToPixels(inst->leftMarginUnits, info.dpiX, upi);
+        inst->textHeightPx = (uint16_t)kvconv::UnitsToPixels(inst->textHeightUnits, info.dpiY, upi, true);
+        inst->topMarginPx = (int16_t)kvconv::UnitsToPixels(inst->topMarginUnits, info.dpiY, upi, true);
+    }
+    // 3. Fonts for the new printer.
+    if (ts->fontTable) ts->fontTable->FontTableRebuild();
+    NotifyParent(window, LXN_FONTSCHANGED, inst);
+    if (!EditorStillAliveIfAny(window, self)) return;
+    // 4. Margins outside the unprintable border.
+    if (info.offsetX > inst->leftMarginPx) {
+        inst->leftMarginPx = (int16_t)info.offsetX;
+        inst->leftMarginUnits = (uint16_t)kvconv::PixelsToUnits(info.offsetX, info.dpiX, upi);
+    }
+    if (info.offsetY > inst->topMarginPx) {
+        inst->topMarginPx = (int16_t)info.offsetY;
+        inst->topMarginUnits = (uint16_t)kvconv::PixelsToUnits(info.offsetY, info.dpiY, upi, true);
+    }
+    // 5.
+    if (scaleChanged) RemeasureForPrinter(window, ts, inst, heap, &info);
+    // 6.
+    if (inst->flagsA & FlagA_WordWrap) {
+        CaretToDocStart(window, ts, inst, heap, sel, nullptr, 0);
+        ReflowAll(window, ts, inst, heap, sel, nullptr, 0);
+        if (!EditorStillAliveIfAny(window, self)) return;
+    }
+    // 7.
+    NotifyCaretRulerData(window, ts, inst, heap);
+    if (!EditorStillAliveIfAny(window, self)) return;
+    SetPageBodyHeight(ts, inst, &info, 0, 0);
+    BlockRef first = FirstLineRef(ts, inst, heap);
+    SetReformatStart(inst, 0, 0, first.block, first.offset);
 }

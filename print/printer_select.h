@@ -10,8 +10,9 @@ struct EditInstance;
 struct PagedHeap;
 
 // Makes the profile's default printer the entry's printer; notifies
-// LXN_NOPRINTER when that fails.  *changed tells that the page layout changed.
-void SelectDefaultPrinter(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap,
+// LXN_NOPRINTER when that fails (answer 0).  *changed tells that the page
+// layout changed.
+int SelectDefaultPrinter(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap,
                           uint16_t index, int* changed);
 // Sets the entry from a DEVNAMES block and an optional DEVMODE block (the
 // caller keeps both).  1 when a printer information context was obtained.
@@ -29,3 +30,15 @@ uint32_t GetPrinterClipSize(EditInstance* inst, const PrinterInfo* info);
 // Tells every editor of the same module as `window` that its printer changed
 // (LX_PRINTERCHANGED).
 void BroadcastPrinterChange(HWND window);
+
+struct EditSelection;
+// A new 72-byte DEVNAMES block of the editor's entry and a copy of its
+// DEVMODE (0 without one) into pair[0] and pair[1]; the caller owns both.
+uint32_t* GetPrinterDevNames(uint16_t index, uint32_t* pair);
+// The editor follows its printer: page measures in printer pixels, fonts,
+// margins outside the unprintable border, field widths and tab stops, the
+// re-fit with word wrap, and pagination from the first line.
+void ApplyPrinterChange(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                        const PrinterInfo* printer);
+// Field widths and tab stops measured again for a new printer scale.
+void RemeasureForPrinter(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, const PrinterInfo* printer);

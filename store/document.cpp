@@ -308,6 +308,10 @@ int DocumentInit(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap
     if (!SyncLastLine(window, ts, inst, heap, sel, printer)) return 0;
     PoolCacheRelease(ts, heap);
     View().SetPageBodyHeight(ts, inst, printer, 0, 0);
+    // A new document has no page ends yet: the counters start again.
+    inst->pageCount = 0;
+    inst->caretPage = 0;
+    inst->pagesReported = 0;
     BlockRef first = FirstLineRef(ts, inst, heap);
     View().SetReformatStart(inst, 0, 0, first.block, first.offset);
     return 1;

@@ -323,6 +323,12 @@ struct EditInstance {
     uint16_t restartBits;
     uint32_t pageBodyHeight;
     uint32_t linesPerPercent;
+    // Page rectangles of printing and pagination's report of pages reached.
+    RECT printBodyRect;           // printer pixels
+    RECT printHeaderRect;
+    RECT printFooterRect;
+    uint16_t pagesReported;
+    uint32_t pageUsedHeight;      // height laid on the pagination cursor's page
 
     // 7-10.
     EditSelection selection;

@@ -87,6 +87,7 @@ int main(int argc, char** argv)
             SendMessageA(editor, LX_SHOWHEADFOOT, 0, 0);
         }
         DemoParagraphs(demo);
+        DemoPrint(demo);
     }
 
     printf("notifications heard from the editor: %u\n", gNotifications);

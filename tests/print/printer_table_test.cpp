@@ -346,6 +346,15 @@ private:
     char saved_[256];
 };
 
+// Losing the default printer: LXN_NOPRINTER first and once, then the
+// re-measuring of a printer change (fonts rebuilt once).
+void ExpectLostPrinterCodes(const std::vector<UINT>& codes) {
+    ASSERT_FALSE(codes.empty());
+    EXPECT_EQ(codes.front(), (UINT)LXN_NOPRINTER);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), (UINT)LXN_NOPRINTER), 1);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), (UINT)LXN_FONTSCHANGED), 1);
+}
+
 TEST(NoPrinterExclusive, ScreenStandsInAndTheParentHearsOfIt) {
     ParentRecorder parent;
     HWND editor = MakeEditor(parent.hwnd());
@@ -358,7 +367,9 @@ TEST(NoPrinterExclusive, ScreenStandsInAndTheParentHearsOfIt) {
         GetProfileStringA("windows", "device", "", now, sizeof now);
         ASSERT_STREQ(now, "");
         SendMessageA(editor, WM_WININICHANGE, 0, (LPARAM)"windows");
-        EXPECT_EQ(parent.codes(), std::vector<UINT>{LXN_NOPRINTER});
+        // The parent hears of the lost printer first; the editor then
+        // measures again for the screen standing in (its fonts are rebuilt).
+        ExpectLostPrinterCodes(parent.codes());
         PrinterInfo info = InfoOf(editor);
         EXPECT_EQ(info.dpiX, ScreenDpi(LOGPIXELSX));
         EXPECT_EQ(info.dpiY, ScreenDpi(LOGPIXELSY));
@@ -393,7 +404,12 @@ TEST(NoPrinterExclusive, ScreenStandsInAndTheParentHearsOfIt) {
     // The printer back in the profile: the editor follows it again.
     parent.clear();
     SendMessageA(editor, WM_WININICHANGE, 0, (LPARAM)"Windows");
-    EXPECT_TRUE(parent.notes.empty());
+    {
+        // Nothing failed; the editor measured again for the printer.
+        std::vector<UINT> codes = parent.codes();
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), (UINT)LXN_NOPRINTER), 0);
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), (UINT)LXN_FONTSCHANGED), 1);
+    }
     PrinterInfo back = InfoOf(editor);
     EXPECT_EQ(back.dpiX, 300);
     EXPECT_EQ(back.pageX, 2479);
@@ -412,7 +428,7 @@ TEST(NoPrinterExclusive, OverlongProfileDeviceCountsAsNoPrinter) {
         std::string value = std::string(60, 'K') + ",wineps.drv,LPT1:";
         WriteProfileStringA("windows", "device", value.c_str());
         SendMessageA(editor, WM_WININICHANGE, 0, (LPARAM)"windows");
-        EXPECT_EQ(parent.codes(), std::vector<UINT>{LXN_NOPRINTER});
+        ExpectLostPrinterCodes(parent.codes());
         PrinterInfo info = InfoOf(editor);
         EXPECT_EQ(info.scaleX, 1000u);
         EXPECT_STREQ(info.names + info.deviceOffset, "");
