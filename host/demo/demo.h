@@ -23,3 +23,5 @@ bool SavePng(HWND hwnd, const wchar_t* file);
 // Repaints the window and its children at once and saves the picture;
 // prints what was saved under `what`.
 void SaveWindowPicture(HWND hwnd, const wchar_t* file, const char* what);
+// Demo step: the sample saved as RTF and loaded back (demo_export.cpp).
+void DemoExport(const DemoContext& demo);
