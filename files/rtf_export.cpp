@@ -139,6 +139,19 @@ void ScreenDpi(HWND window, EditInstance* inst, int32_t* dpiX, int32_t* dpiY) {
     *dpiY = kvconv::SafeDpi(*dpiY, true);
 }
 
+// The scale in percent of a shown size over the own size. A reader gives the
+// shown size back as own × scale ÷ 100, truncated: of the truncated quotient
+// and the next percent the one that gives the shown size back (or comes
+// nearer to it) is taken, so that a picture keeps its size from save to save.
+int32_t ScalePercent(int32_t shown, int32_t own) {
+    if (own <= 0) return 0;
+    int32_t s = shown * 100 / own;
+    auto back = [&](int32_t v) { return own * v / 100; };
+    int32_t missBy = back(s) > shown ? back(s) - shown : shown - back(s);
+    int32_t nextMissBy = back(s + 1) > shown ? back(s + 1) - shown : shown - back(s + 1);
+    return nextMissBy < missBy ? s + 1 : s;
+}
+
 bool WritePicture(HWND window, EditInstance* inst, PagedHeap* heap, const Writer& w, BlockHandle object) {
     PictureObject p;
     auto locked = object ? (const PictureObject*)BlockLock(heap, object) : nullptr;
@@ -156,8 +169,8 @@ bool WritePicture(HWND window, EditInstance* inst, PagedHeap* heap, const Writer
     r.height = Scaled(ownH, 25400, dpiY);
     r.goalWidth = Scaled(ownW, 14400, dpiX);
     r.goalHeight = Scaled(ownH, 14400, dpiY);
-    r.scaleX = ownW && p.width != ownW ? (int32_t)p.width * 100 / ownW : 0;
-    r.scaleY = ownH && shownH != ownH ? shownH * 100 / ownH : 0;
+    r.scaleX = p.width != ownW ? ScalePercent(p.width, ownW) : 0;
+    r.scaleY = shownH != ownH ? ScalePercent(shownH, ownH) : 0;
     if (p.metafile) {
         r.metafile = (HMETAFILE)(uintptr_t)p.metafile;
         return w.Send(RTFM_METAFILEPICT, (LPARAM)&r);

@@ -306,6 +306,13 @@ TEST_F(RtfExportTest, EditedDocumentsKeepTheirFormatsThroughASave) {
         "{\\rtf1\\ansi{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
         "\\pard {\\cf1 red}{\\cf2 blue} {\\field{\\*\\fldinst PRICE}{\\fldrslt 12,50}} and "
         "{\\field\\fldmuli{\\*\\fldinst ADDRESS}{\\fldrslt one}} and {\\field{\\*\\fldinst EMPTY}}\\par}",
+        // A width-limited field, and pictures shown at sizes a percentage of
+        // their own size can only just give back.
+        "{\\rtf1\\ansi {\\field\\fldwidth1440{\\*\\fldinst W}{\\fldrslt x}}"
+        "{\\pict\\wmetafile8\\picw100\\pich50\\picwgoal1440\\pichgoal720\\picscalex33\\picscaley67 "
+        "010009000003160000000000030000000000050000000b0200000000050000000c020a001400030000000000}"
+        "{\\pict\\wmetafile8\\picwgoal2880\\pichgoal1440\\picscalex21 "
+        "010009000003160000000000030000000000050000000b0200000000050000000c020a001400030000000000}\\par}",
         "{\\rtf1\\ansi\\paperw12000\\paperh16000\\margl1000\\margr2000\\margt1500\\margb900\\deftab360 x\\par\\par}",
     };
     for (const char* rtf : cases) {
