@@ -458,6 +458,11 @@ TEST_F(RtfExportTest, TheSelectionCopiedAsRtfPastesBackAsTheSelection) {
         EXPECT_EQ(rtf.rfind("{\\rtf1\\ansi", 0), 0u);
         EXPECT_EQ(rtf.find('\r'), std::string::npos) << rtf;
         EXPECT_EQ(rtf.find("\\header"), std::string::npos);
+        // A selection that ends inside its last line ends no paragraph there;
+        // within one line it ends none at all.
+        size_t ends = 0;
+        for (size_t at = rtf.find("\\par}"); at != std::string::npos; at = rtf.find("\\par}", at + 1)) ++ends;
+        EXPECT_EQ(ends, (size_t)(c.lines < 0 ? -c.lines : c.lines)) << rtf;
         // Pasted into an empty editor, the text is the selection's.
         HWND b = Make(kFrame);
         EXPECT_EQ(CheckedSend(b, LX_PASTERTF, 0, (LPARAM)block), 1);
