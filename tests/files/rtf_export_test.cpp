@@ -24,7 +24,7 @@
 #include "tests/common/doc_util.h"
 #include "tests/common/recorder.h"
 #include "tests/editor/editor_fixture.h"
-#include "tests/files/rtf_test_util.h"
+#include "tests/files/filter_read.h"
 
 namespace {
 
@@ -239,13 +239,24 @@ protected:
     }
 };
 
+std::string ReadBytes(const std::string& path) {
+    std::string out;
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return out;
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(f, buffer, sizeof buffer, &got, nullptr) && got) out.append(buffer, got);
+    CloseHandle(f);
+    return out;
+}
+
 std::vector<std::string> RtfFixtures() {
-    std::vector<std::string> out = {SourceFolder("samples/sample.rtf")};
+    std::vector<std::string> out = {std::string(KV_SOURCE_DIR) + "/samples/sample.rtf"};
     WIN32_FIND_DATAA fd;
-    std::string folder = SourceFolder("tests/data/rtf/pass");
+    std::string folder = std::string(KV_SOURCE_DIR) + "/tests/data/rtf/pass";
     HANDLE h = FindFirstFileA((folder + "\\*.rtf").c_str(), &fd);
     if (h != INVALID_HANDLE_VALUE) {
-        do out.push_back(folder + "\\" + fd.cFileName);
+        do out.push_back(folder + "/" + fd.cFileName);
         while (FindNextFileA(h, &fd));
         FindClose(h);
     }
@@ -282,11 +293,11 @@ TEST_F(RtfExportTest, EveryDocumentSavedAndLoadedAgainComparesEqualFieldByField)
             EXPECT_EQ(inst->saveCounter + 1, counter);
         }
         // The filter's own reader reads the file to its end, as RTF.
-        FilterHarness h;
-        EXPECT_EQ(h.ImportFile(saved), 0);
-        for (const RtfEvent& e : h.events) {
-            EXPECT_NE(e.code, (UINT)RTFN_NOTRTF);
-            EXPECT_NE(e.code, (UINT)RTFN_OPENFAILED);
+        FilterReading read = ReadWithFilter(saved);
+        EXPECT_EQ(read.result, 0);
+        for (UINT code : read.codes) {
+            EXPECT_NE(code, (UINT)RTFN_NOTRTF);
+            EXPECT_NE(code, (UINT)RTFN_OPENFAILED);
         }
         DestroyWindow(a);
         DestroyWindow(b);
@@ -345,12 +356,12 @@ TEST_F(RtfExportTest, TwoEntriesOfOneFaceShareOneFontAndAnEmptyDocumentWritesNoT
     ASSERT_EQ(CheckedSend(a, LX_LOADRTFFILE, 0, (LPARAM)source.c_str()), 1);
     std::string saved = Temp("faces_out.rtf");
     ASSERT_EQ(CheckedSend(a, LX_SAVERTFFILE, 0, (LPARAM)saved.c_str()), 1);
-    FilterHarness h;
-    ASSERT_EQ(h.ImportFile(saved), 0);
+    FilterReading read = ReadWithFilter(saved);
+    ASSERT_EQ(read.result, 0);
     int fonts = 0, texts = 0;
-    for (const RtfEvent& e : h.events) {
-        if (e.code == RTFN_FONTENTRY && e.line.find("Arial;") != std::string::npos) ++fonts;
-        if (e.code == RTFN_TEXT && e.line.find("small") != std::string::npos) ++texts;
+    for (size_t i = 0; i < read.codes.size(); ++i) {
+        if (read.codes[i] == RTFN_FONTENTRY && read.lines[i].find("Arial;") != std::string::npos) ++fonts;
+        if (read.codes[i] == RTFN_TEXT && read.lines[i].find("small") != std::string::npos) ++texts;
     }
     EXPECT_EQ(fonts, 1);
     EXPECT_EQ(texts, 1);
@@ -359,14 +370,15 @@ TEST_F(RtfExportTest, TwoEntriesOfOneFaceShareOneFontAndAnEmptyDocumentWritesNoT
     HWND empty = Make(kFrame);
     std::string none = Temp("empty_out.rtf");
     ASSERT_EQ(CheckedSend(empty, LX_SAVERTFFILE, 0, (LPARAM)none.c_str()), 1);
-    std::string bytes = TempFile::ReadFileBytes(none);
+    std::string bytes = ReadBytes(none);
     EXPECT_EQ(bytes.rfind("{\\rtf1\\ansi", 0), 0u) << bytes;
     EXPECT_NE(bytes.find("\\paperw"), std::string::npos);
     EXPECT_EQ(bytes.find("\\par}"), std::string::npos) << bytes;
-    ASSERT_EQ(h.ImportFile(none), 0);
-    for (const RtfEvent& e : h.events) {
-        if (e.code == RTFN_TEXT) EXPECT_EQ(e.line.back(), ':') << e.line;
-        EXPECT_NE(e.code, (UINT)RTFN_PAR);
+    read = ReadWithFilter(none);
+    ASSERT_EQ(read.result, 0);
+    for (size_t i = 0; i < read.codes.size(); ++i) {
+        if (read.codes[i] == RTFN_TEXT) EXPECT_EQ(read.lines[i].back(), ':') << read.lines[i];
+        EXPECT_NE(read.codes[i], (UINT)RTFN_PAR);
     }
 }
 
@@ -411,7 +423,7 @@ TEST_F(RtfExportTest, AFileHeldOpenByAnotherIsReportedInUse) {
     std::vector<UINT> codes = parent.codes();
     EXPECT_NE(std::find(codes.begin(), codes.end(), (UINT)LXN_SAVEFAILED), codes.end());
     CloseHandle(held);
-    EXPECT_EQ(TempFile::ReadFileBytes(target), "old");
+    EXPECT_EQ(ReadBytes(target), "old");
 }
 
 // The selection written as RTF into memory and pasted into another editor
@@ -512,7 +524,7 @@ TEST_F(RtfExportTest, ACopyToMemoryListsThePaneFontsButWritesNoHeaderOrFooter) {
     // The file save writes both groups.
     std::string saved = Temp("hf_out.rtf");
     ASSERT_EQ(CheckedSend(a, LX_SAVERTFFILE, 0, (LPARAM)saved.c_str()), 1);
-    std::string bytes = TempFile::ReadFileBytes(saved);
+    std::string bytes = ReadBytes(saved);
     EXPECT_NE(bytes.find("{\\header"), std::string::npos);
     EXPECT_NE(bytes.find("{\\footer"), std::string::npos);
 }

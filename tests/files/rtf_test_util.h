@@ -31,7 +31,7 @@ inline std::string RtfCodeName(UINT code)
     }
 }
 
-inline std::string RtfRunText(const RtfCharRun* r)
+inline std::string RunText(const RtfCharRun* r)
 {
     if (!r || !r->text || r->length <= 0) return "";
     return std::string(r->text, r->length);
@@ -66,7 +66,7 @@ inline RtfEvent DescribeRtfEvent(UINT code, HWND filter)
         } else {
             e.line += ":";
         }
-        e.line += RtfRunText(r);
+        e.line += RunText(r);
         break;
     }
     case RTFN_FONTENTRY: {
