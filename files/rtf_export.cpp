@@ -80,6 +80,10 @@ int32_t PixelsToTwips(int32_t p, int32_t dpi, bool vertical) {
 // to the range rather than wrapped.
 LPARAM Word(int32_t v) { return (LPARAM)(uint16_t)(v < 0 ? 0 : v > 0xFFFF ? 0xFFFF : v); }
 
+// The low word of a signed length (indents and tab stops may lie left of
+// the margin): the reader takes these words back as signed 16-bit numbers.
+LPARAM SignedWord(int32_t v) { return (LPARAM)(uint16_t)(int16_t)(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
+
 HWND LivePane(HWND w) { return w && IsWindow(w) ? w : nullptr; }
 
 bool HasPanes(const EditInstance* inst) {
@@ -248,7 +252,7 @@ bool SameMarkers(const std::vector<TabMarker>& a, const std::vector<TabMarker>& 
 
 bool WriteMarkers(EditInstance* inst, const Writer& w, const std::vector<TabMarker>& markers) {
     uint16_t upi = UnitsPerInch(inst);
-    auto tw = [&](int32_t u) { return Word(RtfUnitsToTwips(u, upi)); };
+    auto tw = [&](int32_t u) { return SignedWord(RtfUnitsToTwips(u, upi)); };
     bool leftWritten = false;
     int32_t left = 0;
     auto firstLeft = [&](int32_t* out) {
@@ -279,8 +283,7 @@ bool WriteMarkers(EditInstance* inst, const Writer& w, const std::vector<TabMark
                 leftWritten = true;
             }
             if (ok) {
-                int32_t t = RtfUnitsToTwips(m.positionUnits - left, upi);
-                ok = w.Send(RTFM_FI, (LPARAM)(uint16_t)(int16_t)(t < -32768 ? -32768 : t > 32767 ? 32767 : t));
+                ok = w.Send(RTFM_FI, SignedWord(RtfUnitsToTwips(m.positionUnits - left, upi)));
             }
             break;
         default: ok = w.Send(RTFM_TX, tw(m.positionUnits)); break;

@@ -11,6 +11,7 @@ struct EditSelection;
 struct PagedHeap;
 struct PrinterInfo;
 struct ProgressState;
+class GlobalArray;
 
 // Flags of an export context.
 enum : uint16_t {
@@ -51,7 +52,6 @@ int RtfExportBody(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* hea
                   ProgressState* progress, const RtfExportContext* context);
 // Writes a pane's faces not yet in the face list and appends the pane's
 // section to the font map: 1, or 0 when a write failed or memory ran out.
-class GlobalArray;
 int MapRtfFontTable(HWND pane, EditInstance* exporting, uint16_t* entryCount, HGLOBAL* fontMap, GlobalArray* faces,
                     int memory);
 // Splits a date stamp "yyyy-MM-dd-hh.mm.ss" into its six numbers; a part the

@@ -311,7 +311,7 @@ TEST_F(RtfExportTest, EditedDocumentsKeepTheirFormatsThroughASave) {
     const char* cases[] = {
         "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\froman Times New Roman;}}"
         "\\pard\\tqr\\tx2000\\tqc\\tx3000\\tqdec\\tx4000\\tx5000\\li500\\ri700\\fi-200\\f0\\fs20 a\\tab b\\tab c\\par"
-        "\\pard\\qc\\sl360 centred\\par\\pard\\qr\\sl480 right\\par\\pard\\qj justified\\par"
+        "\\pard\\li-360\\fi360\\tx-200 hanging\\par\\pard\\qc\\sl360 centred\\par\\pard\\qr\\sl480 right\\par\\pard\\qj justified\\par"
         "\\par\\par\\pard\\f1\\fs32 big{\\b bold}{\\i it}{\\ul under}{\\strike gone}\\page"
         "\\pard after{\\up6 sup}{\\dn6 sub} \\\\ \\{ \\} \\'e4\\'f6\\'fc\\'df\\line second line\\par end}",
         "{\\rtf1\\ansi{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
