@@ -377,7 +377,9 @@ TEST_F(RtfExportTest, TwoEntriesOfOneFaceShareOneFontAndAnEmptyDocumentWritesNoT
     read = ReadWithFilter(none);
     ASSERT_EQ(read.result, 0);
     for (size_t i = 0; i < read.codes.size(); ++i) {
-        if (read.codes[i] == RTFN_TEXT) EXPECT_EQ(read.lines[i].back(), ':') << read.lines[i];
+        if (read.codes[i] == RTFN_TEXT) {
+            EXPECT_EQ(read.lines[i].back(), ':') << read.lines[i];
+        }
         EXPECT_NE(read.codes[i], (UINT)RTFN_PAR);
     }
 }
