@@ -7,6 +7,7 @@
 #include "editor/page_format.h"
 #include "editor/redraw.h"
 #include "files/plain_text.h"
+#include "files/rtf_export.h"
 #include "files/rtf_import.h"
 #include "files/rtf_import_events.h"
 #include "host/kvvm60.h"
@@ -252,8 +253,6 @@ int DocInsertMsg(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap
 
 int DocSaveMsg(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
                PrinterInfo* printer, UINT message, UINT openMode, const char* target, WPARAM writerFlags) {
-    (void)sel;
-    (void)printer;
     (void)writerFlags;
     HGLOBAL self = EditorInstanceHandle(window);
     // 1.
@@ -278,6 +277,8 @@ int DocSaveMsg(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, 
     uint32_t r = 0;
     if (message == LX_SAVETEXTFILE || message == LX_SAVEOEMTEXTFILE)
         r = SaveTextFile(window, ts, inst, heap, openMode, target);
+    else if (message == LX_SAVERTFFILE)
+        r = RtfExport(window, ts, inst, heap, sel, printer, openMode, target, 1, 0, 0, 0);
     if (!EditorStillAlive(window, self)) return 0;
     // 5.
     inst->saveCounter++;

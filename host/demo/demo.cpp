@@ -88,6 +88,7 @@ int main(int argc, char** argv)
         }
         DemoParagraphs(demo);
         DemoPrint(demo);
+        DemoExport(demo);
     }
 
     printf("notifications heard from the editor: %u\n", gNotifications);
