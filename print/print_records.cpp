@@ -132,14 +132,20 @@ PrintOutputRecord* TextItem(TextStore* ts, EditInstance* inst, PagedHeap* heap, 
 int32_t MeasuredWidth(TextStore* ts, EditInstance* inst, PagedHeap* heap, const PrinterInfo* info, PrintRun* run,
                       const TextLine& line, const StyleRun& sr, BlockRef runRef) {
     auto text = (const uint8_t*)BlockLock(heap, line.text);
+    // Tabs go to the paragraph's own stops, measured from the indent as the
+    // view measures them (the alignment shift of the line is not part of it).
+    BlockHandle rl = (line.flags & LineHasRuler) ? line.rulerList : 0;
+    const RulerList* ruler = rl ? (const RulerList*)BlockLock(heap, rl) : nullptr;
+    const int32_t x = run->x - run->alignOffset;
     MeasureRequest rq;
     memset(&rq, 0, sizeof rq);
     rq.ts = ts;
     rq.inst = inst;
     rq.heap = heap;
     rq.printer = info;
-    rq.printerX = run->x;
-    rq.screenX = kvconv::PrinterToScreen(run->x, (int32_t)info->scaleX);
+    rq.ruler = ruler;
+    rq.printerX = x;
+    rq.screenX = kvconv::PrinterToScreen(x, (int32_t)info->scaleX);
     rq.run = runRef;
     rq.runRecord = &sr;
     rq.line = &line;
@@ -150,6 +156,7 @@ int32_t MeasuredWidth(TextStore* ts, EditInstance* inst, PagedHeap* heap, const 
     rq.decimalPos = kNoDecimal;
     rq.mode = MeasureWidths;
     MeasureItem(&rq);
+    if (ruler) BlockUnlock(heap, rl);
     if (text) BlockUnlock(heap, line.text);
     return rq.printerWidth;
 }
@@ -428,6 +435,7 @@ void BeginPageLayout(TextStore* ts, EditInstance* inst, PagedHeap* heap, const P
             int32_t offset = 0;
             int32_t end = LayoutLineForPrint(ts, inst, heap, printer, run->line, &line, 0, line.UsedLen, &offset);
             (void)end;
+            run->alignOffset = offset;
             run->x = run->indent + offset;
         } else {
             run->x = run->indent;

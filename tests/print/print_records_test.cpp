@@ -7,6 +7,8 @@
 #include "print/print_records.h"
 #include "print/print_job.h"
 #include "store/lx_notify_codes.h"
+#include "store/tab_stops.h"
+#include "commands/para_tabs.h"
 
 namespace {
 
@@ -75,6 +77,34 @@ TEST_F(RecordTest, TextLinesGiveTextAndLineEndRecords) {
     // Ink where the first line was drawn, none left of the body.
     EXPECT_GT(surface.Dark(10, 20, 10 + items[0].width, 20 + items[1].height), 0);
     EXPECT_EQ(surface.Dark(0, 0, 10, 600), 0);
+    EXPECT_EQ(CheckedSend(editor, LX_PRINT, 0, 0), 1);
+}
+
+// Tabs on paper go to the paragraph's own stops, as on the screen: the text
+// after a left stop starts at it, the text before a right stop ends at it.
+TEST_F(RecordTest, TabsGoToTheParagraphsStops) {
+    SendMessageA(editor, WM_SETTEXT, 0, (LPARAM)"a\tb\tcc");
+    CheckedSend(editor, LX_GOTOLINE, 0, 0);
+    const int32_t left = 2540, right = 3 * 2540;  // one and three inches
+    ASSERT_NE(kMarkerRefused, (int32_t)CheckedSend(editor, LX_ADDTABSTOP, TabLeft, left));
+    ASSERT_NE(kMarkerRefused, (int32_t)CheckedSend(editor, LX_ADDTABSTOP, TabRight, right));
+    PrinterInfo info;
+    uint16_t units;
+    {
+        InstanceView inst(editor);
+        gPrinterTable->GetInfo(inst->printerIndex, &info);
+        units = inst->unitsPerInch;
+    }
+    ASSERT_GT(info.dpiX, 0);
+    ASSERT_EQ(Begin({10, 20, 700, 580}), 1);
+    std::vector<Item> items = Drain();
+    std::vector<const Item*> texts;
+    for (const Item& i : items)
+        if (i.type == 0) texts.push_back(&i);
+    ASSERT_EQ(texts.size(), 3u) << Types(items);
+    EXPECT_EQ(texts[1]->text, "b");
+    EXPECT_EQ(texts[1]->x, kvconv::UnitsToPixels(left, info.dpiX, units));
+    EXPECT_EQ(texts[2]->x + texts[2]->width, kvconv::UnitsToPixels(right, info.dpiX, units));
     EXPECT_EQ(CheckedSend(editor, LX_PRINT, 0, 0), 1);
 }
 
