@@ -473,6 +473,14 @@ bool JoinWithCaretLine(NativeReadState* r) {
     if (!C.rulerList) C.flags &= (uint16_t)~LineHasRuler;
     C.kind = P.kind;
     C.level = P.level;
+    // The numbering's attached text goes with the kind.
+    if (C.paraText && C.paraText != P.paraText) BlockFree(r->heap, C.paraText);
+    C.paraText = (P.flags & LineHasParaText) ? P.paraText : 0;
+    if (!C.paraText) {
+        if (P.paraText) BlockFree(r->heap, P.paraText);
+        C.flags &= (uint16_t)~LineHasParaText;
+    }
+    P.paraText = 0;
     C.UsedLen = (uint16_t)total;
     P.rulerList = 0;
     P.flags &= (uint16_t)~LineHasRuler;
