@@ -692,7 +692,7 @@ int NativeEndLine(NativeReadState* r) {
         }
     }
     r->linesRead++;
-    if (r->fileLines && r->linesRead % r->step == 0)
+    if (r->progress && r->fileLines && r->linesRead % r->step == 0)
         ProgressUpdate(r->window, r->inst, (ProgressState*)r->progress,
                        (UINT)((uint64_t)r->linesRead * 100 / r->fileLines > 100 ? 100
                                                                               : (uint64_t)r->linesRead * 100 / r->fileLines));
@@ -984,12 +984,13 @@ uint32_t NativeFail(NativeReadState* r) {
 
 uint32_t NativeFinish(NativeReadState* r, bool dropEmptyLast) {
     EditInstance* inst = r->inst;
+    // A line the file left open ends here.
+    if (r->haveCurrent) NativeEndLine(r);
     // 1.
     if (r->progress && EditorStillAlive(r->window, r->self)) ProgressEnd(r->window, inst, (ProgressState*)r->progress);
     r->progress = nullptr;
     DocStreamClose(&r->s);
     r->fonts.clear();
-    if (r->haveCurrent) NativeEndLine(r);
     // 2, 3.
     bool built = r->linesAdded > 0 || r->splitColumn > 0;
     inst->caretColumn = 0;

@@ -105,6 +105,7 @@ int main(int argc, char** argv)
                    SavePng(editor, L"panes.png") ? "saved" : "not saved");
             SendMessageA(editor, LX_SHOWHEADFOOT, 0, 0);
         }
+        DemoNative(demo);
     }
 
     printf("notifications heard from the editor: %u\n", gNotifications);

@@ -23,3 +23,6 @@ bool SavePng(HWND hwnd, const wchar_t* file);
 // Repaints the window and its children at once and saves the picture;
 // prints what was saved under `what`.
 void SaveWindowPicture(HWND hwnd, const wchar_t* file, const char* what);
+
+// The demo's steps, each in its own file.
+void DemoNative(const DemoContext& demo);

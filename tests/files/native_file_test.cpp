@@ -11,6 +11,7 @@
 #include "files/doc_stream.h"
 #include "files/native_records.h"
 #include "files/native_writer.h"
+#include "store/line_nav.h"
 #include "store/lx_notify_codes.h"
 #include "tests/common/doc_util.h"
 #include "tests/files/native_util.h"
@@ -556,4 +557,107 @@ TEST_F(NativeFileTest, FailedSavesReportAndKeepTheEarlierFile) {
     EXPECT_NE(ReadFileBytes(held), earlier);
     ASSERT_EQ(SendMessageA(other, LX_LOADNATIVEFILE, 0, (LPARAM)held.c_str()), 1);
     EXPECT_EQ(GetText(other), "new text");
+}
+
+TEST_F(NativeFileTest, HeaderAndFooterPanesTravelInsideTheDocument) {
+    HWND a = MakeEditor(parent.hwnd(), LXS_INPUTNOTIFY | LXS_PANES, nullptr, kEditorId + 3);
+    HWND b = MakeEditor(parent.hwnd(), LXS_INPUTNOTIFY | LXS_PANES, nullptr, kEditorId + 4);
+    std::string rtf = LxdSourceFolder("tests/data/rtf/pass/header_footer.rtf");
+    ASSERT_EQ(SendMessageA(a, LX_LOADRTFFILE, 0, (LPARAM)rtf.c_str()), 1);
+    auto paneTexts = [](HWND w) {
+        HWND panes[2] = {};
+        SendMessageA(w, LX_GETPANES, 0, (LPARAM)panes);
+        std::vector<std::string> out;
+        for (HWND p : panes) out.push_back(p ? GetText(p) : "<no pane>");
+        return out;
+    };
+    std::vector<std::string> made = paneTexts(a);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_NE(made[0].find('H'), std::string::npos);
+    EXPECT_NE(made[1].find('F'), std::string::npos);
+    std::string path = Target("panes.lxd");
+    ASSERT_EQ(Save(a, path), 1);
+    std::vector<LxdRecord> rec = ParseRecords(ReadFileBytes(path));
+    int header = -1, footer = -1, firstLine = -1;
+    for (size_t k = 0; k < rec.size(); ++k) {
+        if (rec[k].tag == NT_HEADERPANE) header = (int)k;
+        if (rec[k].tag == NT_FOOTERPANE) footer = (int)k;
+        if (rec[k].tag == NT_LINE && firstLine < 0) firstLine = (int)k;
+    }
+    ASSERT_GE(header, 0);
+    ASSERT_GT(footer, header);
+    EXPECT_GT(firstLine, footer) << "the panes come before the lines";
+    // The pane record holds a whole native document of the pane.
+    const std::string& inner = rec[header].data;
+    EXPECT_EQ(At<uint32_t>(inner, 0), inner.size() - 4);
+    std::vector<LxdRecord> pane = ParseRecords(inner.substr(4));
+    ASSERT_FALSE(pane.empty());
+    EXPECT_EQ(pane.front().tag, NT_HEADER);
+    EXPECT_EQ(pane.back().tag, NT_END);
+    // Loaded, the panes come back; inserted, the panes are left alone.
+    ASSERT_EQ(SendMessageA(b, LX_LOADNATIVEFILE, 0, (LPARAM)path.c_str()), 1);
+    EXPECT_EQ(paneTexts(b), made);
+    EXPECT_EQ(GetText(b), GetText(a));
+    ExpectSound(b);
+    SendMessageA(b, WM_SETTEXT, 0, (LPARAM)"x");
+    ASSERT_EQ(SendMessageA(b, LX_INSERTNATIVEFILE, 0, (LPARAM)path.c_str()), 1);
+    EXPECT_EQ(paneTexts(b), made);
+    DestroyWindow(a);
+    DestroyWindow(b);
+}
+
+TEST_F(NativeFileTest, WriterFlagsSelectTheLinesWritten) {
+    SendMessageA(editor, WM_SETTEXT, 0, (LPARAM)"l0\r\nl1\r\nl2\r\nl3\r\nl4\r\nl5\r\nl6\r\nl7\r\nl8\r\nl9");
+    auto linesOf = [](const std::vector<LxdRecord>& rec) {
+        std::vector<std::string> out;
+        for (const LxdRecord& r : rec)
+            if (r.tag == NT_LINE) out.push_back(r.data.substr(2));
+        return out;
+    };
+    struct Case {
+        const char* name;
+        uint32_t anchor, caret;   // the selection's two ends (line numbers)
+        uint8_t numberedLine;     // the line given numbering kind 1 at level 0
+        WPARAM flags;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"selection 5 to 7", 5, 7, 0, NW_SELECTION, {"l5", "l6"}},
+        {"selection 7 back to 5", 7, 5, 0, NW_SELECTION, {"l5", "l6"}},
+        {"selection in one line", 4, 4, 0, NW_SELECTION, {"l4"}},
+        {"from the numbered line", 0, 0, 3, NW_FROMNUMBERED, {"l3", "l4", "l5", "l6", "l7", "l8", "l9"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            InstanceView inst(editor);
+            inst->selection.first.anchorLine = c.anchor;
+            inst->selection.first.caretLine = c.caret;
+            TextLine line;
+            BlockRef ref = FirstLineRef(&inst->store, inst.get(), inst->heap);
+            for (uint8_t n = 0; n < 10 && LoadLineCopy(&inst->store, inst->heap, inst.get(), ref, &line); ++n) {
+                line.kind = (c.numberedLine && n == c.numberedLine) ? 1 : 0;
+                line.level = 0;
+                StoreLineCopy(&inst->store, inst->heap, inst.get(), ref, line);
+                ref = NextRef(line);
+            }
+            PoolCacheRelease(&inst->store, inst->heap);
+        }
+        std::string path = Target("flags.lxd");
+        ASSERT_EQ(SendMessageA(editor, LX_SAVENATIVEDEFAULT, c.flags, (LPARAM)path.c_str()), 1);
+        std::vector<LxdRecord> rec = ParseRecords(ReadFileBytes(path));
+        ASSERT_FALSE(rec.empty());
+        EXPECT_EQ(linesOf(rec), c.lines);
+        EXPECT_EQ(At<uint32_t>(rec[0].data, 0), c.lines.size()) << "the header counts the lines written";
+        bool numbering = false;
+        for (const LxdRecord& r : rec)
+            if (r.tag == NT_NUMBERING) numbering = r.data == std::string("\0\1", 2);
+        EXPECT_EQ(numbering, c.numberedLine != 0);
+        // Read back, the lines are the ones written, and numbering is not restored.
+        ASSERT_EQ(SendMessageA(other, LX_LOADNATIVEFILE, 0, (LPARAM)path.c_str()), 1);
+        std::string expected;
+        for (size_t k = 0; k < c.lines.size(); ++k) expected += (k ? "\r\n" : "") + c.lines[k];
+        std::string got = GetText(other);
+        EXPECT_EQ(got.substr(0, expected.size()), expected);
+        ExpectSound(other);
+    }
 }

@@ -151,6 +151,7 @@ TEST_F(NativeHostileTest, FilesThatLoadDespiteWhatTheyHold) {
         {"colour_count_lies.lxd", "c"},
         {"field_texts_unterminated.lxd", "f"},
         {"fonts_beyond_count.lxd", "f"},
+        {"fuzz_line_left_open.lxd", nullptr},   // a find of the fuzz driver: no end-of-line record
         {"header_lines_only.lxd", "old"},
         {"huge_line_count.lxd", "one"},
         {"indices_past_tables.lxd", "xy"},
