@@ -184,7 +184,8 @@ uint32_t ReadNativeDocument(HWND window, TextStore* ts, EditInstance* inst, Page
                 NativeFontFromForm(pf.form, &e.printer);
                 e.style = pf.style;
                 int16_t s = pf.form.size;
-                if (s != 0) {
+                // Without a printer resolution there is no height to check against.
+                if (s != 0 && r->filePrinterY != 0) {
                     uint16_t expected = (uint16_t)(((uint32_t)r->filePrinterY * (uint32_t)s) / 288);
                     int32_t h = e.printer.lf.lfHeight;
                     if (expected / 5 != (h < 0 ? -h : h) / 5) {

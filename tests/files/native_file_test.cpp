@@ -599,6 +599,9 @@ TEST_F(NativeFileTest, HeaderAndFooterPanesTravelInsideTheDocument) {
     EXPECT_EQ(paneTexts(b), made);
     EXPECT_EQ(GetText(b), GetText(a));
     ExpectSound(b);
+    // Loaded once more, the panes hold the file's panes again, not twice.
+    ASSERT_EQ(SendMessageA(b, LX_LOADNATIVEFILE, 0, (LPARAM)path.c_str()), 1);
+    EXPECT_EQ(paneTexts(b), made);
     SendMessageA(b, WM_SETTEXT, 0, (LPARAM)"x");
     ASSERT_EQ(SendMessageA(b, LX_INSERTNATIVEFILE, 0, (LPARAM)path.c_str()), 1);
     EXPECT_EQ(paneTexts(b), made);
