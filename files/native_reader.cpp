@@ -199,6 +199,10 @@ uint32_t ReadNativeDocument(HWND window, TextStore* ts, EditInstance* inst, Page
                 }
                 e.mapped = 0xFFFF;
                 r->fontsRead++;
+                // A load takes the whole font list, used or not, in its order,
+                // so that the loaded document saved again gives the same list;
+                // an insert adds only the fonts its runs use.
+                if (!insert) MapStoredFont(r, (uint16_t)(r->fontsRead - 1));
             }
             break;
         }

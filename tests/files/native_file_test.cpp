@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <functional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 #include "editor/message_table.h"
@@ -337,7 +339,17 @@ void RoundTrip(NativeFileTest* t, HWND editor, HWND other, const std::string& na
     EXPECT_EQ(DescribeDocument(other), before);
     ASSERT_EQ(t->Save(other, second), 1);
     std::vector<LxdRecord> a = ParseRecords(ReadFileBytes(first)), b = ParseRecords(ReadFileBytes(second));
-    ASSERT_EQ(a.size(), b.size());
+    ASSERT_EQ(a.size(), b.size()) << [&] {
+        std::string tags;
+        for (size_t k = 0; k < a.size() || k < b.size(); ++k) {
+            char t[40];
+            snprintf(t, sizeof t, "%zu: %04X/%u %04X/%u\n", k, k < a.size() ? a[k].tag : 0,
+                     k < a.size() ? (unsigned)a[k].data.size() : 0, k < b.size() ? b[k].tag : 0,
+                     k < b.size() ? (unsigned)b[k].data.size() : 0);
+            tags += t;
+        }
+        return tags;
+    }();
     for (size_t k = 0; k < a.size(); ++k) {
         EXPECT_EQ(a[k].tag, b[k].tag) << "record " << k;
         if (a[k].tag == NT_INFO0 + 7) continue;  // each save stamps its own revision time
@@ -663,4 +675,45 @@ TEST_F(NativeFileTest, WriterFlagsSelectTheLinesWritten) {
         EXPECT_EQ(got.substr(0, expected.size()), expected);
         ExpectSound(other);
     }
+}
+
+// The bundled sample sets a text width, so a load re-fits its lines (a new
+// document has word wrap on): the lines may break elsewhere, everything else
+// comes back as it was.
+TEST_F(NativeFileTest, TheBundledSampleComesBackWithItsTextFormatsAndPanes) {
+    HWND a = MakeEditor(parent.hwnd(), LXS_INPUTNOTIFY | LXS_PANES, nullptr, kEditorId + 3);
+    HWND b = MakeEditor(parent.hwnd(), LXS_INPUTNOTIFY | LXS_PANES, nullptr, kEditorId + 4);
+    std::string sample = LxdSourceFolder("samples/sample.rtf");
+    ASSERT_EQ(SendMessageA(a, LX_LOADRTFFILE, 0, (LPARAM)sample.c_str()), 1);
+    std::string path = Target("sample.lxd");
+    ASSERT_EQ(Save(a, path), 1);
+    ASSERT_EQ(SendMessageA(b, LX_LOADNATIVEFILE, 0, (LPARAM)path.c_str()), 1);
+    ExpectSound(b);
+    EXPECT_EQ(GetText(b), GetText(a));
+    auto facts = [](HWND w) {
+        std::string d = DescribeDocument(w);
+        std::string out;
+        std::istringstream in(d);
+        for (std::string l; std::getline(in, l);)
+            if (l.rfind("line ", 0) != 0 && l.rfind("  run", 0) != 0 && l.rfind("  tabs", 0) != 0) out += l + "\n";
+        // The fonts, colours and tab lists the runs and lines use, without their places.
+        std::set<std::string> used;
+        std::istringstream again(d);
+        for (std::string l; std::getline(again, l);)
+            if (l.rfind("  run", 0) == 0) used.insert(l.substr(l.find(" style ") == std::string::npos ? 0 : l.find(" style ")));
+            else if (l.rfind("  tabs", 0) == 0) used.insert(l);
+        for (const std::string& u : used) out += u + "\n";
+        return out;
+    };
+    EXPECT_EQ(facts(b), facts(a));
+    HWND pa[2] = {}, pb[2] = {};
+    SendMessageA(a, LX_GETPANES, 0, (LPARAM)pa);
+    SendMessageA(b, LX_GETPANES, 0, (LPARAM)pb);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(pa[i] && pb[i]);
+        EXPECT_EQ(GetText(pb[i]), GetText(pa[i]));
+        EXPECT_FALSE(GetText(pa[i]).empty());
+    }
+    DestroyWindow(a);
+    DestroyWindow(b);
 }
