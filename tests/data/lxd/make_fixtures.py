@@ -2,7 +2,8 @@
 """Writes the native document fixtures of the tests: hostile files in pass/
 (they load) and fail/ (they are refused), and documents of the older
 versions 1.0 to 1.13 in older/, each built record by record from the
-layouts the reader accepts. Run it from any folder; it writes beside itself."""
+layouts the reader accepts. Run it from any folder; it writes beside itself. Files named fuzz_*.lxd are
+finds of the fuzz driver (bench/native_fuzz.cpp), kept as they were found."""
 import os
 import struct
 
