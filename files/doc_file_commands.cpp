@@ -6,6 +6,9 @@
 #include "editor/notify.h"
 #include "editor/page_format.h"
 #include "editor/redraw.h"
+#include "files/native_reader.h"
+#include "files/native_records.h"
+#include "files/native_writer.h"
 #include "files/plain_text.h"
 #include "files/rtf_export.h"
 #include "files/rtf_import.h"
@@ -13,6 +16,8 @@
 #include "host/kvvm60.h"
 #include "print/printer_table.h"
 #include "store/document.h"
+#include "store/line_fit.h"
+#include "store/line_metrics.h"
 #include "store/line_nav.h"
 #include "store/reflow.h"
 #include "store/record_pool.h"
@@ -22,7 +27,7 @@
 
 namespace {
 
-constexpr uint32_t kEngineVersion = 0x400DF;
+constexpr uint32_t kEngineVersion = kNativeVersion;
 
 PrinterInfo gCommandPrinter;
 
@@ -43,14 +48,22 @@ bool IsTextMessage(UINT m) {
     return m == LX_LOADTEXTFILE || m == LX_LOADOEMTEXTFILE || m == LX_INSERTTEXTFILE || m == LX_INSERTOEMTEXTFILE;
 }
 
-// The reader of a load or insert message (text and RTF; the native format
-// has no reader here, so its messages fail as "not a native document").
+// The reader of a load or insert message.
 uint32_t RunReader(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
-                   PrinterInfo* printer, UINT message, LPARAM lParam, int insert) {
+                   PrinterInfo* printer, UINT message, LPARAM lParam, WPARAM wParam, int insert) {
     const char* name = (const char*)lParam;
     if (IsTextMessage(message)) return LoadTextFile(window, ts, inst, heap, sel, printer, name);
     if (IsRtfMessage(message)) return RtfImportFile(window, ts, inst, heap, sel, printer, name, insert);
-    return DOC_NOTNATIVE;
+    switch (message) {
+    case LX_LOADNATIVEFILE:
+    case LX_INSERTNATIVEFILE:
+        return ReadNativeDocument(window, ts, inst, heap, sel, printer, name, insert, (uint32_t)wParam);
+    case LX_LOADNATIVEFILE8:
+    case LX_INSERTNATIVEFILE8:
+        return ReadNativeDocument(window, ts, inst, heap, sel, printer, (const void*)lParam, insert, NR_MEMORY);
+    default:
+        return DOC_NOTNATIVE;
+    }
 }
 
 // Sends a notification; false when the parent destroyed the editor meanwhile.
@@ -113,7 +126,6 @@ UINT WriteResultNotification(uint32_t result) {
 
 int DocLoadMsg(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
                PrinterInfo* printer, UINT message, LPARAM lParam, WPARAM wParam) {
-    (void)wParam;
     HGLOBAL self = EditorInstanceHandle(window);
     // 1. An input field edited in place is not closed here: the load waits.
     if (inst->flagsB & FlagB_FieldEditing) return 0;
@@ -151,7 +163,7 @@ int DocLoadMsg(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, 
             InvalidateRect(window, nullptr, TRUE);
             EnableRedraw(window, ts, inst, heap, 0);
         }
-        uint32_t r = RunReader(window, ts, inst, heap, sel, printer, message, lParam, 0);
+        uint32_t r = RunReader(window, ts, inst, heap, sel, printer, message, lParam, wParam, 0);
         if (!EditorStillAlive(window, self)) return 0;
         if (r & 0xFFFF) {
             // 6. A reader that left the document damaged: start over, and say so.
@@ -199,7 +211,6 @@ int DocLoadMsg(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, 
 
 int DocInsertMsg(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
                  PrinterInfo* printer, UINT message, LPARAM lParam, WPARAM wParam) {
-    (void)wParam;
     HGLOBAL self = EditorInstanceHandle(window);
     // 1.
     if (!(inst->flagsB & FlagB_DocReady) || (inst->flagsB & FlagB_FieldEditing)) return 0;
@@ -210,7 +221,7 @@ int DocInsertMsg(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap
     PrinterInfo* own = OwnPrinter(inst, printer);
     // 3. The first modification is told once the insert has succeeded.
     uint16_t wasModified = inst->flagsB & FlagB_Modified;
-    uint32_t r = RunReader(window, ts, inst, heap, sel, printer, message, lParam, 1);
+    uint32_t r = RunReader(window, ts, inst, heap, sel, printer, message, lParam, wParam, 1);
     if (!EditorStillAlive(window, self)) return 0;
     inst->flagsB = (uint16_t)((inst->flagsB & ~FlagB_Modified) | wasModified);
     int result;
@@ -253,7 +264,6 @@ int DocInsertMsg(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap
 
 int DocSaveMsg(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
                PrinterInfo* printer, UINT message, UINT openMode, const char* target, WPARAM writerFlags) {
-    (void)writerFlags;
     HGLOBAL self = EditorInstanceHandle(window);
     // 1.
     if (inst->flagsB & FlagB_FieldEditing) return 0;
@@ -279,6 +289,8 @@ int DocSaveMsg(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, 
         r = SaveTextFile(window, ts, inst, heap, openMode, target);
     else if (message == LX_SAVERTFFILE)
         r = RtfExport(window, ts, inst, heap, sel, printer, openMode, target, 1, 0, 0, 0);
+    else if (message == LX_SAVENATIVEFILE || message == LX_SAVENATIVEDEFAULT || message == LX_SAVENATIVEFILE2)
+        r = SaveNativeFile(window, ts, inst, heap, sel, openMode, target, (uint32_t)writerFlags);
     if (!EditorStillAlive(window, self)) return 0;
     // 5.
     inst->saveCounter++;
@@ -290,6 +302,46 @@ int DocSaveMsg(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, 
         inst->flagsB &= (uint16_t)~FlagB_Modified;
     }
     return (r & 0xFFFF) == 0 ? 1 : 0;
+}
+
+int DocLoadMemoryMsg(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                     PrinterInfo* printer, HGLOBAL block, uint32_t readerFlags) {
+    HGLOBAL self = EditorInstanceHandle(window);
+    HCURSOR previous = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+    printer = OwnPrinter(inst, printer);
+    uint32_t r = ReadNativeDocument(window, ts, inst, heap, sel, printer, block, 0, readerFlags | NR_FIELDSONLY | NR_MEMORY);
+    if (!EditorStillAlive(window, self)) return 0;
+    int result = (r & 0xFFFF) == 0 ? 1 : 0;
+    uint32_t code = r & 0xFFFF;
+    if (code == DOC_NOTNATIVE || code == DOC_NEWERVERSION || code == DOC_READERROR)
+        if (!Notify(window, self, ReadResultNotification(r), inst)) return 0;
+    // The document's height is summed again over every line (the field
+    // texts may have changed the heights of the lines that show them).
+    int32_t height = 0;
+    BlockRef ref = inst->caretLine;
+    for (uint32_t guard = 0; guard <= DocLineCount(inst) + 1; ++guard) {
+        TextLine* line = LineCacheGet(ts, heap, inst, ref.block, ref.offset);
+        if (!line) break;
+        CalcLineHeight(ts, inst, heap, line, 1);
+        line = LineCacheGet(ts, heap, inst, ref.block, ref.offset);
+        if (!line) break;
+        height += line->ascent + line->descent;
+        ref = BlockRef{line->nextBlock, line->nextOffset};
+        if (ref.block == inst->caretLine.block && ref.offset == inst->caretLine.offset) break;
+    }
+    PoolCacheRelease(ts, heap);
+    LongPosSetLong(&inst->docHeight, height);
+    TextLine caret;
+    if (LoadLineCopy(ts, heap, inst, inst->caretLine, &caret))
+        inst->caretX = CalcCaretX(ts, inst, heap, printer, inst->caretLine.block, inst->caretLine.offset, &caret,
+                                  inst->caretColumn);
+    SyncCaretLine(window, ts, inst, heap, sel, printer);
+    if (!EditorStillAlive(window, self)) return 0;
+    InvalidateRect(window, nullptr, TRUE);
+    StatusOption(inst);
+    SetCursor(previous);
+    UpdateStatusFields(window, inst);
+    return result;
 }
 
 // ---- Message rows.
@@ -305,8 +357,24 @@ LRESULT LxOnInsertFile(const LxDispatchArgs& a) {
 }
 
 LRESULT LxOnSaveFile(const LxDispatchArgs& a) {
-    return DocSaveMsg(a.window, a.store, a.inst, InstanceHeap(a.inst), a.selection, nullptr, a.message,
-                      (UINT)a.wParam, (const char*)a.lParam, 0);
+    UINT openMode = (UINT)a.wParam;
+    WPARAM writerFlags = 0;
+    if (a.message == LX_SAVENATIVEDEFAULT) {
+        openMode = OF_CREATE | OF_SHARE_DENY_NONE | OF_READWRITE;
+        writerFlags = a.wParam;
+    } else if (a.message == LX_SAVENATIVEFILE2) {
+        openMode = OF_WRITE;
+        writerFlags = NW_MEMORY;
+    }
+    return DocSaveMsg(a.window, a.store, a.inst, InstanceHeap(a.inst), a.selection, nullptr, a.message, openMode,
+                      (const char*)a.lParam, writerFlags);
+}
+
+LRESULT LxOnGetSaveValue(const LxDispatchArgs& a) { return (LRESULT)a.inst->saveValue; }
+
+LRESULT LxOnLoadNativeMemory(const LxDispatchArgs& a) {
+    return DocLoadMemoryMsg(a.window, a.store, a.inst, InstanceHeap(a.inst), a.selection, nullptr,
+                            (HGLOBAL)a.lParam, (uint32_t)a.wParam);
 }
 
 LRESULT LxOnPasteRtf(const LxDispatchArgs& a) {

@@ -35,3 +35,7 @@ int DocInsertMsg(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap
 int DocSaveMsg(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
                PrinterInfo* printer, UINT message, UINT openMode, const char* target, WPARAM writerFlags);
 
+// LX_LOADNATIVEMEMORY: only the input-field records of the native document
+// in the block are taken (reader flag 0x20 added). 1 when read, else 0.
+int DocLoadMemoryMsg(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                     PrinterInfo* printer, HGLOBAL block, uint32_t readerFlags);

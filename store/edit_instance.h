@@ -336,6 +336,7 @@ struct EditInstance {
     PagedHeap ownHeap;
     FindState find;
     ResultPair result;
+    uint32_t saveValue;           // bytes the last native save wrote into memory, 0 for a file
 };
 
 // The heap an instance uses: its own or the owner's.

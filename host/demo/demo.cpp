@@ -89,6 +89,7 @@ int main(int argc, char** argv)
         DemoParagraphs(demo);
         DemoPrint(demo);
         DemoExport(demo);
+        DemoNative(demo);
     }
 
     printf("notifications heard from the editor: %u\n", gNotifications);

@@ -29,3 +29,4 @@ void DemoInput(const DemoContext& demo);  // keys, mouse selections, a picture
 void DemoParagraphs(const DemoContext& demo);  // the sample's tab columns measured, a word found
 void DemoPrint(const DemoContext& demo);  // the sample printed, a picture of each page
 void DemoExport(const DemoContext& demo);  // the sample saved as RTF and loaded back
+void DemoNative(const DemoContext& demo);  // the sample saved as .LXD and loaded back
