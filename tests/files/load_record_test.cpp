@@ -10,22 +10,9 @@
 #include "editor/message_table.h"
 #include "tests/common/doc_record.h"
 #include "tests/common/doc_util.h"
+#include "tests/common/source_path.h"
 
 namespace {
-
-// A path under the source tree, from this file's own place.
-std::string SourceFolder(const char* relative) {
-    std::string here = __FILE__;
-    for (char& c : here)
-        if (c == '/') c = '\\';
-    size_t cut = here.rfind("\\tests\\files\\");
-    std::string root = cut == std::string::npos ? std::string(".") : here.substr(0, cut);
-    if (!root.empty() && root[0] == '\\') root = "Z:" + root;
-    std::string rel = relative;
-    for (char& c : rel)
-        if (c == '/') c = '\\';
-    return root + "\\" + rel;
-}
 
 std::vector<std::string> RtfFilesIn(const std::string& folder) {
     std::vector<std::string> names;
@@ -40,19 +27,12 @@ std::vector<std::string> RtfFilesIn(const std::string& folder) {
     return names;
 }
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 TEST(LoadRecord, SampleAndRtfTestFilesLoadToTheRecordedDocuments) {
     std::vector<std::pair<std::string, std::string>> files;   // record name, path
-    files.push_back({"samples/sample.rtf", SourceFolder("samples\\sample.rtf")});
+    files.push_back({"samples/sample.rtf", SourcePath("samples\\sample.rtf")});
     for (const char* folder : {"tests/data/rtf/pass", "tests/data/rtf/fail"})
-        for (const std::string& n : RtfFilesIn(SourceFolder(folder)))
-            files.push_back({std::string(folder) + "/" + n, SourceFolder(folder) + "\\" + n});
+        for (const std::string& n : RtfFilesIn(SourcePath(folder)))
+            files.push_back({std::string(folder) + "/" + n, SourcePath(folder) + "\\" + n});
     ASSERT_GT(files.size(), 10u);
 
     ParentRecorder parent;
@@ -63,7 +43,7 @@ TEST(LoadRecord, SampleAndRtfTestFilesLoadToTheRecordedDocuments) {
         ASSERT_TRUE(editor);
         // A copy of our own: other test programs read the same files.
         std::string copy = TempPath("record", "load.rtf");
-        WriteBytes(copy, ReadAll(path));
+        WriteBytes(copy, ReadFileBytes(path));
         LRESULT result = CheckedSend(editor, LX_LOADRTFFILE, 0, (LPARAM)copy.c_str());
         CheckedSend(editor, LX_SETTEXTWIDTH1, 400, 0);
         record += "file " + name + " result " + std::to_string(result) + "\n" + RecordDocument(editor);
@@ -71,13 +51,13 @@ TEST(LoadRecord, SampleAndRtfTestFilesLoadToTheRecordedDocuments) {
         DeleteFileA(copy.c_str());
     }
 
-    const std::string recordPath = SourceFolder("tests\\data\\load_record.txt");
+    const std::string recordPath = SourcePath("tests\\data\\load_record.txt");
     char flag[8] = "";
     if (GetEnvironmentVariableA("KV_WRITE_LOAD_RECORD", flag, sizeof flag) && flag[0] == '1') {
         WriteBytes(recordPath, record);
         return;
     }
-    std::string expected = ReadAll(recordPath);
+    std::string expected = ReadFileBytes(recordPath);
     ASSERT_FALSE(expected.empty()) << recordPath;
     std::istringstream a(expected), b(record);
     std::string la, lb;
