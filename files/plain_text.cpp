@@ -356,7 +356,6 @@ void TxTextEnd(TextStore* ts, EditInstance* inst, PagedHeap* heap, TxTextState* 
 }
 
 int TxClearDocument(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel) {
-    (void)window;
     // Every line before the permanent last line goes.
     for (uint32_t guard = 0; guard < 0x1000000; ++guard) {
         TextLine last;
@@ -387,6 +386,29 @@ int TxClearDocument(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* h
         }
     }
     if (line->UsedLen > 1) line->UsedLen = 1;
+    // The run kept is the chain's last; when that is a picture, field, tab or
+    // other object of the old text, a text run in the insertion format takes
+    // its place and the object goes with its run.
+    if (line->firstRunOffset) {
+        StyleRun* r = RunCacheGet(ts, heap, inst, line->firstRunBlock, line->firstRunOffset);
+        if (r && r->type != RunText && r->type != RunText2) {
+            uint16_t nb = 0, no = 0;
+            if (!StyleRunLink(window, ts, inst, heap, line, line->firstRunBlock, line->firstRunOffset, 0, 0, &nb, &no,
+                              1))
+                return 0;
+            line = LineAt(ts, inst, heap, kLastLine);
+            StyleRun* fresh = line ? RunCacheGet(ts, heap, inst, nb, no) : nullptr;
+            if (!fresh) return 0;
+            fresh->type = RunText;
+            fresh->wStyleLen = 0;
+            fresh->style = inst->insStyle;
+            fresh->color = inst->insColor;
+            fresh->font = (int16_t)inst->insFont;
+            StyleRunFree(ts, heap, line, nb, no, 0);
+            line = LineAt(ts, inst, heap, kLastLine);
+            if (!line) return 0;
+        }
+    }
     if (line->firstRunOffset)
         if (StyleRun* r = RunCacheGet(ts, heap, inst, line->firstRunBlock, line->firstRunOffset))
             if (r->type < RunLineDrawing) r->wStyleLen = 0;  // the mark itself is not covered
