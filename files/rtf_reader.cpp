@@ -9,6 +9,10 @@
 bool gRtfTestFailTokenGrowth = false;
 #endif
 
+// Decodes the run's text as hexadecimal picture data after the bytes
+// already decoded.
+void DecodeHexData(RtfInstance* inst);
+
 namespace {
 
 uint8_t gKeywordLength[RTF_KEYWORD_COUNT];
@@ -134,6 +138,14 @@ void Unget(RtfInstance* inst, int c)
 {
     inst->reread = 1;
     inst->rereadChar = (uint8_t)c;
+}
+
+// True where text is the picture's data: in the picture group and not in a
+// "\*" group opened inside it (whose text, an identifier say, is its own).
+bool InPictureData(const RtfInstance* inst)
+{
+    if (inst->dest != RTFKW_PICT) return false;
+    return !(inst->ignoreDest && inst->ignoreLevel > inst->destLevel[0]);
 }
 
 // The tokenizer shared by the file and the memory reader: the two differ only
@@ -484,6 +496,20 @@ void CloseBrace(HWND hwnd, RtfInstance* inst)
             inst->font.name = (char*)name;
             inst->font.nameLength = length;
             RtfNotifyParent(hwnd, RTFN_FONTENTRY, inst, (uint32_t)(uintptr_t)&inst->font);
+        }
+        return;
+    }
+    if (inst->dest == RTFKW_PICT) {
+        // Inside a picture the characters after an inner group (a "\*"
+        // group before the data, say) are more of the picture's data text,
+        // never document text.
+        int32_t last = inst->token.last;
+        if (last >= 1 && InPictureData(inst)) {
+            inst->run.text = (char*)inst->tokenText + 1;
+            inst->run.length = last;
+            DecodeHexData(inst);
+            inst->run.text = nullptr;
+            inst->run.length = 0;
         }
         return;
     }
@@ -912,7 +938,7 @@ void WordAction(HWND hwnd, RtfInstance* inst)
         default: inst->pict.scaleY = n; break;
         }
         runText();
-        if (inst->dest == RTFKW_PICT) RtfHexToBytes(inst);
+        if (InPictureData(inst)) RtfHexToBytes(inst);
         break;
     case RTFKW_BKMKSTART:
     case RTFKW_BKMKEND:
@@ -931,8 +957,11 @@ void WordAction(HWND hwnd, RtfInstance* inst)
     default:
         // "comment", "facingp", "gutter", "nextfile", "ogutter" and unknown words.
         runText();
-        if (inst->dest == RTFKW_PICT) RtfHexToBytes(inst);
-        else ReportText(hwnd, inst, false);
+        if (inst->dest == RTFKW_PICT) {
+            if (InPictureData(inst)) RtfHexToBytes(inst);
+        } else {
+            ReportText(hwnd, inst, false);
+        }
         break;
     }
 }
@@ -1258,13 +1287,22 @@ int RtfHexDigitValue(char c)
 
 void RtfHexToBytes(RtfInstance* inst)
 {
-    // The data text is decoded at once into the picture's own block: the
-    // token buffer it lies in is reused by the next token.
     inst->pictCount = 0;
+    DecodeHexData(inst);
+}
+
+void DecodeHexData(RtfInstance* inst)
+{
+    // The data text is decoded at once into the picture's own block, after
+    // the bytes already there: the token buffer it lies in is reused by the
+    // next token.
     const char* p = inst->run.text;
     int32_t len = inst->run.length;
     if (!p || len <= 0) return;
-    int32_t need = len / 2 + 1;
+    if (inst->pictCount < 0) inst->pictCount = 0;
+    int32_t have = inst->pictCount;
+    if (have > 0x7FFFFFF0 - (len / 2 + 1)) return;
+    int32_t need = have + len / 2 + 1;
     if (need > inst->pictDataCapacity) {
         HGLOBAL block = inst->pictData ? GlobalReAlloc(inst->pictData, need, GMEM_MOVEABLE)
                                        : GlobalAlloc(GMEM_MOVEABLE, need);
@@ -1274,7 +1312,7 @@ void RtfHexToBytes(RtfInstance* inst)
     }
     auto* out = (uint8_t*)GlobalLock(inst->pictData);
     if (!out) return;
-    int32_t count = 0;
+    int32_t count = have;
     int32_t i = 0;
     for (;;) {
         while (i < len && p[i] == ' ') ++i;
