@@ -1,7 +1,8 @@
 // Where a picture's data stands in its group: after an inner group (a "\*"
 // group before the data) the hexadecimal digits are still the picture's
-// data. Each fixture loads to the same text and the same picture bytes as
-// its plain hexadecimal reference.
+// data, and the bytes after "\bin N" are binary data, never RTF: inside a
+// picture its data, elsewhere skipped. Each fixture loads to the same text
+// and the same picture bytes as its plain hexadecimal reference.
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -121,6 +122,23 @@ TEST(PictureData, DigitsAfterAnInnerGroupAreStillThePicturesData) {
         {"picture_data_after_group.rtf", "picture_hex_reference.rtf"},     // "\*" groups before the digits
         {"picture_data_split_by_group.rtf", "picture_hex_reference.rtf"},  // digits on both sides of one
     });
+}
+
+TEST(PictureData, BytesAfterBinAreThePicturesData) {
+    ExpectSamePictures({
+        {"picture_binary.rtf", "picture_hex_reference.rtf"},       // a metafile after "\bin44"
+        {"bitmap_binary_braces.rtf", "bitmap_hex_reference.rtf"},  // bitmap bytes "}{\'"
+    });
+}
+
+TEST(PictureData, BinaryDataOutsideAPictureIsSkipped) {
+    // The skipped bytes hold braces and "\par": read as RTF they would end
+    // the document early and lose the words after them.
+    ParentRecorder parent;
+    Loaded got = Load(parent.hwnd(), "binary_outside_picture.rtf");
+    EXPECT_EQ(got.result, 1);
+    EXPECT_EQ(got.text, "uno dos\r\n");
+    EXPECT_TRUE(got.pictures.empty());
 }
 
 }  // namespace
