@@ -808,7 +808,7 @@ LRESULT ApplyEvent(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
         if (LRESULT a = FlushResult(window, ts, inst, heap, sel, printer, st)) return a;
         if (st->flags & RTFI_FLDINST) return 0;
         uint8_t tab = AnchorTab;
-        return ReaderInsertBytes(window, ts, inst, heap, &tab, 1, RunTab) ? 0 : -1;
+        return ReaderInsertBytes(window, ts, inst, heap, &tab, 1, RunTab, sel) ? 0 : -1;
     }
     case RTFN_PAR:
     case RTFN_PAGEBB: {
