@@ -3,6 +3,7 @@
 #include "control/library.h"
 #include "editor/editor_classes.h"
 #include "files/rtf_filter.h"
+#include "store/paged_heap.h"
 #include "tools/tool_controls.h"
 
 HCURSOR ghSplitHCursor = nullptr;
@@ -62,5 +63,7 @@ void ZIZ_LibTerm()
         *c = nullptr;
     }
     UnregisterEditorClasses();
+    // Editors the host never destroyed leave no swap file behind.
+    PagedHeapCloseOpenSwapFiles();
     ghLibInstance = nullptr;
 }

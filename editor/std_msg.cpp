@@ -531,7 +531,8 @@ LRESULT LexaroStdMsgProc(HGLOBAL* handle, HWND window, UINT message, WPARAM wPar
     case WM_SETTEXT: return OnSetText(window, ts, inst, sel, (const char*)lParam);
     case WM_GETTEXT:
         if (!inst || !ts || !(inst->flagsC & FlagC_DocumentMade)) return 0;
-        return (uint16_t)ForAllLinesWait(ts, inst, InstanceHeap(inst), (uint32_t)wParam, (char*)lParam);
+        // The full count: a 16-bit answer would be wrong past 65,535 bytes.
+        return (LRESULT)ForAllLinesWait(ts, inst, InstanceHeap(inst), (uint32_t)wParam, (char*)lParam);
     case WM_GETTEXTLENGTH:
         if (!inst || !ts || !(inst->flagsC & FlagC_DocumentMade)) return 0;
         return ForAllLinesStd(ts, inst, InstanceHeap(inst));

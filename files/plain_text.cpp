@@ -47,15 +47,55 @@ void ReaderEditEnd(EditInstance* inst, const ReaderEditState* saved) {
     inst->caretItemKind = saved->itemKind;
 }
 
+// Most bytes a reader puts on one line: typing splits a line before it
+// reaches the limit, and so do the readers.
+constexpr uint32_t kReaderLineFill = kMaxLineBytes - 1 - kLineSplitMargin;
+
+// Ends the paragraph at the caret so that the text to come has room: the
+// caret goes on in whichever part holds less, the head (at its end) or the
+// rest (at its start), so that each split leaves room for at least half a
+// line. 1, or 0 when the line cannot be split.
+static int ReaderMakeRoom(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel) {
+    uint16_t column = inst->caretColumn;
+    uint32_t number = inst->caretLineNumber;
+    int32_t x = inst->caretX;
+    if (!ReaderSplitLine(window, ts, inst, heap, sel, nullptr, 1, 1)) return 0;
+    TextLine tail, head;
+    if (!LoadLineCopy(ts, heap, inst, inst->caretLine, &tail)) return 0;
+    BlockRef headRef = PrevRef(tail);
+    if (!LoadLineCopy(ts, heap, inst, headRef, &head)) return 0;
+    if (head.UsedLen < tail.UsedLen) {
+        inst->caretLine = headRef;
+        inst->caretColumn = column;
+        inst->caretLineNumber = number;
+        inst->caretX = x;
+        if (sel) {
+            sel->first.anchorColumn = sel->first.caretColumn = column;
+            sel->first.anchorLine = sel->first.caretLine = number;
+        }
+    }
+    return 1;
+}
+
 int ReaderInsertBytes(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, const uint8_t* bytes,
-                      uint32_t n, uint16_t runType) {
+                      uint32_t n, uint16_t runType, EditSelection* sel) {
     ReaderEditState saved;
     ReaderEditBegin(inst, &saved);
     int ok = 1;
     for (uint32_t done = 0; ok && done < n;) {
-        uint32_t piece = n - done < kMaxLineBytes ? n - done : kMaxLineBytes;
         TextLine* line = LineAt(ts, inst, heap, inst->caretLine);
-        ok = line && TextInsertBytes(window, ts, inst, heap, line, bytes + done, (uint16_t)piece, runType);
+        if (!line) {
+            ok = 0;
+            break;
+        }
+        // A full line: the paragraph ends at the caret and the text goes on.
+        if (line->UsedLen >= kReaderLineFill) {
+            ok = ReaderMakeRoom(window, ts, inst, heap, sel);
+            continue;
+        }
+        uint32_t room = kReaderLineFill - line->UsedLen;
+        uint32_t piece = n - done < room ? n - done : room;
+        ok = TextInsertBytes(window, ts, inst, heap, line, bytes + done, (uint16_t)piece, runType);
         done += piece;
     }
     ReaderEditEnd(inst, &saved);
@@ -309,7 +349,7 @@ uint32_t TxScanText(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* h
     uint16_t segLen = 0;
     auto flush = [&]() -> bool {
         if (!segLen) return true;
-        bool ok = ReaderInsertBytes(window, ts, inst, heap, segment, segLen, RunText) != 0;
+        bool ok = ReaderInsertBytes(window, ts, inst, heap, segment, segLen, RunText, sel) != 0;
         segLen = 0;
         state->atLineStart = false;
         return ok;
@@ -329,7 +369,7 @@ uint32_t TxScanText(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* h
         }
         if (c == '\t') {
             uint8_t tab = '\t';
-            if (!flush() || !ReaderInsertBytes(window, ts, inst, heap, &tab, 1, RunTab)) return 0x1FFFF;
+            if (!flush() || !ReaderInsertBytes(window, ts, inst, heap, &tab, 1, RunTab, sel)) return 0x1FFFF;
             continue;
         }
         if (c == '\f') {
@@ -356,7 +396,6 @@ void TxTextEnd(TextStore* ts, EditInstance* inst, PagedHeap* heap, TxTextState* 
 }
 
 int TxClearDocument(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel) {
-    (void)window;
     // Every line before the permanent last line goes.
     for (uint32_t guard = 0; guard < 0x1000000; ++guard) {
         TextLine last;
@@ -387,6 +426,29 @@ int TxClearDocument(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* h
         }
     }
     if (line->UsedLen > 1) line->UsedLen = 1;
+    // The run kept is the chain's last; when that is a picture, field, tab or
+    // other object of the old text, a text run in the insertion format takes
+    // its place and the object goes with its run.
+    if (line->firstRunOffset) {
+        StyleRun* r = RunCacheGet(ts, heap, inst, line->firstRunBlock, line->firstRunOffset);
+        if (r && r->type != RunText && r->type != RunText2) {
+            uint16_t nb = 0, no = 0;
+            if (!StyleRunLink(window, ts, inst, heap, line, line->firstRunBlock, line->firstRunOffset, 0, 0, &nb, &no,
+                              1))
+                return 0;
+            line = LineAt(ts, inst, heap, kLastLine);
+            StyleRun* fresh = line ? RunCacheGet(ts, heap, inst, nb, no) : nullptr;
+            if (!fresh) return 0;
+            fresh->type = RunText;
+            fresh->wStyleLen = 0;
+            fresh->style = inst->insStyle;
+            fresh->color = inst->insColor;
+            fresh->font = (int16_t)inst->insFont;
+            StyleRunFree(ts, heap, line, nb, no, 0);
+            line = LineAt(ts, inst, heap, kLastLine);
+            if (!line) return 0;
+        }
+    }
     if (line->firstRunOffset)
         if (StyleRun* r = RunCacheGet(ts, heap, inst, line->firstRunBlock, line->firstRunOffset))
             if (r->type < RunLineDrawing) r->wStyleLen = 0;  // the mark itself is not covered

@@ -59,10 +59,11 @@ struct ReaderEditState {
 void ReaderEditBegin(EditInstance* inst, ReaderEditState* saved);
 void ReaderEditEnd(EditInstance* inst, const ReaderEditState* saved);
 // Inserts bytes at the caret as items of the run type (RunText or RunTab)
-// in the insertion format, in pieces that fit a line; the caret moves behind
-// them. 1, or 0 when memory ran out or the line would grow too long.
+// in the insertion format; the caret moves behind them. A line that fills
+// up ends its paragraph at the caret (as typing does) and the text goes on,
+// so no paragraph is too long to read. 1, or 0 when memory ran out.
 int ReaderInsertBytes(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, const uint8_t* bytes,
-                      uint32_t n, uint16_t runType);
+                      uint32_t n, uint16_t runType, EditSelection* sel = nullptr);
 // Ends the line at the caret: the text before the caret becomes a line of its
 // own in front of the caret line, ending a paragraph or (paragraphEnd 0) a
 // line inside it. With copyRuler both lines keep the caret line's tab and

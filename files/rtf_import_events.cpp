@@ -542,9 +542,14 @@ LRESULT ApplyEvent(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
         if ((st->flags & RTFI_INFOOTER) && footer) return SendMessageA(footer, LX_RTFIMPORTEVENT, code, 0);
     }
     printer = OwnPrinter(inst, printer);
-    // The page set-up words read so far apply before the first text.
+    // The page set-up words read so far apply before the first text. An
+    // event inside a "\*" destination (a generator's name, say) or a skipped
+    // header or footer group puts nothing into the document, so the file's
+    // page words that follow it still count.
     int first = PageSetupFirst(code);
-    if ((st->flags & RTFI_PAGESETUP) && (first == 1 || (first == 2 && st->styleSheetDepth == 0)))
+    bool reachesDocument = !(st->flags & RTFI_IGNOREDEST) && !Skipped(st);
+    if ((st->flags & RTFI_PAGESETUP) && reachesDocument &&
+        (first == 1 || (first == 2 && st->styleSheetDepth == 0)))
         RtfApplyPageSetup(inst, printer);
 
     uint32_t param = (uint32_t)SendMessageA(st->filter, RTFM_GETPARAM, 0, 0);
@@ -705,7 +710,7 @@ LRESULT ApplyEvent(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
         if (LRESULT a = FlushResult(window, ts, inst, heap, sel, printer, st)) return a;
         if (st->flags & RTFI_FLDINST) return 0;
         uint8_t tab = AnchorTab;
-        return ReaderInsertBytes(window, ts, inst, heap, &tab, 1, RunTab) ? 0 : -1;
+        return ReaderInsertBytes(window, ts, inst, heap, &tab, 1, RunTab, sel) ? 0 : -1;
     }
     case RTFN_PAR:
     case RTFN_PAGEBB: {

@@ -92,6 +92,7 @@ struct RtfInstance {
     int32_t busy;                // a message is being handled
     int32_t orphaned;            // the window was destroyed while busy
     int32_t stop;                // the import must end (the window went away)
+    int32_t binToken;            // the token is "\bin N", its N bytes already taken
     HWND hwnd;
     HLOCAL self;
 };

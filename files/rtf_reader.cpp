@@ -9,6 +9,10 @@
 bool gRtfTestFailTokenGrowth = false;
 #endif
 
+// Decodes the run's text as hexadecimal picture data after the bytes
+// already decoded.
+void DecodeHexData(RtfInstance* inst);
+
 namespace {
 
 uint8_t gKeywordLength[RTF_KEYWORD_COUNT];
@@ -136,6 +140,75 @@ void Unget(RtfInstance* inst, int c)
     inst->rereadChar = (uint8_t)c;
 }
 
+// True where text is the picture's data: in the picture group and not in a
+// "\*" group opened inside it (whose text, an identifier say, is its own).
+bool InPictureData(const RtfInstance* inst)
+{
+    if (inst->dest != RTFKW_PICT) return false;
+    return !(inst->ignoreDest && inst->ignoreLevel > inst->destLevel[0]);
+}
+
+// N of a token that is exactly "\bin" and its number, -1 for any other.
+int32_t BinaryCount(const uint8_t* text, int32_t n)
+{
+    if (!text || n < 5 || memcmp(text, "\\bin", 4) != 0) return -1;
+    int64_t count = 0;
+    for (int32_t i = 4; i < n; ++i) {
+        if (text[i] < '0' || text[i] > '9') return -1;
+        count = count * 10 + (text[i] - '0');
+        if (count > 0x7FFFFFFF) count = 0x7FFFFFFF;
+    }
+    return (int32_t)count;
+}
+
+// Adds bytes to the picture's data, growing its block as the bytes come, so
+// that a declared size larger than the input allocates nothing for it.
+bool AppendPictureBytes(RtfInstance* inst, const uint8_t* bytes, int32_t count)
+{
+    if (count <= 0) return true;
+    if (inst->pictCount < 0) inst->pictCount = 0;
+    int64_t need = (int64_t)inst->pictCount + count;
+    if (need > 0x7FFFFFF0) return false;
+    if (need > inst->pictDataCapacity) {
+        int64_t cap = inst->pictDataCapacity > 0 ? inst->pictDataCapacity : 256;
+        while (cap < need) cap *= 2;
+        if (cap > 0x7FFFFFF0) cap = need;
+        HGLOBAL block = inst->pictData ? GlobalReAlloc(inst->pictData, (SIZE_T)cap, GMEM_MOVEABLE)
+                                       : GlobalAlloc(GMEM_MOVEABLE, (SIZE_T)cap);
+        if (!block) return false;
+        inst->pictData = block;
+        inst->pictDataCapacity = (int32_t)cap;
+    }
+    auto* out = (uint8_t*)GlobalLock(inst->pictData);
+    if (!out) return false;
+    memcpy(out + inst->pictCount, bytes, (size_t)count);
+    GlobalUnlock(inst->pictData);
+    inst->pictCount += count;
+    return true;
+}
+
+// Takes the count bytes of "\bin" data from the input (first: a byte already
+// read that is the first of them, or -1). Inside a picture they are its data
+// (replacing any data text before them); elsewhere they are skipped.
+void ReadBinaryData(RtfInstance* inst, int32_t count, int first)
+{
+    bool keep = InPictureData(inst);
+    if (keep) inst->pictCount = 0;
+    uint8_t chunk[4096];
+    int32_t held = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        int c = (i == 0 && first >= 0) ? first : GetByte(inst);
+        if (c < 0) break;
+        if (!keep) continue;
+        chunk[held++] = (uint8_t)c;
+        if (held == (int32_t)sizeof chunk) {
+            if (!AppendPictureBytes(inst, chunk, held)) keep = false;
+            held = 0;
+        }
+    }
+    if (keep && held) AppendPictureBytes(inst, chunk, held);
+}
+
 // The tokenizer shared by the file and the memory reader: the two differ only
 // in where the bytes come from.
 void ScanToken(RtfInstance* inst, RtfToken* token)
@@ -207,10 +280,28 @@ void ScanToken(RtfInstance* inst, RtfToken* token)
     };
 
     uint8_t endChar = ' ';
+    inst->binToken = 0;
     for (;;) {
         if (inst->stop) break;
         c = GetByte(inst);
         if (c < 0) break;
+        if (word && !textPart && !inst->binToken && !IsLetter((uint8_t)c) && !(c >= '0' && c <= '9') && c != '-') {
+            int32_t count = BinaryCount(inst->tokenText, n);
+            if (count >= 0) {
+                // "\bin N": the N bytes after the word's delimiter are binary
+                // data, never RTF (bounded by the input); the text after them
+                // is the word's text as usual.
+                bool delimiter = c == ' ' || c == '\r' || c == '\n';
+                inst->binToken = 1;
+                if (count > 0 || delimiter) {
+                    ReadBinaryData(inst, count, delimiter ? -1 : c);
+                    textPart = true;
+                    put(' ');
+                    continue;
+                }
+                ReadBinaryData(inst, 0, -1);   // "\bin0": no data; c is read as usual
+            }
+        }
         if (c == '\\') {
             int d = GetByte(inst);
             if (d < 0) break;
@@ -484,6 +575,20 @@ void CloseBrace(HWND hwnd, RtfInstance* inst)
             inst->font.name = (char*)name;
             inst->font.nameLength = length;
             RtfNotifyParent(hwnd, RTFN_FONTENTRY, inst, (uint32_t)(uintptr_t)&inst->font);
+        }
+        return;
+    }
+    if (inst->dest == RTFKW_PICT) {
+        // Inside a picture the characters after an inner group (a "\*"
+        // group before the data, say) are more of the picture's data text,
+        // never document text.
+        int32_t last = inst->token.last;
+        if (last >= 1 && InPictureData(inst)) {
+            inst->run.text = (char*)inst->tokenText + 1;
+            inst->run.length = last;
+            DecodeHexData(inst);
+            inst->run.text = nullptr;
+            inst->run.length = 0;
         }
         return;
     }
@@ -912,7 +1017,7 @@ void WordAction(HWND hwnd, RtfInstance* inst)
         default: inst->pict.scaleY = n; break;
         }
         runText();
-        if (inst->dest == RTFKW_PICT) RtfHexToBytes(inst);
+        if (InPictureData(inst)) RtfHexToBytes(inst);
         break;
     case RTFKW_BKMKSTART:
     case RTFKW_BKMKEND:
@@ -931,8 +1036,12 @@ void WordAction(HWND hwnd, RtfInstance* inst)
     default:
         // "comment", "facingp", "gutter", "nextfile", "ogutter" and unknown words.
         runText();
-        if (inst->dest == RTFKW_PICT) RtfHexToBytes(inst);
-        else ReportText(hwnd, inst, false);
+        if (inst->dest == RTFKW_PICT) {
+            // After "\bin" the picture's data are the bytes already taken.
+            if (!inst->binToken && InPictureData(inst)) RtfHexToBytes(inst);
+        } else {
+            ReportText(hwnd, inst, false);
+        }
         break;
     }
 }
@@ -1258,13 +1367,22 @@ int RtfHexDigitValue(char c)
 
 void RtfHexToBytes(RtfInstance* inst)
 {
-    // The data text is decoded at once into the picture's own block: the
-    // token buffer it lies in is reused by the next token.
     inst->pictCount = 0;
+    DecodeHexData(inst);
+}
+
+void DecodeHexData(RtfInstance* inst)
+{
+    // The data text is decoded at once into the picture's own block, after
+    // the bytes already there: the token buffer it lies in is reused by the
+    // next token.
     const char* p = inst->run.text;
     int32_t len = inst->run.length;
     if (!p || len <= 0) return;
-    int32_t need = len / 2 + 1;
+    if (inst->pictCount < 0) inst->pictCount = 0;
+    int32_t have = inst->pictCount;
+    if (have > 0x7FFFFFF0 - (len / 2 + 1)) return;
+    int32_t need = have + len / 2 + 1;
     if (need > inst->pictDataCapacity) {
         HGLOBAL block = inst->pictData ? GlobalReAlloc(inst->pictData, need, GMEM_MOVEABLE)
                                        : GlobalAlloc(GMEM_MOVEABLE, need);
@@ -1274,7 +1392,7 @@ void RtfHexToBytes(RtfInstance* inst)
     }
     auto* out = (uint8_t*)GlobalLock(inst->pictData);
     if (!out) return;
-    int32_t count = 0;
+    int32_t count = have;
     int32_t i = 0;
     for (;;) {
         while (i < len && p[i] == ' ') ++i;

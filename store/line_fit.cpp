@@ -171,13 +171,20 @@ int TextLineFit(TextStore* ts, EditInstance* inst, PagedHeap* heap, BreakParam* 
         return 1;
     }
     if (m.breakFound) bp->Offset = (uint16_t)(m.breakOffset > 0xFFFF ? 0xFFFF : m.breakOffset);
+    // A break before the first character would move the whole text down and
+    // leave the line empty, and one at its end would move nothing: neither
+    // makes progress, so an overflowing line cut there is cut by force.
+    bool breakUsable = m.breakFound && m.breakOffset > 0 && m.breakOffset < used;
     // 4.
     bp->flags &= (uint16_t)~(BP_OBJECT40 | BP_OBJECT80);
     if (m.objectFlag) bp->flags |= BP_OBJECT40 | BP_OBJECT80;
     if (!m.limitReached) {
         // 5.
         result = -1;
-        if (bp->Offset >= 1 && (uint32_t)bp->Offset + 1 <= m.counted && !m.objectFlag && !(line.flags & LineHardEnd)) {
+        // A line that ends with a tab does not end inside a word: the break
+        // before that tab is no reason to move it down.
+        if (bp->Offset >= 1 && (uint32_t)bp->Offset + 1 <= m.counted && !m.objectFlag && !(line.flags & LineHardEnd) &&
+            m.lastType != RunTab) {
             TextLine next;
             if (LoadLineCopy(ts, heap, inst, NextRef(line), &next) && next.UsedLen > 0 && next.text) {
                 const uint8_t* nt = (const uint8_t*)BlockLock(heap, next.text);
@@ -196,11 +203,15 @@ int TextLineFit(TextStore* ts, EditInstance* inst, PagedHeap* heap, BreakParam* 
             bp->remaining = bp->limit - m.printerX;
             result = 1;
         }
-    } else if (!m.breakFound) {
-        // 6. No break position: the word is cut where it overflows.
+    } else if (!breakUsable) {
+        // 6. No break position: the word is cut where it overflows, keeping
+        // at least the first character on the line; a trailing space or the
+        // document end may still hang past the limit.
         bp->flags |= BP_FORCED;
         bp->Offset = (uint16_t)(m.counted > 0xFFFF ? 0xFFFF : m.counted);
-        if (m.counted == 0 || m.counted >= used) {
+        uint16_t hanging = used > 0 && (text[used - 1] == ' ' || lastLine) ? 1 : 0;
+        if (m.counted == 0 && used - hanging > 1) bp->Offset = 1;
+        if (bp->Offset == 0 || bp->Offset >= used) {
             bp->remaining = 0;
             result = 1;
         } else {
@@ -495,6 +506,13 @@ int TextLineShift(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* hea
             if (cFlags & LineHardEnd) {
                 P.flags |= LineHardEnd;
                 P.flags = (uint16_t)((P.flags & ~LineContinues) | (cFlags & LineContinues));
+                // The page break after the paragraph stays there: it goes to
+                // the line that now ends the paragraph, and the page count stands.
+                if ((cFlags & LinePageBreak) && !(P.flags & (LinePageBreak | LinePageStart))) {
+                    P.flags |= LinePageBreak;
+                    AddDocHeight(inst, CalcLineHeight(ts, inst, heap, &P, 0));
+                    cFlags &= (uint16_t)~(LinePageBreak | LinePageStart);
+                }
             }
             if (cKind == 8) P.kind = (uint8_t)(P.kind == 7 ? 5 : 8);
             StoreLineCopy(ts, heap, inst, pRef, P);

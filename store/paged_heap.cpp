@@ -163,6 +163,53 @@ void UnlockAll(HGLOBAL memory)
 
 // ---------------------------------------------------------------- opening
 
+// The heaps whose swap file is open, so that unloading the library can close
+// and delete the files of editors that were never destroyed. Plain storage
+// from the process heap: nothing is constructed at load.
+static PagedHeap** gOpenHeaps = nullptr;
+static uint32_t gOpenHeapCount = 0;
+static uint32_t gOpenHeapCapacity = 0;
+
+static void RememberOpenHeap(PagedHeap* heap)
+{
+    for (uint32_t i = 0; i < gOpenHeapCount; ++i)
+        if (gOpenHeaps[i] == heap) return;
+    if (gOpenHeapCount == gOpenHeapCapacity) {
+        uint32_t cap = gOpenHeapCapacity ? gOpenHeapCapacity * 2 : 16;
+        void* grown = gOpenHeaps ? HeapReAlloc(GetProcessHeap(), 0, gOpenHeaps, cap * sizeof(PagedHeap*))
+                                 : HeapAlloc(GetProcessHeap(), 0, cap * sizeof(PagedHeap*));
+        if (!grown) return;   // this heap's file is then only deleted by its close
+        gOpenHeaps = (PagedHeap**)grown;
+        gOpenHeapCapacity = cap;
+    }
+    gOpenHeaps[gOpenHeapCount++] = heap;
+}
+
+static void ForgetOpenHeap(PagedHeap* heap)
+{
+    for (uint32_t i = 0; i < gOpenHeapCount; ++i)
+        if (gOpenHeaps[i] == heap) {
+            gOpenHeaps[i] = gOpenHeaps[--gOpenHeapCount];
+            return;
+        }
+}
+
+void PagedHeapCloseOpenSwapFiles()
+{
+    for (uint32_t i = 0; i < gOpenHeapCount; ++i) {
+        PagedHeap* heap = gOpenHeaps[i];
+        if (heap->swapFile < 0) continue;
+        _lclose((HFILE)heap->swapFile);
+        heap->swapFile = -1;
+        if (!HostDeleteFile(heap->swapName)) DeleteFileA(heap->swapName);
+        heap->swapName[0] = '\0';
+    }
+    gOpenHeapCount = 0;
+    if (gOpenHeaps) HeapFree(GetProcessHeap(), 0, gOpenHeaps);
+    gOpenHeaps = nullptr;
+    gOpenHeapCapacity = 0;
+}
+
 int PagedHeapOpen(HWND owner, PagedHeap* heap, uint16_t dataSize, uint32_t reserved)
 {
     (void)reserved;
@@ -197,6 +244,7 @@ int PagedHeapOpen(HWND owner, PagedHeap* heap, uint16_t dataSize, uint32_t reser
     heap->owner = owner;
     if (heap->swapFile < 0) return 0;
     _llseek((HFILE)heap->swapFile, kSwapFirstSlot, FILE_BEGIN);
+    RememberOpenHeap(heap);
     return 1;
 }
 
@@ -669,6 +717,7 @@ int PagedHeapClose(PagedHeap* heap)
     }
     heap->sourceName[0] = '\0';
     int result = 1;
+    ForgetOpenHeap(heap);
     if (heap->swapFile >= 0) {
         _lclose((HFILE)heap->swapFile);
         heap->swapFile = -1;

@@ -72,6 +72,10 @@ int PagedHeapOpen(HWND owner, PagedHeap* heap, uint16_t dataSize, uint32_t reser
 // Frees every segment and deletes the swap file: 1 when deleted or there was
 // none, 0 when deleting it failed.
 int PagedHeapClose(PagedHeap* heap);
+// Closes and deletes the swap files of every heap still open (the library's
+// unloading at process end, when no editor will be destroyed any more); the
+// heaps then work in memory only.
+void PagedHeapCloseOpenSwapFiles();
 // A block of size data bytes, or 0.
 BlockHandle BlockAlloc(PagedHeap* heap, uint32_t size);
 // The block resized: the same handle when done in place, a new one when moved,

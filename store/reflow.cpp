@@ -266,6 +266,18 @@ int TextWordDown(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap
         }
     }
     uint16_t cPageFlags = (uint16_t)(C.flags & (LinePageBreak | LinePageStart));
+    // A page break after a line that ends its paragraph stays after the
+    // paragraph: it goes with the hard end to the new line that takes the
+    // tail (before the move, so that both heights are computed with it).
+    if ((C.flags & LineHardEnd) && (C.flags & LinePageBreak) && !lastLine && (bp->flags & BP_NEWLINE) && m > 0) {
+        TextLine taker;
+        if (!LoadLineCopy(ts, heap, inst, nRef, &taker)) return 0;
+        taker.flags |= LinePageBreak;
+        C.flags &= (uint16_t)~LinePageBreak;
+        cPageFlags &= (uint16_t)~LinePageBreak;
+        StoreLineCopy(ts, heap, inst, nRef, taker);
+        StoreLineCopy(ts, heap, inst, cRef, C);
+    }
     // 3.
     if (!TextMoveTail(window, ts, inst, heap, nRef, cRef, 0, offset, m)) return 0;
     // 4.

@@ -88,13 +88,19 @@ TEST_F(StdMsgTest, GetTextNeverWritesPastTheBufferAndAlwaysTerminates) {
     EXPECT_EQ((unsigned char)untouched, kMarker);
 }
 
-TEST_F(StdMsgTest, SetTextThatDoesNotFitIsReportedAndLeavesASoundDocument) {
+TEST_F(StdMsgTest, SetTextWithAParagraphLongerThanALineKeepsItWholeAndLeavesASoundDocument) {
+    // The paragraph ends where a line fills up, as typing does: nothing of
+    // the text is lost and nothing is reported as failed.
     std::string text = "first\r\n" + std::string(20000, 'z');
     parent.clear();
     SendMessageA(editor, WM_SETTEXT, 0, (LPARAM)text.c_str());
     std::vector<UINT> codes = parent.codes();
-    EXPECT_NE(std::find(codes.begin(), codes.end(), (UINT)LXN_OPFAILED), codes.end());
-    EXPECT_EQ(GetText(editor).substr(0, 7), "first\r\n");
+    EXPECT_EQ(std::find(codes.begin(), codes.end(), (UINT)LXN_OPFAILED), codes.end());
+    std::string got = GetText(editor);
+    ASSERT_EQ(got.substr(0, 7), "first\r\n");
+    size_t split = got.find("\r\n", 7);
+    ASSERT_NE(split, std::string::npos);
+    EXPECT_EQ(got.substr(0, split) + got.substr(split + 2), text);
     std::string reason;
     EXPECT_TRUE(CheckEditorConsistency(editor, &reason)) << reason;
 }

@@ -36,7 +36,9 @@ const ReaderCase kReaderCases[] = {
     // Unknown words: the text after them is reported (here the replacement
     // character written for a reader that does not know the word).
     {"UnicodeWordIsUnknown", "{\\rtf1\\plain a\\u233?b c}", {"TEXT:00:a", "TEXT:00:?b c"}},
-    {"BinaryDataReadAsText", "{\\rtf1\\plain a\\bin3 xyz}", {"TEXT:00:a", "TEXT:00:xyz"}},
+    // The bytes after "\bin N" are skipped outside a picture, braces and
+    // backslashes among them too; the text after them is reported.
+    {"BinaryDataIsSkipped", "{\\rtf1\\plain a\\bin4 x}\\z b}", {"TEXT:00:a", "TEXT:00: b"}},
     {"OptionalHyphen", "{\\rtf1\\plain ab\\-cd}", {"TEXT:00:ab", "TEXT:00:cd"}},
     // Words with and without numbers.
     {"PageWords", "{\\rtf1\\paperw12240\\paperh70000\\margl-360\\margr1800\\margt1440\\margb1440"

@@ -275,30 +275,40 @@ TEST_F(TextIoTest, LoadAndInsertFailuresGiveTheirNotificationAndASoundDocument) 
     }
 }
 
-TEST_F(TextIoTest, AParagraphTooLongForOneLineFailsTheLoadAndLeavesAnEmptyDocument) {
+TEST_F(TextIoTest, AParagraphTooLongForOneLineIsEndedWhereTheLineFillsUpAndLoadsWhole) {
     std::string path = File("long.txt", "start\r\n" + std::string(20000, 'x'));
     SendMessageA(editor, WM_SETTEXT, 0, (LPARAM)"before");
     parent.clear();
-    EXPECT_EQ(SendMessageA(editor, LX_LOADTEXTFILE, 0, (LPARAM)path.c_str()), 0);
-    EXPECT_TRUE(Has(parent.codes(), LXN_READERROR));
-    EXPECT_EQ(GetText(editor), "");
-    EXPECT_TRUE(Ready());
-}
-
-TEST_F(TextIoTest, AnRtfParagraphTooLongForOneLineIsReportedNotHalfLoaded) {
-    std::string path = File("long.rtf", "{\\rtf1\\ansi start\\par " + std::string(20000, 'w') + "\\par end}");
-    SendMessageA(editor, WM_SETTEXT, 0, (LPARAM)"before");
-    parent.clear();
-    EXPECT_EQ(SendMessageA(editor, LX_LOADRTFFILE, 0, (LPARAM)path.c_str()), 0);
-    EXPECT_TRUE(Has(parent.codes(), LXN_READERROR));
-    EXPECT_EQ(GetText(editor), "");
+    EXPECT_EQ(SendMessageA(editor, LX_LOADTEXTFILE, 0, (LPARAM)path.c_str()), 1);
+    EXPECT_FALSE(Has(parent.codes(), LXN_READERROR));
+    std::string text = GetText(editor);
+    size_t split = text.find("\r\n", 7);
+    ASSERT_NE(split, std::string::npos);
+    EXPECT_EQ(text.substr(0, 7) + text.substr(7, split - 7) + text.substr(split + 2),
+              "start\r\n" + std::string(20000, 'x'));
     EXPECT_TRUE(Ready());
     ExpectSound(editor);
-    // Inserted, what could be read stays, and the parent hears of the failure.
+}
+
+TEST_F(TextIoTest, AnRtfParagraphTooLongForOneLineLoadsAndInsertsWhole) {
+    std::string path = File("long.rtf", "{\\rtf1\\ansi start\\par " + std::string(20000, 'w') + "\\par end}");
+    auto joined = [](std::string t) {
+        for (size_t at; (at = t.find("\r\n")) != std::string::npos;) t.erase(at, 2);
+        return t;
+    };
+    SendMessageA(editor, WM_SETTEXT, 0, (LPARAM)"before");
+    parent.clear();
+    EXPECT_EQ(SendMessageA(editor, LX_LOADRTFFILE, 0, (LPARAM)path.c_str()), 1);
+    EXPECT_FALSE(Has(parent.codes(), LXN_READERROR));
+    EXPECT_EQ(joined(GetText(editor)), "start" + std::string(20000, 'w') + "end");
+    EXPECT_TRUE(Ready());
+    ExpectSound(editor);
+    // Inserted, all of it goes in beside what was there.
     SendMessageA(editor, WM_SETTEXT, 0, (LPARAM)"kept");
     parent.clear();
-    EXPECT_EQ(SendMessageA(editor, LX_INSERTRTFFILE, 0, (LPARAM)path.c_str()), 0);
-    EXPECT_TRUE(Has(parent.codes(), LXN_READERROR));
+    EXPECT_EQ(SendMessageA(editor, LX_INSERTRTFFILE, 0, (LPARAM)path.c_str()), 1);
+    EXPECT_FALSE(Has(parent.codes(), LXN_READERROR));
+    EXPECT_NE(joined(GetText(editor)).find("start" + std::string(20000, 'w') + "end"), std::string::npos);
     EXPECT_NE(GetText(editor).find("kept"), std::string::npos);
     ExpectSound(editor);
 }
