@@ -4,6 +4,11 @@
 #include <cstring>
 #include "store/edit_instance.h"
 #include "store/dib.h"
+#include "store/line_nav.h"
+#include "store/paged_heap.h"
+#include "store/record_pool.h"
+#include "store/style_runs.h"
+#include "editor/line_paint.h"
 #include "editor/notify.h"
 #include "print/page_measure.h"
 #include "print/print_job.h"
@@ -80,6 +85,48 @@ int DrawOutputText(TextStore* ts, EditInstance* inst, PrintOutputRecord* rec) {
     }
     if (previous) SelectObject(dc, previous);
     if (small) DeleteObject(small);
+    return 1;
+}
+
+int DrawOutputLines(TextStore* ts, EditInstance* inst, PagedHeap* heap, PrintOutputRecord* rec) {
+    PrintRun* run = EditorPrintRun(inst, false);
+    if (!run || !rec) return 0;
+    TextLine line;
+    if (!ReadLine(ts, inst, heap, run->line.block, run->line.offset, &line)) return 0;
+    // The maker has already moved the item index past the drawing's one
+    // column: the drawing is the run holding the column before it.
+    if (run->item == 0) return 0;
+    uint16_t start = 0, rb = 0, ro = 0;
+    FindStyleRun(ts, heap, &line, (uint16_t)(run->item - 1), &start, &rb, &ro);
+    const StyleRun* sr = ro ? RunCacheGet(ts, heap, inst, rb, ro) : nullptr;
+    if (!sr || sr->type != RunLineDrawing || !sr->object) return 0;
+    BlockHandle objectHandle = sr->object;
+    auto obj = (const LineDrawingObject*)BlockLock(heap, objectHandle);
+    if (!obj) return 0;
+    BlockHandle seg = obj->firstSegment;
+    BlockUnlock(heap, objectHandle);
+    HDC dc = rec->dc;
+    const int32_t left = rec->page.left + rec->x, top = rec->page.top + rec->y + rec->baseline;
+    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+    RECT clip = {};
+    int clipKind = GetClipBox(dc, &clip);
+    IntersectClipRect(dc, left, top, left + rec->width, top + rec->height);
+    for (uint32_t guard = 0; seg && guard < 0x10000; ++guard) {
+        auto s = (const LineSegment*)BlockLock(heap, seg);
+        if (!s) break;
+        if (s->hidden == 0) {
+            MoveToEx(dc, left + s->x1, top + s->y1, nullptr);
+            LineTo(dc, left + s->x2, top + s->y2);
+        }
+        BlockHandle next = s->next;
+        BlockUnlock(heap, seg);
+        seg = next;
+    }
+    SelectObject(dc, oldPen);
+    // The clip goes back to the remembered box (none when the box was unknown).
+    HRGN region = clipKind != ERROR ? CreateRectRgnIndirect(&clip) : nullptr;
+    SelectClipRgn(dc, region);
+    if (region) DeleteObject(region);
     return 1;
 }
 
@@ -182,6 +229,7 @@ void PrintDrawRecord(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* 
         case PrintRecBitmap:
         case PrintRecBitmapStretched:
         case PrintRecBitmapAspect: DrawOutputBitmap(window, inst, rec); break;
+        case PrintRecLines: DrawOutputLines(ts, inst, heap, rec); break;
         case PrintRecMetafileCropped:
         case PrintRecMetafileStretched:
         case PrintRecMetafileAspect: DrawOutputMetafile(window, inst, rec); break;

@@ -9,6 +9,11 @@
 #include "store/lx_notify_codes.h"
 #include "store/tab_stops.h"
 #include "commands/para_tabs.h"
+#include "editor/line_paint.h"
+#include "store/line_metrics.h"
+#include "store/long_pos.h"
+#include "store/paged_heap.h"
+#include "store/style_runs.h"
 
 namespace {
 
@@ -301,6 +306,81 @@ TEST_F(RecordTest, JustifiedBlanksShareTheFreeSpace) {
         EXPECT_NEAR(rowWidths[l], rowWidths[0], (int)blanks[l].size()) << "line " << l;
     }
     EXPECT_GT(rowWidths[0], rowWidths.back());
+}
+
+// A line drawing made through the store's routines, followed by text: its
+// visible segments are drawn in black inside its item box, a hidden one is
+// not, and segments reaching past the box are cut at its edges.
+TEST_F(RecordTest, ALineDrawingDrawsItsVisibleSegmentsInsideItsBox) {
+    SendMessageA(editor, WM_SETTEXT, 0, (LPARAM)"\x05xxxx");
+    {
+        InstanceView inst(editor);
+        TextStore* ts = &inst->store;
+        PagedHeap* heap = inst->heap;
+        BlockRef first = FirstLineRef(ts, inst.get(), heap);
+        struct Seg { uint8_t hidden; int16_t x1, y1, x2, y2; };
+        // Horizontal at 10, hidden at 30, vertical at x 50 running far below
+        // the box, horizontal at 20 running far right of it.
+        const Seg segs[] = {{0, 0, 10, 100, 10}, {1, 0, 30, 100, 30}, {0, 50, 0, 50, 3000}, {0, 0, 20, 3000, 20}};
+        BlockHandle next = 0;
+        for (int i = 3; i >= 0; --i) {
+            BlockHandle h = BlockAlloc(heap, sizeof(LineSegment));
+            ASSERT_TRUE(h);
+            auto sp = (LineSegment*)BlockLock(heap, h);
+            memset(sp, 0, sizeof *sp);
+            sp->next = next;
+            sp->hidden = segs[i].hidden;
+            sp->x1 = segs[i].x1;
+            sp->y1 = segs[i].y1;
+            sp->x2 = segs[i].x2;
+            sp->y2 = segs[i].y2;
+            BlockUnlock(heap, h);
+            next = h;
+        }
+        BlockHandle obj = BlockAlloc(heap, sizeof(LineDrawingObject));
+        ASSERT_TRUE(obj);
+        auto d = (LineDrawingObject*)BlockLock(heap, obj);
+        memset(d, 0, sizeof *d);
+        d->font = inst->insFont;
+        d->width = 40;
+        d->above = 20;
+        d->firstSegment = next;
+        BlockUnlock(heap, obj);
+        TextLine* l = LineCacheGet(ts, heap, inst.get(), first.block, first.offset);
+        ASSERT_TRUE(l);
+        ASSERT_EQ(SplitStyleRun(editor, ts, inst.get(), heap, l, l->firstRunBlock, l->firstRunOffset, 1), 1);
+        l = LineCacheGet(ts, heap, inst.get(), first.block, first.offset);
+        StyleRun* run = RunCacheGet(ts, heap, inst.get(), l->firstRunBlock, l->firstRunOffset);
+        ASSERT_TRUE(run);
+        run->type = RunLineDrawing;
+        run->object = obj;
+        int32_t delta = CalcLineHeight(ts, inst.get(), heap, l, 0);
+        LongPosAddInt(&inst->docHeight, delta, &inst->docHeight);
+    }
+    ASSERT_EQ(Begin({100, 50, 700, 580}), 1);
+    std::vector<Item> items = Drain();
+    ASSERT_GE(items.size(), 2u) << Types(items);
+    ASSERT_EQ(items[0].type, PrintRecLines) << Types(items);
+    EXPECT_EQ(items[1].type, PrintRecText) << Types(items);
+    const Item& box = items[0];
+    const int left = 100 + box.x, top = 50 + box.y + box.baseline;
+    ASSERT_GT(box.width, 100);
+    ASSERT_GT(box.height, 30);
+    ASSERT_LT(box.width, 600);
+    // The visible segments, in black.
+    for (int x = left; x <= left + 99; ++x) ASSERT_EQ(surface.At(x, top + 10), RGB(0, 0, 0)) << x;
+    for (int y = top; y < top + box.height; ++y) ASSERT_EQ(surface.At(left + 50, y), RGB(0, 0, 0)) << y;
+    for (int x = left; x < left + box.width; ++x) ASSERT_EQ(surface.At(x, top + 20), RGB(0, 0, 0)) << x;
+    // The hidden segment is not drawn.
+    EXPECT_EQ(surface.Dark(left, top + 30, left + 50, top + 31), 0);
+    EXPECT_EQ(surface.Dark(left + 51, top + 30, left + 100, top + 31), 0);
+    // Nothing outside the box: below it on the vertical, right of it on the
+    // long horizontal (the text item after the drawing starts further right).
+    EXPECT_EQ(surface.Dark(left + 50, top + box.height, left + 51, 600), 0);
+    const int textRight = 100 + items[1].x + items[1].width;
+    EXPECT_EQ(surface.Dark(textRight + 2, top + 20, 800, top + 21), 0);
+    // The clip is given back: the text after the drawing is drawn.
+    EXPECT_GT(surface.Dark(100 + items[1].x, 50, 700, 50 + box.height), 0);
 }
 
 TEST_F(RecordTest, RunsThatCannotBeginAndForeignRecords) {
