@@ -8,6 +8,7 @@
 #include "store/paged_heap.h"
 #include "store/record_pool.h"
 #include "store/style_runs.h"
+#include "editor/editor_classes.h"
 #include "editor/line_paint.h"
 #include "editor/notify.h"
 #include "print/page_measure.h"
@@ -180,6 +181,18 @@ int DrawOutputBitmap(HWND window, EditInstance* inst, PrintOutputRecord* rec) {
                           SRCCOPY);
 }
 
+namespace {
+
+// The shared palette selected and realised in a context, when there is one.
+HPALETTE UsePalette(HDC dc) {
+    if (!gPalette332) return nullptr;
+    HPALETTE previous = SelectPalette(dc, gPalette332, FALSE);
+    RealizePalette(dc);
+    return previous;
+}
+
+}  // namespace
+
 int DrawOutputMetafile(HWND window, EditInstance* inst, PrintOutputRecord* rec) {
     (void)window;
     (void)inst;
@@ -190,21 +203,61 @@ int DrawOutputMetafile(HWND window, EditInstance* inst, PrintOutputRecord* rec) 
     if (rec->type == PrintRecMetafileAspect &&
         !FitAspect(rec->widthLimit, rec->wrapMode, rec->width, rec->height, &w, &h))
         return 0;
-    if (w <= 0 || h <= 0 || rec->widthLimit == 0 || rec->wrapMode == 0) return 0;
+    if (w <= 0 || h <= 0 || rec->width <= 0 || rec->height <= 0 || rec->widthLimit == 0 || rec->wrapMode == 0)
+        return 0;
     int saved = SaveDC(dc);
-    if (rec->type == PrintRecMetafileCropped)
-        IntersectClipRect(dc, x, y, x + rec->width, y + rec->height);
-    SetMapMode(dc, MM_ANISOTROPIC);
-    SetWindowOrgEx(dc, rec->sourceX, rec->sourceY, nullptr);
-    SetWindowExtEx(dc, rec->widthLimit, rec->wrapMode, nullptr);
-    if (rec->type == PrintRecMetafileCropped) {
-        SetViewportOrgEx(dc, x + rec->cropX, y + rec->cropY, nullptr);
-        SetViewportExtEx(dc, rec->viewWidth, rec->viewHeight, nullptr);
-    } else {
-        SetViewportOrgEx(dc, x, y, nullptr);
-        SetViewportExtEx(dc, w, h, nullptr);
+    // On a raster display the picture is played into a white bitmap of the
+    // item's size and copied, so that it cannot draw outside its item.
+    HDC screen = nullptr, mem = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ oldBitmap = nullptr;
+    HPALETTE oldMemPalette = nullptr;
+    if (GetDeviceCaps(dc, TECHNOLOGY) == DT_RASDISPLAY) {
+        screen = GetDC(nullptr);
+        mem = screen ? CreateCompatibleDC(screen) : nullptr;
+        bitmap = mem ? CreateCompatibleBitmap(screen, rec->width, rec->height) : nullptr;
+        if (!bitmap) {
+            if (mem) DeleteDC(mem);
+            if (screen) ReleaseDC(nullptr, screen);
+            RestoreDC(dc, saved);
+            return 0;
+        }
+        oldBitmap = SelectObject(mem, bitmap);
+        RECT all = {0, 0, rec->width, rec->height};
+        FillRect(mem, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+        UsePalette(dc);
+        oldMemPalette = UsePalette(mem);
     }
-    PlayMetaFile(dc, (HMETAFILE)(UINT_PTR)rec->object);
+    HDC target = mem ? mem : dc;
+    SetMapMode(target, MM_ANISOTROPIC);
+    SetWindowOrgEx(target, rec->sourceX, rec->sourceY, nullptr);
+    SetWindowExtEx(target, rec->widthLimit, rec->wrapMode, nullptr);
+    // The item's corner: on the device, or the bitmap's own corner.
+    const int32_t ox = mem ? 0 : x, oy = mem ? 0 : y;
+    if (rec->type == PrintRecMetafileCropped) {
+        // The crop offset is kept inside the bitmap as on the device; the
+        // bitmap's bounds stand for the narrowed clip.
+        if (!mem) IntersectClipRect(dc, x, y, x + rec->width, y + rec->height);
+        SetViewportOrgEx(target, ox + rec->cropX, oy + rec->cropY, nullptr);
+        SetViewportExtEx(target, rec->viewWidth, rec->viewHeight, nullptr);
+    } else {
+        SetViewportOrgEx(target, ox, oy, nullptr);
+        SetViewportExtEx(target, w, h, nullptr);
+    }
+    PlayMetaFile(target, (HMETAFILE)(UINT_PTR)rec->object);
+    if (mem) {
+        SetMapMode(mem, MM_TEXT);
+        SetWindowOrgEx(mem, 0, 0, nullptr);
+        SetViewportOrgEx(mem, 0, 0, nullptr);
+        SetStretchBltMode(dc, COLORONCOLOR);
+        const bool fitted = rec->type == PrintRecMetafileAspect;
+        BitBlt(dc, x, y, fitted ? w : rec->width, fitted ? h : rec->height, mem, 0, 0, SRCCOPY);
+        if (oldMemPalette) SelectPalette(mem, oldMemPalette, FALSE);
+        SelectObject(mem, oldBitmap);
+        DeleteObject(bitmap);
+        DeleteDC(mem);
+        ReleaseDC(nullptr, screen);
+    }
     RestoreDC(dc, saved);
     return 1;
 }
