@@ -12,6 +12,7 @@
 #include "editor/message_table.h"
 #include "editor/notify.h"
 #include "editor/page_format.h"
+#include "editor/redraw.h"
 #include "editor/view_update.h"
 #include "print/page_measure.h"
 
@@ -324,12 +325,18 @@ void PaginateAll(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap
 
 namespace {
 
-// Foreground steps until the document is paginated.
-bool PaginateRest(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, const PrinterInfo* printer) {
+bool Complete(const EditInstance* inst) { return (inst->restartBits & kPaginateComplete) != 0; }
+
+// Foreground steps with the status while `more` holds and the document is
+// not paginated to its end; false when a notification destroyed the editor.
+template <typename More>
+bool PaginateWhile(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, const PrinterInfo* printer,
+                   More more) {
+    if (!more() || Complete(inst)) return true;
     HGLOBAL self = EditorInstanceHandle(window);
     if (inst->pageBodyHeight == 0) SetPageBodyHeight(ts, inst, printer, 0, 0);
     PaginateStatusBegin(window, inst);
-    for (uint32_t guard = 0; guard < kMaxWalk && !(inst->restartBits & kPaginateComplete); ++guard) {
+    for (uint32_t guard = 0; guard < kMaxWalk && more() && !Complete(inst); ++guard) {
         PaginateStep(window, ts, inst, heap, printer, 0, 1);
         if (!EditorStillAliveIfAny(window, self)) return false;
     }
@@ -337,21 +344,14 @@ bool PaginateRest(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* hea
     return true;
 }
 
-// The number of the first line of page `page` (0-based), or of the last page's.
-uint32_t FirstLineOfPage(TextStore* ts, EditInstance* inst, PagedHeap* heap, uint32_t page) {
-    BlockRef ref = FirstLineRef(ts, inst, heap);
-    uint32_t number = 0, pageStart = 0, current = 0;
-    TextLine line;
-    for (uint32_t guard = 0; guard < kMaxWalk && current < page; ++guard) {
-        if (IsLastLine(ref.block, ref.offset) || !ReadLine(ts, inst, heap, ref.block, ref.offset, &line)) break;
-        ref = BlockRef{line.nextBlock, line.nextOffset};
-        ++number;
-        if (EndsPage(line)) {
-            ++current;
-            pageStart = number;
-        }
-    }
-    return pageStart;
+// The caret to a line at column 0, and the page it is on.
+bool CaretToLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                 const PrinterInfo* printer, uint32_t number, uint16_t page) {
+    HGLOBAL self = EditorInstanceHandle(window);
+    GotoLine(window, ts, inst, heap, sel, printer, 0, number);
+    if (!EditorStillAliveIfAny(window, self)) return false;
+    inst->caretPage = page;
+    return true;
 }
 
 }  // namespace
@@ -359,18 +359,92 @@ uint32_t FirstLineOfPage(TextStore* ts, EditInstance* inst, PagedHeap* heap, uin
 int PageNext(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
              const PrinterInfo* printer) {
     if (IsLastLine(inst->caretLine.block, inst->caretLine.offset)) return 0;
-    if (!(inst->restartBits & kPaginateComplete) && !PaginateRest(window, ts, inst, heap, printer)) return 0;
-    uint32_t target = FirstLineOfPage(ts, inst, heap, (uint32_t)inst->caretPage + 1);
-    if (target <= inst->caretLineNumber) return 0;
-    return GotoLine(window, ts, inst, heap, sel, printer, 0, target) ? 1 : 0;
+    // The page count counts page ends: two pages are one page end.
+    if (inst->caretLineNumber > inst->restartLineNumber || inst->pageCount < 1) {
+        if (!PaginateWhile(window, ts, inst, heap, printer, [inst] {
+                return inst->restartLineNumber <= inst->caretLineNumber || inst->pageCount < 1;
+            }))
+            return 0;
+        if (inst->pageCount < 1) return 0;
+    }
+    HGLOBAL self = EditorInstanceHandle(window);
+    // The caret steps forward over the lines of its page; it is put in place
+    // only when a next page is found, so that failing leaves it where it was.
+    BlockRef ref = inst->caretLine;
+    uint32_t number = inst->caretLineNumber;
+    const uint16_t page = inst->caretPage;
+    TextLine line;
+    for (uint32_t guard = 0; guard < kMaxWalk; ++guard) {
+        if (number == inst->restartLineNumber && !Complete(inst)) {
+            // Pagination has not reached this line: one more step.
+            PaginateStep(window, ts, inst, heap, printer, 0, 0);
+            if (!EditorStillAliveIfAny(window, self)) return 0;
+            if (inst->restartPage != inst->pagesReported) {
+                BlockRef first = inst->restartLine;
+                uint32_t firstNumber = inst->restartLineNumber;
+                PageFirstLine(ts, inst, heap, &first, &firstNumber);
+                if (firstNumber > inst->caretLineNumber)
+                    return CaretToLine(window, ts, inst, heap, sel, printer, firstNumber, inst->restartPage) ? 1 : 0;
+            }
+        }
+        if (IsLastLine(ref.block, ref.offset) || !ReadLine(ts, inst, heap, ref.block, ref.offset, &line)) return 0;
+        BlockRef next{line.nextBlock, line.nextOffset};
+        if (EndsPage(line))
+            return CaretToLine(window, ts, inst, heap, sel, printer, number + 1, (uint16_t)(page + 1)) ? 1 : 0;
+        ref = next;
+        ++number;
+    }
+    return 0;
 }
 
 void GotoPage(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
               const PrinterInfo* printer, uint32_t page) {
     HCURSOR previous = SetCursor(LoadCursorA(nullptr, (LPCSTR)IDC_WAIT));
-    if (!(inst->restartBits & kPaginateComplete) && !PaginateRest(window, ts, inst, heap, printer)) return;
-    uint32_t wanted = page > 0 ? page - 1 : 0;
-    GotoLine(window, ts, inst, heap, sel, printer, 0, FirstLineOfPage(ts, inst, heap, wanted));
+    HGLOBAL self = EditorInstanceHandle(window);
+    // Drawing goes off for the walk and back on after it, when it was on.
+    const bool drawing = Redraw(inst);
+    if (drawing) EnableRedraw(window, ts, inst, heap, 0);
+    // Pagination as far as the caret's page and the page after it.
+    if (!PaginateWhile(window, ts, inst, heap, printer, [inst] {
+            return inst->restartLineNumber <= inst->caretLineNumber || inst->caretPage == inst->pageCount ||
+                   inst->caretPage > inst->restartPage;
+        })) {
+        SetCursor(previous);
+        return;
+    }
+    const uint32_t wanted = page > 0 ? page - 1 : 0;
+    // Back one page at a time: the line before the first line of the caret's
+    // page, then the first line of the page that line is on.
+    for (uint32_t guard = 0; guard < kMaxWalk && wanted < inst->caretPage && inst->caretPage > 0 &&
+                             inst->caretLineNumber > 0;
+         ++guard) {
+        BlockRef first = inst->caretLine;
+        uint32_t number = inst->caretLineNumber;
+        PageFirstLine(ts, inst, heap, &first, &number);
+        if (number == 0) break;
+        TextLine line;
+        if (!ReadLine(ts, inst, heap, first.block, first.offset, &line)) break;
+        BlockRef before{line.prevBlock, line.prevOffset};
+        uint32_t beforeNumber = number - 1;
+        PageFirstLine(ts, inst, heap, &before, &beforeNumber);
+        if (!CaretToLine(window, ts, inst, heap, sel, printer, beforeNumber, (uint16_t)(inst->caretPage - 1))) {
+            SetCursor(previous);
+            return;
+        }
+    }
+    // Forward with the next page until there is none.
+    for (uint32_t guard = 0; guard < kMaxWalk && wanted > inst->caretPage; ++guard) {
+        if (!PageNext(window, ts, inst, heap, sel, printer)) break;
+        if (!EditorStillAliveIfAny(window, self)) break;
+    }
+    if (!EditorStillAliveIfAny(window, self)) {
+        SetCursor(previous);
+        return;
+    }
+    TextLine line;
+    if (ReadLine(ts, inst, heap, inst->caretLine.block, inst->caretLine.offset, &line))
+        CaretHomeInLine(window, ts, inst, heap, sel, printer, inst->caretLine.block, inst->caretLine.offset, &line);
+    if (drawing) EnableRedraw(window, ts, inst, heap, 1);
     SetCursor(previous);
 }
 

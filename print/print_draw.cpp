@@ -4,6 +4,12 @@
 #include <cstring>
 #include "store/edit_instance.h"
 #include "store/dib.h"
+#include "store/line_nav.h"
+#include "store/paged_heap.h"
+#include "store/record_pool.h"
+#include "store/style_runs.h"
+#include "editor/editor_classes.h"
+#include "editor/line_paint.h"
 #include "editor/notify.h"
 #include "print/page_measure.h"
 #include "print/print_job.h"
@@ -83,6 +89,48 @@ int DrawOutputText(TextStore* ts, EditInstance* inst, PrintOutputRecord* rec) {
     return 1;
 }
 
+int DrawOutputLines(TextStore* ts, EditInstance* inst, PagedHeap* heap, PrintOutputRecord* rec) {
+    PrintRun* run = EditorPrintRun(inst, false);
+    if (!run || !rec) return 0;
+    TextLine line;
+    if (!ReadLine(ts, inst, heap, run->line.block, run->line.offset, &line)) return 0;
+    // The maker has already moved the item index past the drawing's one
+    // column: the drawing is the run holding the column before it.
+    if (run->item == 0) return 0;
+    uint16_t start = 0, rb = 0, ro = 0;
+    FindStyleRun(ts, heap, &line, (uint16_t)(run->item - 1), &start, &rb, &ro);
+    const StyleRun* sr = ro ? RunCacheGet(ts, heap, inst, rb, ro) : nullptr;
+    if (!sr || sr->type != RunLineDrawing || !sr->object) return 0;
+    BlockHandle objectHandle = sr->object;
+    auto obj = (const LineDrawingObject*)BlockLock(heap, objectHandle);
+    if (!obj) return 0;
+    BlockHandle seg = obj->firstSegment;
+    BlockUnlock(heap, objectHandle);
+    HDC dc = rec->dc;
+    const int32_t left = rec->page.left + rec->x, top = rec->page.top + rec->y + rec->baseline;
+    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+    RECT clip = {};
+    int clipKind = GetClipBox(dc, &clip);
+    IntersectClipRect(dc, left, top, left + rec->width, top + rec->height);
+    for (uint32_t guard = 0; seg && guard < 0x10000; ++guard) {
+        auto s = (const LineSegment*)BlockLock(heap, seg);
+        if (!s) break;
+        if (s->hidden == 0) {
+            MoveToEx(dc, left + s->x1, top + s->y1, nullptr);
+            LineTo(dc, left + s->x2, top + s->y2);
+        }
+        BlockHandle next = s->next;
+        BlockUnlock(heap, seg);
+        seg = next;
+    }
+    SelectObject(dc, oldPen);
+    // The clip goes back to the remembered box (none when the box was unknown).
+    HRGN region = clipKind != ERROR ? CreateRectRgnIndirect(&clip) : nullptr;
+    SelectClipRgn(dc, region);
+    if (region) DeleteObject(region);
+    return 1;
+}
+
 namespace {
 
 // The screen's resolution, from the borrowed output DC or a DC of the window.
@@ -133,6 +181,18 @@ int DrawOutputBitmap(HWND window, EditInstance* inst, PrintOutputRecord* rec) {
                           SRCCOPY);
 }
 
+namespace {
+
+// The shared palette selected and realised in a context, when there is one.
+HPALETTE UsePalette(HDC dc) {
+    if (!gPalette332) return nullptr;
+    HPALETTE previous = SelectPalette(dc, gPalette332, FALSE);
+    RealizePalette(dc);
+    return previous;
+}
+
+}  // namespace
+
 int DrawOutputMetafile(HWND window, EditInstance* inst, PrintOutputRecord* rec) {
     (void)window;
     (void)inst;
@@ -143,21 +203,61 @@ int DrawOutputMetafile(HWND window, EditInstance* inst, PrintOutputRecord* rec) 
     if (rec->type == PrintRecMetafileAspect &&
         !FitAspect(rec->widthLimit, rec->wrapMode, rec->width, rec->height, &w, &h))
         return 0;
-    if (w <= 0 || h <= 0 || rec->widthLimit == 0 || rec->wrapMode == 0) return 0;
+    if (w <= 0 || h <= 0 || rec->width <= 0 || rec->height <= 0 || rec->widthLimit == 0 || rec->wrapMode == 0)
+        return 0;
     int saved = SaveDC(dc);
-    if (rec->type == PrintRecMetafileCropped)
-        IntersectClipRect(dc, x, y, x + rec->width, y + rec->height);
-    SetMapMode(dc, MM_ANISOTROPIC);
-    SetWindowOrgEx(dc, rec->sourceX, rec->sourceY, nullptr);
-    SetWindowExtEx(dc, rec->widthLimit, rec->wrapMode, nullptr);
-    if (rec->type == PrintRecMetafileCropped) {
-        SetViewportOrgEx(dc, x + rec->cropX, y + rec->cropY, nullptr);
-        SetViewportExtEx(dc, rec->viewWidth, rec->viewHeight, nullptr);
-    } else {
-        SetViewportOrgEx(dc, x, y, nullptr);
-        SetViewportExtEx(dc, w, h, nullptr);
+    // On a raster display the picture is played into a white bitmap of the
+    // item's size and copied, so that it cannot draw outside its item.
+    HDC screen = nullptr, mem = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ oldBitmap = nullptr;
+    HPALETTE oldMemPalette = nullptr;
+    if (GetDeviceCaps(dc, TECHNOLOGY) == DT_RASDISPLAY) {
+        screen = GetDC(nullptr);
+        mem = screen ? CreateCompatibleDC(screen) : nullptr;
+        bitmap = mem ? CreateCompatibleBitmap(screen, rec->width, rec->height) : nullptr;
+        if (!bitmap) {
+            if (mem) DeleteDC(mem);
+            if (screen) ReleaseDC(nullptr, screen);
+            RestoreDC(dc, saved);
+            return 0;
+        }
+        oldBitmap = SelectObject(mem, bitmap);
+        RECT all = {0, 0, rec->width, rec->height};
+        FillRect(mem, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+        UsePalette(dc);
+        oldMemPalette = UsePalette(mem);
     }
-    PlayMetaFile(dc, (HMETAFILE)(UINT_PTR)rec->object);
+    HDC target = mem ? mem : dc;
+    SetMapMode(target, MM_ANISOTROPIC);
+    SetWindowOrgEx(target, rec->sourceX, rec->sourceY, nullptr);
+    SetWindowExtEx(target, rec->widthLimit, rec->wrapMode, nullptr);
+    // The item's corner: on the device, or the bitmap's own corner.
+    const int32_t ox = mem ? 0 : x, oy = mem ? 0 : y;
+    if (rec->type == PrintRecMetafileCropped) {
+        // The crop offset is kept inside the bitmap as on the device; the
+        // bitmap's bounds stand for the narrowed clip.
+        if (!mem) IntersectClipRect(dc, x, y, x + rec->width, y + rec->height);
+        SetViewportOrgEx(target, ox + rec->cropX, oy + rec->cropY, nullptr);
+        SetViewportExtEx(target, rec->viewWidth, rec->viewHeight, nullptr);
+    } else {
+        SetViewportOrgEx(target, ox, oy, nullptr);
+        SetViewportExtEx(target, w, h, nullptr);
+    }
+    PlayMetaFile(target, (HMETAFILE)(UINT_PTR)rec->object);
+    if (mem) {
+        SetMapMode(mem, MM_TEXT);
+        SetWindowOrgEx(mem, 0, 0, nullptr);
+        SetViewportOrgEx(mem, 0, 0, nullptr);
+        SetStretchBltMode(dc, COLORONCOLOR);
+        const bool fitted = rec->type == PrintRecMetafileAspect;
+        BitBlt(dc, x, y, fitted ? w : rec->width, fitted ? h : rec->height, mem, 0, 0, SRCCOPY);
+        if (oldMemPalette) SelectPalette(mem, oldMemPalette, FALSE);
+        SelectObject(mem, oldBitmap);
+        DeleteObject(bitmap);
+        DeleteDC(mem);
+        ReleaseDC(nullptr, screen);
+    }
     RestoreDC(dc, saved);
     return 1;
 }
@@ -182,6 +282,7 @@ void PrintDrawRecord(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* 
         case PrintRecBitmap:
         case PrintRecBitmapStretched:
         case PrintRecBitmapAspect: DrawOutputBitmap(window, inst, rec); break;
+        case PrintRecLines: DrawOutputLines(ts, inst, heap, rec); break;
         case PrintRecMetafileCropped:
         case PrintRecMetafileStretched:
         case PrintRecMetafileAspect: DrawOutputMetafile(window, inst, rec); break;

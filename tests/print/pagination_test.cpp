@@ -7,6 +7,7 @@
 #include "tests/print/print_fixture.h"
 #include "store/lx_notify_codes.h"
 #include "bench/rtf_gen.h"
+#include "print/pagination.h"
 
 namespace {
 
@@ -129,6 +130,100 @@ TEST_F(PaginationTest, CaretPageFollowsGotoPageAndGotoLine) {
     CheckedSend(editor, LX_GOTOLINE, 0, (LPARAM)(starts[2] + 5));
     uint32_t line = (uint32_t)CheckedSend(editor, LX_GETPARAHEIGHT, 0, 0);
     EXPECT_EQ((uint32_t)CheckedSend(editor, LX_GETRANGEHEIGHT, 0, 0), 5 * line);
+}
+
+// Going to a page on a document not yet paginated lays only the pages up
+// to it: the pagination cursor stops short of the end, and the caret is on
+// the first line of the page a full pagination gives afterwards.
+TEST_F(PaginationTest, GotoPageLaysOnlyThePagesItNeeds) {
+    const std::string text = NumberedLines(500, {10});
+    for (WPARAM page : {2u, 3u, 4u}) {
+        SetText(text);
+        uint32_t caret, column, restart, caretPage;
+        bool complete;
+        CheckedSend(editor, LX_GOTOPAGE, page, 0);
+        {
+            InstanceView inst(editor);
+            caret = inst->caretLineNumber;
+            column = inst->caretColumn;
+            restart = inst->restartLineNumber;
+            complete = (inst->restartBits & kPaginateComplete) != 0;
+        }
+        caretPage = LOWORD(CheckedSend(editor, LX_GETPAGES, 0, 0));
+        uint32_t countReached = HIWORD(CheckedSend(editor, LX_GETPAGES, 0, 0));
+        CheckedSend(editor, LX_PAGINATE, 0, 0);
+        std::vector<PrintedLine> lines = ReadLines(editor);
+        std::vector<size_t> starts = PageStarts(lines);
+        ASSERT_GT(starts.size(), page + 2);
+        EXPECT_EQ(caret, starts[page - 1]) << "page " << page;
+        EXPECT_EQ(column, 0u);
+        EXPECT_EQ(caretPage, page - 1);
+        // Pagination went no further than the wanted page's first lines.
+        EXPECT_FALSE(complete) << "page " << page;
+        EXPECT_LE(restart, starts[page - 1] + 2) << "page " << page;
+        EXPECT_LT(countReached, HIWORD(CheckedSend(editor, LX_GETPAGES, 0, 0)));
+        ExpectSound(editor);
+    }
+}
+
+// From inside a page: back page by page, forward page by page, and to the
+// caret's own page, where the caret stays on its line at the line's start.
+TEST_F(PaginationTest, GotoPageFromInsideAPage) {
+    SetText(NumberedLines(500, {10}));
+    CheckedSend(editor, LX_PAGINATE, 0, 0);
+    std::vector<size_t> s = PageStarts(ReadLines(editor));
+    ASSERT_GE(s.size(), 6u);
+    struct Case { size_t fromLine; uint16_t fromColumn; WPARAM page; size_t wantLine; };
+    const Case cases[] = {
+        {s[3] + 5, 2, 2, s[1]},      // two pages back
+        {s[4] + 1, 3, 1, 0},         // back to the first page
+        {s[1] + 3, 2, 4, s[3]},      // forward
+        {s[2] + 3, 3, 3, s[2] + 3},  // its own page: the start of its line
+        {s[2], 0, 2, s[1]},          // from a page's first line, one back
+        {s[4] + 2, 1, 999, s.back()}, // beyond the last page
+    };
+    for (const Case& c : cases) {
+        CheckedSend(editor, LX_GOTOLINE, c.fromColumn, (LPARAM)c.fromLine);
+        CheckedSend(editor, LX_GOTOPAGE, c.page, 0);
+        size_t wantPage = (size_t)(std::upper_bound(s.begin(), s.end(), c.wantLine) - s.begin()) - 1;
+        InstanceView inst(editor);
+        EXPECT_EQ(inst->caretLineNumber, c.wantLine) << "from " << c.fromLine << " to page " << c.page;
+        EXPECT_EQ(inst->caretColumn, 0) << "from " << c.fromLine << " to page " << c.page;
+        EXPECT_EQ(inst->caretPage, wantPage) << "from " << c.fromLine << " to page " << c.page;
+    }
+    ExpectSound(editor);
+}
+
+// After an edit on page 3 the page ends beyond it are stale: going forward
+// lays the pages it passes again and lands on the new first line of the
+// page, without paginating the rest of the document.
+TEST_F(PaginationTest, GotoPageLaysThePagesAfterAnEditAgain) {
+    SetText(NumberedLines(500));
+    CheckedSend(editor, LX_PAGINATE, 0, 0);
+    std::vector<size_t> before = PageStarts(ReadLines(editor));
+    ASSERT_GE(before.size(), 7u);
+    // A marked line is not printed: every later page starts one line on.
+    size_t edited = before[2] + 7;
+    CheckedSend(editor, LX_GOTOLINE, 0, (LPARAM)edited);
+    CheckedSend(editor, LX_SETLINEFLAG2000, 1, 0);
+    CheckedSend(editor, LX_GOTOPAGE, 5, 0);
+    uint32_t caret, restart;
+    bool complete;
+    {
+        InstanceView inst(editor);
+        caret = inst->caretLineNumber;
+        restart = inst->restartLineNumber;
+        complete = (inst->restartBits & kPaginateComplete) != 0;
+    }
+    EXPECT_EQ(caret, before[4] + 1);
+    EXPECT_EQ(LOWORD(CheckedSend(editor, LX_GETPAGES, 0, 0)), 4);
+    EXPECT_FALSE(complete);
+    EXPECT_LE(restart, before[4] + 3);
+    // The pages up to the caret's have their new ends already.
+    std::vector<size_t> partial = PageStarts(ReadLines(editor));
+    for (size_t p = 3; p <= 4; ++p) EXPECT_NE(std::find(partial.begin(), partial.end(), before[p] + 1), partial.end()) << p;
+    EXPECT_EQ(std::find(partial.begin(), partial.end(), before[3]), partial.end()) << "stale end removed";
+    ExpectSound(editor);
 }
 
 TEST_F(PaginationTest, RefusedWhileTheDocumentIsNotReady) {

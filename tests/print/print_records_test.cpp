@@ -9,6 +9,12 @@
 #include "store/lx_notify_codes.h"
 #include "store/tab_stops.h"
 #include "commands/para_tabs.h"
+#include "editor/line_paint.h"
+#include "store/line_metrics.h"
+#include "store/long_pos.h"
+#include "store/paged_heap.h"
+#include "store/pictures.h"
+#include "store/style_runs.h"
 
 namespace {
 
@@ -301,6 +307,185 @@ TEST_F(RecordTest, JustifiedBlanksShareTheFreeSpace) {
         EXPECT_NEAR(rowWidths[l], rowWidths[0], (int)blanks[l].size()) << "line " << l;
     }
     EXPECT_GT(rowWidths[0], rowWidths.back());
+}
+
+// A line drawing made through the store's routines, followed by text: its
+// visible segments are drawn in black inside its item box, a hidden one is
+// not, and segments reaching past the box are cut at its edges.
+TEST_F(RecordTest, ALineDrawingDrawsItsVisibleSegmentsInsideItsBox) {
+    SendMessageA(editor, WM_SETTEXT, 0, (LPARAM)"\x05xxxx");
+    {
+        InstanceView inst(editor);
+        TextStore* ts = &inst->store;
+        PagedHeap* heap = inst->heap;
+        BlockRef first = FirstLineRef(ts, inst.get(), heap);
+        struct Seg { uint8_t hidden; int16_t x1, y1, x2, y2; };
+        // Horizontal at 10, hidden at 30, vertical at x 50 running far below
+        // the box, horizontal at 20 running far right of it.
+        const Seg segs[] = {{0, 0, 10, 100, 10}, {1, 0, 30, 100, 30}, {0, 50, 0, 50, 3000}, {0, 0, 20, 3000, 20}};
+        BlockHandle next = 0;
+        for (int i = 3; i >= 0; --i) {
+            BlockHandle h = BlockAlloc(heap, sizeof(LineSegment));
+            ASSERT_TRUE(h);
+            auto sp = (LineSegment*)BlockLock(heap, h);
+            memset(sp, 0, sizeof *sp);
+            sp->next = next;
+            sp->hidden = segs[i].hidden;
+            sp->x1 = segs[i].x1;
+            sp->y1 = segs[i].y1;
+            sp->x2 = segs[i].x2;
+            sp->y2 = segs[i].y2;
+            BlockUnlock(heap, h);
+            next = h;
+        }
+        BlockHandle obj = BlockAlloc(heap, sizeof(LineDrawingObject));
+        ASSERT_TRUE(obj);
+        auto d = (LineDrawingObject*)BlockLock(heap, obj);
+        memset(d, 0, sizeof *d);
+        d->font = inst->insFont;
+        d->width = 40;
+        d->above = 20;
+        d->firstSegment = next;
+        BlockUnlock(heap, obj);
+        TextLine* l = LineCacheGet(ts, heap, inst.get(), first.block, first.offset);
+        ASSERT_TRUE(l);
+        ASSERT_EQ(SplitStyleRun(editor, ts, inst.get(), heap, l, l->firstRunBlock, l->firstRunOffset, 1), 1);
+        l = LineCacheGet(ts, heap, inst.get(), first.block, first.offset);
+        StyleRun* run = RunCacheGet(ts, heap, inst.get(), l->firstRunBlock, l->firstRunOffset);
+        ASSERT_TRUE(run);
+        run->type = RunLineDrawing;
+        run->object = obj;
+        int32_t delta = CalcLineHeight(ts, inst.get(), heap, l, 0);
+        LongPosAddInt(&inst->docHeight, delta, &inst->docHeight);
+    }
+    ASSERT_EQ(Begin({100, 50, 700, 580}), 1);
+    std::vector<Item> items = Drain();
+    ASSERT_GE(items.size(), 2u) << Types(items);
+    ASSERT_EQ(items[0].type, PrintRecLines) << Types(items);
+    EXPECT_EQ(items[1].type, PrintRecText) << Types(items);
+    const Item& box = items[0];
+    const int left = 100 + box.x, top = 50 + box.y + box.baseline;
+    ASSERT_GT(box.width, 100);
+    ASSERT_GT(box.height, 30);
+    ASSERT_LT(box.width, 600);
+    // The visible segments, in black.
+    for (int x = left; x <= left + 99; ++x) ASSERT_EQ(surface.At(x, top + 10), RGB(0, 0, 0)) << x;
+    for (int y = top; y < top + box.height; ++y) ASSERT_EQ(surface.At(left + 50, y), RGB(0, 0, 0)) << y;
+    for (int x = left; x < left + box.width; ++x) ASSERT_EQ(surface.At(x, top + 20), RGB(0, 0, 0)) << x;
+    // The hidden segment is not drawn.
+    EXPECT_EQ(surface.Dark(left, top + 30, left + 50, top + 31), 0);
+    EXPECT_EQ(surface.Dark(left + 51, top + 30, left + 100, top + 31), 0);
+    // Nothing outside the box: below it on the vertical, right of it on the
+    // long horizontal (the text item after the drawing starts further right).
+    EXPECT_EQ(surface.Dark(left + 50, top + box.height, left + 51, 600), 0);
+    const int textRight = 100 + items[1].x + items[1].width;
+    EXPECT_EQ(surface.Dark(textRight + 2, top + 20, 800, top + 21), 0);
+    // The clip is given back: the text after the drawing is drawn.
+    EXPECT_GT(surface.Dark(100 + items[1].x, 50, 700, 50 + box.height), 0);
+}
+
+// A metafile picture drawn through its record into a memory context (a
+// raster display) is pixel for pixel what GDI plays of the same metafile
+// into the same place and size, in every sizing option: on white inside the
+// item, and nothing of it outside the item even where the metafile draws
+// beyond its own box.
+TEST_F(RecordTest, AMetafileIsDrawnAsGdiPlaysItInItsItem) {
+    // Two colours side by side, a frame, and a green block reaching far
+    // beyond the picture's box; the metafile sets no mapping of its own.
+    auto record = []() {
+        HDC m = CreateMetaFileA(nullptr);
+        HBRUSH red = CreateSolidBrush(RGB(200, 0, 0)), blue = CreateSolidBrush(RGB(0, 0, 200));
+        RECT a = {0, 0, 40, 30}, b = {40, 0, 80, 30}, c = {10, 5, 70, 25};
+        FillRect(m, &a, red);
+        FillRect(m, &b, blue);
+        FrameRect(m, &c, (HBRUSH)GetStockObject(BLACK_BRUSH));
+        HBRUSH green = CreateSolidBrush(RGB(0, 160, 0));
+        RECT d = {60, 20, 160, 90};
+        FillRect(m, &d, green);
+        DeleteObject(green);
+        DeleteObject(red);
+        DeleteObject(blue);
+        return CloseMetaFile(m);
+    };
+    struct Case { uint16_t option; int type; int w, h; };
+    const Case cases[] = {
+        {PictureResizable, PrintRecMetafileStretched, 80, 30},
+        {PictureResizable, PrintRecMetafileStretched, 50, 45},
+        {PictureKeepAspect, PrintRecMetafileAspect, 50, 45},
+        {PictureNaturalSize, PrintRecMetafileCropped, 80, 30},
+    };
+    for (const Case& c : cases) {
+        // A fresh editor per case; the picture's box is the metafile's 80 x 30.
+        DestroyWindow(editor);
+        editor = MakeEditor(parent.hwnd());
+        ASSERT_TRUE(editor);
+        SetPageMargins(editor);
+        PlaceableHeader header = {kPlaceableKey, 0, 0, 0, 80, 30, 96, 0, 0};
+        {
+            InstanceView inst(editor);
+            ASSERT_EQ(1, InsertMetafilePicture(editor, &inst->store, inst.get(), inst->heap, &inst->selection,
+                                               nullptr, record(), 0, c.option, (uint16_t)c.w, (uint16_t)c.h, 80, 30,
+                                               &header));
+        }
+        surface.Fill(RGB(128, 128, 128));
+        ASSERT_EQ(Begin({100, 50, 700, 580}), 1);
+        PrintOutputRecord picture = {};
+        for (int guard = 0; guard < 100; ++guard) {
+            auto rec = (PrintOutputRecord*)CheckedSend(editor, LX_PRINTNEXTRECORD, 0, 0);
+            if (!rec) break;
+            if (rec->runType == RunPicture) picture = *rec;
+            CheckedSend(editor, LX_PRINTDRAWRECORD, 0, (LPARAM)rec);
+        }
+        CheckedSend(editor, LX_PRINT, 0, 0);
+        ASSERT_EQ(picture.type, c.type) << c.option;
+        ASSERT_GT(picture.width, 0);
+        ASSERT_GT(picture.height, 0);
+        // GDI's own playing at the item's place: the item's box, or for the
+        // kept proportions the side with the larger ratio filled.
+        int W = picture.width, H = picture.height;
+        if (c.type == PrintRecMetafileAspect) {
+            int rx = picture.widthLimit * 1000 / W, ry = picture.wrapMode * 1000 / H;
+            if (rx > ry) H = picture.wrapMode * 1000 / rx;
+            else if (ry > rx) W = picture.widthLimit * 1000 / ry;
+        }
+        const int left = 100 + picture.x, top = 50 + picture.y + picture.baseline;
+        const int boxW = c.type == PrintRecMetafileAspect ? W : picture.width;
+        const int boxH = c.type == PrintRecMetafileAspect ? H : picture.height;
+        MemorySurface want(800, 600);
+        want.Fill(RGB(128, 128, 128));
+        RECT box = {left, top, left + boxW, top + boxH};
+        FillRect(want.dc, &box, (HBRUSH)GetStockObject(WHITE_BRUSH));
+        HMETAFILE mf = record();
+        int saved = SaveDC(want.dc);
+        IntersectClipRect(want.dc, box.left, box.top, box.right, box.bottom);
+        SetMapMode(want.dc, MM_ANISOTROPIC);
+        SetWindowOrgEx(want.dc, picture.sourceX, picture.sourceY, nullptr);
+        SetWindowExtEx(want.dc, picture.widthLimit, picture.wrapMode, nullptr);
+        SetViewportOrgEx(want.dc, left, top, nullptr);
+        if (c.type == PrintRecMetafileCropped) SetViewportExtEx(want.dc, picture.viewWidth, picture.viewHeight, nullptr);
+        else SetViewportExtEx(want.dc, W, H, nullptr);
+        PlayMetaFile(want.dc, mf);
+        RestoreDC(want.dc, saved);
+        DeleteMetaFile(mf);
+        int differ = 0, blue = 0, green = 0;
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x) {
+                differ += surface.At(x, y) != want.At(x, y);
+                blue += want.At(x, y) == RGB(0, 0, 200);
+                green += want.At(x, y) == RGB(0, 160, 0);
+            }
+        EXPECT_EQ(differ, 0) << "option " << c.option << " size " << c.w << "x" << c.h << " record " << picture.x
+                             << "," << picture.y << "," << picture.baseline << " " << picture.width << "x"
+                             << picture.height << " window " << picture.sourceX << "," << picture.sourceY << " "
+                             << picture.widthLimit << "x" << picture.wrapMode;
+        EXPECT_GT(blue, 0);
+        EXPECT_GT(green, 0);
+        // The item's corners, and the grey just outside it.
+        EXPECT_EQ(surface.At(left + boxW - 1, top), RGB(0, 0, 200)) << c.option;
+        EXPECT_EQ(surface.At(left, top + boxH - 1), RGB(200, 0, 0)) << c.option;
+        EXPECT_EQ(surface.At(left + boxW, top + boxH - 1), RGB(128, 128, 128)) << c.option;
+        EXPECT_EQ(surface.At(left + boxW - 1, top + boxH), RGB(128, 128, 128)) << c.option;
+    }
 }
 
 TEST_F(RecordTest, RunsThatCannotBeginAndForeignRecords) {
