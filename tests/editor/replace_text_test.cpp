@@ -86,4 +86,20 @@ TEST_F(ReplaceTextTest, SetTextLeavesNoPictureFieldOrObjectOfTheOldText) {
     }
 }
 
+// An empty new text after a picture put into an empty editor leaves only the
+// document's end (the consistency check runs after every message).
+TEST_F(ReplaceTextTest, EmptyTextAfterAPictureInAnEmptyEditorLeavesOnlyTheEnd) {
+    HDC screen = GetDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 30, 20);
+    ReleaseDC(nullptr, screen);
+    ASSERT_EQ(CheckedSend(editor, LX_INSERTPICTUREHANDLE, (WPARAM)bitmap, 0), 1);
+    DeleteObject(bitmap);
+    ASSERT_GT(Objects(), 0);
+    CheckedSend(editor, WM_SETTEXT, 0, (LPARAM)"");
+    EXPECT_EQ(Objects(), 0);
+    EXPECT_EQ(GetText(editor), "");
+    CheckedSend(editor, WM_CHAR, 'x', 0);
+    EXPECT_EQ(GetText(editor), "x");
+}
+
 }  // namespace
