@@ -160,12 +160,21 @@ bool FitAspect(int32_t sw, int32_t sh, int32_t bw, int32_t bh, int32_t* w, int32
     return true;
 }
 
+// The shared palette selected and realised in a context, when there is one.
+HPALETTE UsePalette(HDC dc) {
+    if (!gPalette332) return nullptr;
+    HPALETTE previous = SelectPalette(dc, gPalette332, FALSE);
+    RealizePalette(dc);
+    return previous;
+}
+
 }  // namespace
 
 int DrawOutputBitmap(HWND window, EditInstance* inst, PrintOutputRecord* rec) {
     if (!rec->object) return 0;
     HDC dc = rec->dc;
     SelectClipRgn(dc, nullptr);
+    if (GetDeviceCaps(dc, TECHNOLOGY) == DT_RASDISPLAY) UsePalette(dc);
     int32_t w = rec->width, h = rec->height;
     if (rec->type == PrintRecBitmap) {
         int sx, sy;
@@ -180,18 +189,6 @@ int DrawOutputBitmap(HWND window, EditInstance* inst, PrintOutputRecord* rec) {
                           (HGLOBAL)(UINT_PTR)rec->object, rec->sourceX, rec->sourceY, rec->widthLimit, rec->wrapMode,
                           SRCCOPY);
 }
-
-namespace {
-
-// The shared palette selected and realised in a context, when there is one.
-HPALETTE UsePalette(HDC dc) {
-    if (!gPalette332) return nullptr;
-    HPALETTE previous = SelectPalette(dc, gPalette332, FALSE);
-    RealizePalette(dc);
-    return previous;
-}
-
-}  // namespace
 
 int DrawOutputMetafile(HWND window, EditInstance* inst, PrintOutputRecord* rec) {
     (void)window;

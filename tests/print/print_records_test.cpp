@@ -5,6 +5,7 @@
 #include <vector>
 #include "tests/print/print_fixture.h"
 #include "print/print_records.h"
+#include "editor/editor_classes.h"
 #include "print/print_job.h"
 #include "store/lx_notify_codes.h"
 #include "store/tab_stops.h"
@@ -187,6 +188,9 @@ TEST_F(RecordTest, APictureIsDrawnWhereItsRecordSays) {
         CheckedSend(editor, LX_PRINTDRAWRECORD, 0, (LPARAM)rec);
     }
     ASSERT_TRUE(seen);
+    // On a raster display the shared palette is the context's once a picture was drawn.
+    ASSERT_TRUE(gPalette332);
+    EXPECT_EQ(GetCurrentObject(surface.dc, OBJ_PAL), (HGDIOBJ)gPalette332);
     EXPECT_NEAR(picture.width, 30 * (int)info.scaleX / 1000, 1);
     EXPECT_NEAR(picture.height, 20 * (int)info.scaleY / 1000, 1);
     // At its natural size the picture keeps its pixels on a context of the
