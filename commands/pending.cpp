@@ -1,13 +1,13 @@
 // Stand-ins for the editing commands that are not in the editor yet. Each
 // answers as refused and changes nothing, so that the keys and the mouse
 // that call them can be wired now: Delete and Backspace, the selection
-// edits, undo, the in-place field editor, copy, paste and the field search.
+// edits, undo, the in-place field editor, copy and paste.
 #include "commands/clipboard.h"
 #include "commands/delete.h"
-#include "commands/field_commands.h"
 #include "commands/field_editor.h"
 #include "commands/selection_edit.h"
 #include "commands/undo.h"
+#include "store/edit_instance.h"
 
 int DeleteCharForward(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelection*, const PrinterInfo*, int) {
     return 0;
@@ -45,8 +45,8 @@ int StoreFieldEditorText(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelect
 }
 void CloseFieldEditor(HWND, TextStore*, EditInstance*, PagedHeap*, const PrinterInfo*, int) {}
 void DrawFieldText(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelection*, const PrinterInfo*, int, int) {}
-int CommitFieldEditor(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelection*, const PrinterInfo*, int) {
-    return 0;
+int CommitFieldEditor(HWND, TextStore*, EditInstance* inst, PagedHeap*, EditSelection*, const PrinterInfo*, int) {
+    return (inst->flagsB & FlagB_FieldEditing) ? 0 : 1;
 }
 
 int CopySelection(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelection*, const PrinterInfo*, HGLOBAL*,
@@ -55,11 +55,3 @@ int CopySelection(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelection*, c
 }
 void SetClipboardBlocks(HWND, EditInstance*, HGLOBAL, HGLOBAL, HGLOBAL, HBITMAP, HGLOBAL, HGLOBAL) {}
 int ClipboardPaste(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelection*, const PrinterInfo*) { return 0; }
-
-uint16_t FieldLocate(HWND, TextStore*, EditInstance*, PagedHeap*, const uint16_t*, uint16_t*, uint32_t*, uint16_t) {
-    return 0;
-}
-int FieldWidthSetById(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelection*, const PrinterInfo*,
-                      const uint16_t*, int32_t, int) {
-    return 0;
-}

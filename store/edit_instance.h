@@ -305,6 +305,7 @@ struct EditInstance {
     HGLOBAL creationStamp;        // date stamp blocks
     HGLOBAL saveStamp;
     uint32_t saveCounter;
+    uint32_t saveValue;           // what the last successful native save recorded
     uint32_t version;
     uint16_t printMode;
     uint32_t printPosWord;
