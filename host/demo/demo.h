@@ -26,3 +26,4 @@ void SaveWindowPicture(HWND hwnd, const wchar_t* file, const char* what);
 
 // The demo's steps, one file each.
 void DemoInput(const DemoContext& demo);  // keys, mouse selections, a picture
+void DemoFields(const DemoContext& demo); // a small form filled through its field editor
