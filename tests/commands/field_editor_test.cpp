@@ -332,4 +332,51 @@ TEST_F(FieldEditorExclusive, FieldsOfOneIdShowTheStoredTextAlike) {
     EXPECT_EQ(a, b);
 }
 
+TEST_F(FieldEditorExclusive, AOneLineFieldKeepsTheLinesAfterItsFirst) {
+    // A field of its own text and several lines gets two lines typed.
+    ASSERT_EQ(1, CheckedSend(editor, LX_SETFIELDPROPS2, FieldShowsData, 0));
+    ASSERT_EQ(1, CheckedSend(editor, LX_SETFIELDPROPS1, FieldMultiLine, 0));
+    Type("a");
+    ASSERT_TRUE(Open());
+    {
+        KeysDown ctrl({VK_CONTROL});
+        Press(VK_RETURN);
+    }
+    EXPECT_TRUE(Open()) << "Ctrl+Enter stays in the field editor";
+    Type("b");
+    Press(VK_RETURN);
+    ASSERT_FALSE(Open());
+    char buffer[16];
+    memset(buffer, kMarker, sizeof buffer);
+    ASSERT_EQ(3, CheckedSend(editor, LX_GETFIELDDATA, 0, (LPARAM)buffer));
+    EXPECT_EQ(std::string("a\rb"), std::string(buffer, 3));
+    // As a one-line field it offers its first line; the second stays.
+    ASSERT_EQ(1, CheckedSend(editor, LX_SETFIELDPROPS2, FieldMultiLine, 0));
+    Type(" ");
+    ASSERT_TRUE(Open());
+    EXPECT_EQ("a", TextOf(FieldWindow()));
+    Press(VK_ESCAPE);
+    Type("z");
+    Press(VK_RETURN);
+    memset(buffer, kMarker, sizeof buffer);
+    ASSERT_EQ(3, CheckedSend(editor, LX_GETFIELDDATA, 0, (LPARAM)buffer));
+    EXPECT_EQ(std::string("z\rb"), std::string(buffer, 3));
+}
+
+TEST_F(FieldEditorExclusive, TheFieldNumberViewEditsTheNumberAndTellsNoClosing) {
+    ASSERT_EQ(1, CheckedSend(editor, LX_SETFIELDPROPS2, FieldShowsData | FieldEditable, 0));
+    ASSERT_EQ(1, CheckedSend(editor, LX_SETFIELDATTRBYTE, 47, 0));
+    Type(" ");
+    EXPECT_FALSE(Open()) << "not editable outside the number view";
+    CheckedSend(editor, LX_SETFIELDVIEWFLAG, 1, 0);
+    Goto(2, 0);
+    parent.clear();
+    Type(" ");
+    ASSERT_TRUE(Open()) << "the number view reaches every field";
+    EXPECT_EQ("47", TextOf(FieldWindow()));
+    Press(VK_ESCAPE);
+    EXPECT_FALSE(Open());
+    EXPECT_EQ(0, Count(LXN_FIELDEDITCLOSED));
+}
+
 }  // namespace
