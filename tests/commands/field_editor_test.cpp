@@ -182,7 +182,15 @@ TEST_F(FieldEditorExclusive, CommandsCommitAnOpenFieldFirst) {
     struct Case {
         UINT message;
         WPARAM wParam;
-    } cases[] = {{LX_COMMITFIELDEDIT, 1}, {LX_LOCATEFIELD, 0x100}, {LX_SELECTALL, 0}, {LX_NEWDOCUMENT, 0}};
+        LPARAM lParam;
+    } cases[] = {
+        {LX_COMMITFIELDEDIT, 1, 0},
+        {LX_LOCATEFIELD, 0x100, 0},
+        {LX_SELECTALL, 0, 0},
+        {WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 20)},  // a click on the owner's second line
+        {WM_VSCROLL, SB_LINEDOWN, 0},
+        {LX_NEWDOCUMENT, 0, 0},
+    };
     std::string typed = "a";
     for (auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.message);
@@ -190,7 +198,8 @@ TEST_F(FieldEditorExclusive, CommandsCommitAnOpenFieldFirst) {
         Goto(2, 0);
         Type(typed);
         ASSERT_TRUE(Open());
-        SendMessageA(editor, c.message, c.wParam, 0);
+        SendMessageA(editor, c.message, c.wParam, c.lParam);
+        if (c.message == WM_LBUTTONDOWN) SendMessageA(editor, WM_LBUTTONUP, 0, c.lParam);
         EXPECT_FALSE(Open());
         if (c.message != LX_NEWDOCUMENT) {
             EXPECT_EQ(typed, Data(11));
