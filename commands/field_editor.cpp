@@ -474,3 +474,77 @@ int CommitFieldEditor(HWND window, TextStore* ts, EditInstance* inst, PagedHeap*
     }
     return 1;
 }
+
+void FitFieldEditorHeight(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, const PrinterInfo*) {
+    HWND parent = GetParent(window);
+    if (!parent) return;
+    // The lines from the caret line down to the document's last line.
+    int32_t h = inst->caretLineY;
+    uint16_t b = inst->caretLine.block, o = inst->caretLine.offset;
+    for (uint32_t guard = 0; guard < 0x100000; ++guard) {
+        TextLine line;
+        if (!ReadLine(ts, inst, heap, b, o, &line)) break;
+        h += line.ascent + line.descent;
+        if (IsLastLine(b, o)) break;
+        b = line.nextBlock;
+        o = line.nextOffset;
+    }
+    PoolCacheRelease(ts, heap);
+    h += 1;
+    POINT origin = {0, 0};
+    if (HDC dc = GetDC(window)) {
+        GetViewportOrgEx(dc, &origin);
+        ReleaseDC(window, dc);
+    }
+    RECT client, rect;
+    GetClientRect(parent, &client);
+    GetWindowRect(window, &rect);
+    MapWindowPoints(nullptr, parent, (POINT*)&rect, 2);
+    int32_t height = h + origin.y + 1;
+    int32_t most = client.bottom - origin.y - 4;
+    if (height > most) height = most;
+    if (height < 1) height = 1;
+    if (height == rect.bottom - rect.top) return;
+    MoveWindow(window, rect.left, rect.top, rect.right - rect.left, height, TRUE);
+    if (rect.top + height > client.bottom)
+        SendMessageA(parent, LX_MOVEFIELDEDITOR, (WPARAM)(int32_t)(client.bottom - rect.top - height), 0);
+}
+
+void FitFieldEditorWidth(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, const PrinterInfo* printer) {
+    HWND parent = GetParent(window);
+    if (!parent) return;
+    PrinterInfo own;
+    if (!printer) printer = view::OwnPrinter(inst, &own);
+    POINT origin = {0, 0};
+    if (HDC dc = GetDC(window)) {
+        GetViewportOrgEx(dc, &origin);
+        ReleaseDC(window, dc);
+    }
+    RECT rect, client;
+    GetWindowRect(window, &rect);
+    GetClientRect(parent, &client);
+    MapWindowPoints(parent, nullptr, (POINT*)&client, 2);
+    if (inst->caretX + origin.x + rect.left >= client.right) {
+        SendMessageA(parent, WM_HSCROLL, SB_LINERIGHT, 0);
+        return;
+    }
+    int32_t width = CalcWidestLine(ts, inst, heap, printer) + 5;
+    PoolCacheRelease(ts, heap);
+    MapWindowPoints(nullptr, parent, (POINT*)&rect, 2);
+    if (width != rect.right - rect.left) {
+        MoveWindow(window, rect.left, rect.top, width, rect.bottom - rect.top, TRUE);
+        UpdateWindow(parent);
+    }
+}
+
+void FitFieldEditorToText(HWND window) {
+    auto handle = (HGLOBAL)GetWindowLongPtrA(window, 0);
+    auto inst = handle ? (EditInstance*)GlobalLock(handle) : nullptr;
+    if (!inst) return;
+    bool open = IsWindowVisible(window) && (inst->flagsB & FlagB_FieldEditorWindow);
+    bool widens = (inst->flagsC & FlagC_FieldWidens) != 0, grows = (inst->flagsD & FlagD_FieldGrows) != 0;
+    if (open && grows) FitFieldEditorHeight(window, &inst->store, inst, inst->heap, nullptr);
+    if (open && widens && (HGLOBAL)GetWindowLongPtrA(window, 0) == handle)
+        FitFieldEditorWidth(window, &inst->store, inst, inst->heap, nullptr);
+    GlobalUnlock(handle);
+}

@@ -2,8 +2,10 @@
 // an editor window of its own; the keys that end or move the edit (Enter
 // without Ctrl, Escape, Tab) and Ctrl+S go to the owner editor, whose
 // keyboard handler stores, closes or moves on. Ctrl+Enter stays here, where
-// it breaks the line of a field of several lines.
+// it breaks the line of a field of several lines. After every key and
+// character the window is fitted to its text as its options ask.
 #include "editor/protect_edit.h"
+#include "commands/field_editor.h"
 #include "editor/editor_classes.h"
 
 extern "C" LRESULT CALLBACK ProtectEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -22,5 +24,9 @@ extern "C" LRESULT CALLBACK ProtectEditProc(HWND window, UINT message, WPARAM wP
         break;
     default: break;
     }
-    return CallWindowProcA((WNDPROC)LexaroWndFn, window, message, wParam, lParam);
+    LRESULT result = CallWindowProcA((WNDPROC)LexaroWndFn, window, message, wParam, lParam);
+    if ((message == WM_CHAR || message == WM_KEYDOWN || message == WM_PASTE || message == WM_CUT ||
+         message == WM_CLEAR) && IsWindow(window))
+        FitFieldEditorToText(window);
+    return result;
 }

@@ -388,4 +388,27 @@ TEST_F(FieldEditorExclusive, TheFieldNumberViewEditsTheNumberAndTellsNoClosing) 
     EXPECT_EQ(0, Count(LXN_FIELDEDITCLOSED));
 }
 
+TEST_F(FieldEditorExclusive, TheFieldEditorWidensWithTheTextOfAFieldWithoutWidthLimit) {
+    ASSERT_EQ(1, CheckedSend(editor, LX_SETFIELDDATA, 11, (LPARAM) ""));
+    Goto(2, 0);
+    Type("W");
+    ASSERT_TRUE(Open());
+    HWND fe = FieldWindow();
+    RECT one;
+    GetWindowRect(fe, &one);
+    Type("WWWWWW");
+    RECT seven;
+    GetWindowRect(fe, &seven);
+    // Its client area holds the seven letters it shows.
+    HDC dc = GetDC(fe);
+    SIZE extent = {};
+    GetTextExtentPoint32A(dc, "WWWWWWW", 7, &extent);
+    ReleaseDC(fe, dc);
+    EXPECT_GT(seven.right - seven.left, one.right - one.left);
+    EXPECT_GE(seven.right - seven.left, extent.cx);
+    EXPECT_EQ(one.left, seven.left) << "it stays over the field";
+    Press(VK_RETURN);
+    EXPECT_EQ("WWWWWWW", Data(11));
+}
+
 }  // namespace
