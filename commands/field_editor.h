@@ -22,3 +22,10 @@ void DrawFieldText(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
 // 1, or 0 when storing was refused (the field editor then stays open).
 int CommitFieldEditor(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
                       const PrinterInfo* printer, int repaint);
+// Run in the field editor window after its text changed: its height follows
+// its lines (within the owner's view) and its width the widest line.
+void FitFieldEditorHeight(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, const PrinterInfo* printer);
+void FitFieldEditorWidth(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, const PrinterInfo* printer);
+// The fitting the field editor's options ask for, with the window's own
+// instance locked for the call.
+void FitFieldEditorToText(HWND window);

@@ -1,11 +1,9 @@
 // Stand-ins for the editing commands that are not in the editor yet. Each
 // answers as refused and changes nothing, so that the keys and the mouse
 // that call them can be wired now: Delete and Backspace, the selection
-// edits, undo, the in-place field editor, copy, paste and the field search.
+// edits, undo, copy and paste.
 #include "commands/clipboard.h"
 #include "commands/delete.h"
-#include "commands/field_commands.h"
-#include "commands/field_editor.h"
 #include "commands/selection_edit.h"
 #include "commands/undo.h"
 
@@ -35,31 +33,9 @@ int InsertTab(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelection*, const
 int UndoList::CanUndo() const { return 0; }
 int UndoList::Undo(int16_t) { return 0; }
 
-int OpenFieldEditor(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelection*, const PrinterInfo*, uint8_t) {
-    return 0;
-}
-int StoreFieldEditorText(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelection*, const PrinterInfo*,
-                         int* changed) {
-    if (changed) *changed = 0;
-    return 0;
-}
-void CloseFieldEditor(HWND, TextStore*, EditInstance*, PagedHeap*, const PrinterInfo*, int) {}
-void DrawFieldText(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelection*, const PrinterInfo*, int, int) {}
-int CommitFieldEditor(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelection*, const PrinterInfo*, int) {
-    return 0;
-}
-
 int CopySelection(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelection*, const PrinterInfo*, HGLOBAL*,
                   HGLOBAL*, HGLOBAL*, HBITMAP*, HGLOBAL*, HGLOBAL*, int) {
     return 0;
 }
 void SetClipboardBlocks(HWND, EditInstance*, HGLOBAL, HGLOBAL, HGLOBAL, HBITMAP, HGLOBAL, HGLOBAL) {}
 int ClipboardPaste(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelection*, const PrinterInfo*) { return 0; }
-
-uint16_t FieldLocate(HWND, TextStore*, EditInstance*, PagedHeap*, const uint16_t*, uint16_t*, uint32_t*, uint16_t) {
-    return 0;
-}
-int FieldWidthSetById(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelection*, const PrinterInfo*,
-                      const uint16_t*, int32_t, int) {
-    return 0;
-}

@@ -7,6 +7,7 @@
 // full height, from the x of the first selected column to the x of the
 // column after the last, and the paragraph mark's width on an empty line.
 #include "editor/caret_display.h"
+#include "store/view_link.h"
 #include "editor/object_frame.h"
 #include <stdlib.h>
 #include <optional>
@@ -569,9 +570,10 @@ int SelectAll(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, E
               const PrinterInfo* printer) {
     HGLOBAL self = EditorInstanceHandle(window);
     if (NoCaretAllowed(inst)) return 0;
-    // An input field edited in place cannot be committed by this editor:
-    // nothing is selected under it.
-    if (inst->flagsB & FlagB_FieldEditing) return 0;
+    // An input field edited in place is stored and closed first.
+    if ((inst->flagsB & FlagB_FieldEditing) && !View().CommitFieldEditor(window, ts, inst, heap, sel, printer, 1))
+        return 0;
+    if (!EditorStillAlive(window, self)) return 0;
     EndFieldEdit(window, ts, inst, heap);
     inst->flagsB &= (uint16_t)~FlagB_BlockUndo;
     ClearSelRanges(window, inst, sel, 0);

@@ -1,6 +1,7 @@
 // Caret motions by line: the caret steps to the next or previous visible
 // line at the column nearest the wanted x, and the view follows.
 #include "editor/caret_motion.h"
+#include "store/view_link.h"
 #include <string>
 #include "editor/caret_display.h"
 #include "store/edit_instance.h"
@@ -120,9 +121,14 @@ void ColumnFromX(TextStore* ts, EditInstance* inst, PagedHeap* heap, const Print
     inst->caretX = snapped;
 }
 
-// The field editor is never open in this editor; an embedded edit is ended.
+// An open field editor is stored and closed, and an embedded edit ended,
+// before the caret moves.
 bool Prologue(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap) {
     uint16_t kind = inst->caretItemKind;
+    if ((inst->flagsB & FlagB_FieldEditing) &&
+        !View().CommitFieldEditor(window, ts, inst, heap, &inst->selection, nullptr,
+                                  (inst->flagsA & FlagA_WordWrap) ? 1 : 0))
+        return false;
     int ok = EndFieldEdit(window, ts, inst, heap);
     inst->caretItemKind = kind;
     return ok != 0;

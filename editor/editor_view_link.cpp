@@ -1,12 +1,14 @@
 // The editor's routines behind the view link, installed when the editor's
 // classes are registered.
 #include "editor/editor_view_link.h"
+#include "commands/field_editor.h"
 #include "editor/caret_display.h"
 #include "editor/caret_line.h"
 #include "editor/draw_prims.h"
 #include "editor/head_foot.h"
 #include "editor/message_table.h"
 #include "editor/notify.h"
+#include "editor/object_frame.h"
 #include "editor/page_format.h"
 #include "editor/redraw.h"
 #include "editor/scroll.h"
@@ -46,6 +48,8 @@ const ViewLink kEditorView = {
     .RestoreOwnerFrame = RestoreOwnerFrame,
     .GrowOwnerFieldTable = GrowOwnerFieldTable,
     .GetBackgroundBrush = GetBackgroundBrush,
+    .ObjFrameCalc = ObjFrameCalc,
+    .CommitFieldEditor = CommitFieldEditor,
 };
 
 }  // namespace

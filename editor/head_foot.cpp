@@ -1,8 +1,9 @@
 // The header and footer panes: creation, the copy of the owner's settings,
 // showing and hiding, layout, the pane being edited and the notifications the
 // panes pass on to the owner's parent, so that the host sees one editor.
-#include "editor/caret_display.h"
 #include "editor/head_foot.h"
+#include "editor/caret_display.h"
+#include "store/view_link.h"
 #include "store/edit_instance.h"
 #include "editor/editor_classes.h"
 #include "store/lx_notify_codes.h"
@@ -214,9 +215,14 @@ void LayoutHeadFootPanes(HWND owner, EditInstance* inst, int width, int height) 
 
 LRESULT ShowHeadFoot(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
                      int show) {
-    (void)sel;
     if (!(inst->flagsE & FlagE_PanesAllowed)) return 0;
     HGLOBAL self = EditorInstanceHandle(window);
+    // A field edited in place is stored and closed first.
+    if ((inst->flagsB & FlagB_FieldEditing) &&
+        !View().CommitFieldEditor(window, ts, inst, heap, sel, nullptr, (inst->flagsA & FlagA_WordWrap) ? 1 : 0))
+        return 0;
+    if (!EditorStillAlive(window, self)) return 0;
+    if (!EndFieldEdit(window, ts, inst, heap)) return 0;
     LONG style = GetWindowLongA(window, GWL_STYLE);
     RECT screen;
     GetWindowRect(window, &screen);

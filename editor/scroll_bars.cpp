@@ -1,6 +1,7 @@
 // The scroll-bar handlers of both modes, with the thumb's target line and
 // the tip's place beside the thumb.
 #include "editor/scroll_bars.h"
+#include "store/view_link.h"
 #include "editor/view_helpers.h"
 #include <string.h>
 #include "editor/caret_display.h"
@@ -493,6 +494,10 @@ LRESULT ScrollMessage(HWND window, UINT message, WPARAM wParam, TextStore* ts, E
         if (message == WM_VSCROLL) VScrollFree(window, ts, inst, heap, sel, code, position);
         else HScrollFree(window, ts, inst, heap, sel, code, position);
     } else {
+        if ((inst->flagsB & FlagB_FieldEditing) &&
+            !View().CommitFieldEditor(window, ts, inst, heap, sel, nullptr, (inst->flagsA & FlagA_WordWrap) ? 1 : 0))
+            return 0;
+        if (!EditorStillAliveIfAny(window, self)) return 0;
         if (!EndFieldEdit(window, ts, inst, heap)) return 0;
         if (message == WM_VSCROLL) VScrollWithCaret(window, ts, inst, heap, sel, code, position);
         else HScrollWithCaret(window, ts, inst, heap, sel, code, position);

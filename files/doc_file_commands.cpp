@@ -1,5 +1,7 @@
 // The document file commands and their message rows.
 #include "files/doc_file_commands.h"
+#include "commands/field_editor.h"
+#include "editor/caret_display.h"
 #include <string.h>
 #include "store/edit_instance.h"
 #include "editor/message_table.h"
@@ -124,11 +126,24 @@ UINT WriteResultNotification(uint32_t result) {
     }
 }
 
+// An input field edited in place is stored back and its editor closed, and
+// an embedded edit ended: false when either refuses or the editor is gone.
+static bool CommitOpenField(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                            PrinterInfo* printer, HGLOBAL self) {
+    if (inst->flagsB & FlagB_FieldEditing) {
+        int wrap = (inst->flagsA & FlagA_WordWrap) ? 1 : 0;
+        if (!CommitFieldEditor(window, ts, inst, heap, sel, printer, wrap)) return false;
+        if (!EditorStillAlive(window, self)) return false;
+    }
+    if (!EndFieldEdit(window, ts, inst, heap)) return false;
+    return !(inst->flagsB & FlagB_FieldEditing);
+}
+
 int DocLoadMsg(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
                PrinterInfo* printer, UINT message, LPARAM lParam, WPARAM wParam) {
     HGLOBAL self = EditorInstanceHandle(window);
-    // 1. An input field edited in place is not closed here: the load waits.
-    if (inst->flagsB & FlagB_FieldEditing) return 0;
+    // 1. An input field edited in place is stored and closed first.
+    if (!CommitOpenField(window, ts, inst, heap, sel, printer, self)) return 0;
     // 2.
     HCURSOR previous = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
     bool redraw = (inst->flagsB & FlagB_MayDraw) != 0;
@@ -213,6 +228,7 @@ int DocInsertMsg(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap
                  PrinterInfo* printer, UINT message, LPARAM lParam, WPARAM wParam) {
     HGLOBAL self = EditorInstanceHandle(window);
     // 1.
+    if (!CommitOpenField(window, ts, inst, heap, sel, printer, self)) return 0;
     if (!(inst->flagsB & FlagB_DocReady) || (inst->flagsB & FlagB_FieldEditing)) return 0;
     // 2.
     HCURSOR previous = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
@@ -266,7 +282,7 @@ int DocSaveMsg(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, 
                PrinterInfo* printer, UINT message, UINT openMode, const char* target, WPARAM writerFlags) {
     HGLOBAL self = EditorInstanceHandle(window);
     // 1.
-    if (inst->flagsB & FlagB_FieldEditing) return 0;
+    if (!CommitOpenField(window, ts, inst, heap, sel, printer, self)) return 0;
     if (!target) return 0;
     // 2.
     if (message != LX_SAVENATIVEFILE2) {

@@ -412,11 +412,13 @@ void DocumentReset(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
     int32_t origin = inst->hOrigin;
     // 2. An input field edited in place is stored back first; while that
     // cannot be done nothing is reset.
-    if (inst->flagsB & FlagB_FieldEditing) {
-        SetCursor(previous);
+    HGLOBAL self = View().EditorInstanceHandle(window);
+    if ((inst->flagsB & FlagB_FieldEditing) &&
+        !View().CommitFieldEditor(window, ts, inst, heap, sel, printer, (inst->flagsA & FlagA_WordWrap) ? 1 : 0)) {
+        if (!self || View().EditorStillAlive(window, self)) SetCursor(previous);
         return;
     }
-    HGLOBAL self = View().EditorInstanceHandle(window);
+    if (self && !View().EditorStillAlive(window, self)) return;
     // 3. The old document goes, a new one comes.
     DocumentFree(window, ts, inst, heap);
     if (self && !View().EditorStillAlive(window, self)) return;

@@ -258,6 +258,7 @@ struct EditInstance {
     HGDIOBJ cachedGdi[3];
     HBITMAP backBitmap;
     HBITMAP snapshotBitmap;
+    HBITMAP fieldImage;           // the screen under the open field editor
     HCURSOR textCursor;
     uint16_t advanceCapacity;
     uint16_t justifyCapacity;

@@ -37,6 +37,11 @@ HBRUSH SilentBackground(HWND, HDC, EditInstance*, HBRUSH* brush, COLORREF* color
     return white;
 }
 
+int SilentFrameCalc(TextStore*, EditInstance*, PagedHeap*, const PrinterInfo*) { return 0; }
+int SilentCommitField(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelection*, const PrinterInfo*, int) {
+    return 1;
+}
+
 const ViewLink kSilent = {
     .NotifyParent = {SilentNotify},
     .EditorInstanceHandle = SilentInstanceHandle,
@@ -63,6 +68,8 @@ const ViewLink kSilent = {
     .RestoreOwnerFrame = SilentWindowInst,
     .GrowOwnerFieldTable = SilentGrowFieldTable,
     .GetBackgroundBrush = SilentBackground,
+    .ObjFrameCalc = SilentFrameCalc,
+    .CommitFieldEditor = SilentCommitField,
 };
 
 const ViewLink* gView = &kSilent;

@@ -122,6 +122,15 @@ struct ViewLink {
     // The view's background brush (and colour) on a context, as the painter
     // fills the view: pictures fill the parts of their item they leave open.
     HBRUSH (*GetBackgroundBrush)(HWND window, HDC dc, EditInstance* inst, HBRUSH* brush, COLORREF* color);
+
+    // --- Objects and fields.
+    // The object frame follows the object at the caret after its size changed.
+    int (*ObjFrameCalc)(TextStore* ts, EditInstance* inst, PagedHeap* heap, const PrinterInfo* printer);
+    // An input field edited in place is stored back and its editor closed
+    // before the document changes under it: 0 when the text could not be
+    // stored (the field editor then stays open).
+    int (*CommitFieldEditor)(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                             const PrinterInfo* printer, int repaint);
 };
 
 // The installed table (the silent one until something is installed).

@@ -30,3 +30,4 @@ void DemoParagraphs(const DemoContext& demo);  // the sample's tab columns measu
 void DemoPrint(const DemoContext& demo);  // the sample printed, a picture of each page
 void DemoExport(const DemoContext& demo);  // the sample saved as RTF and loaded back
 void DemoNative(const DemoContext& demo);  // the sample saved as .LXD and loaded back
+void DemoFields(const DemoContext& demo);  // two input fields of a form filled in the field editor

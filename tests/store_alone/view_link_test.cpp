@@ -68,6 +68,14 @@ HBRUSH RecBackground(HWND, HDC, EditInstance*, HBRUSH* brush, COLORREF* color) {
     if (color) *color = RGB(255, 255, 255);
     return white;
 }
+int RecFrameCalc(TextStore*, EditInstance*, PagedHeap*, const PrinterInfo*) {
+    Log("ObjFrameCalc");
+    return 1;
+}
+int RecCommitField(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelection*, const PrinterInfo*, int repaint) {
+    Log("CommitFieldEditor", repaint);
+    return 1;
+}
 void RecClearRanges(HWND, EditInstance*, EditSelection*, int flag) { Log("ClearSelRanges", flag); }
 // The least document format a document needs: insert mode, word wrap, a
 // default tab and a 10-point Arial as the insertion font; the text width is
@@ -123,6 +131,8 @@ const ViewLink kRecording = {
     .RestoreOwnerFrame = RecOwnerFrame,
     .GrowOwnerFieldTable = RecGrowFieldTable,
     .GetBackgroundBrush = RecBackground,
+    .ObjFrameCalc = RecFrameCalc,
+    .CommitFieldEditor = RecCommitField,
 };
 
 using Calls = std::vector<std::string>;

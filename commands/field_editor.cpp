@@ -1,0 +1,550 @@
+// The in-place field editor: a child editor window laid over the input field
+// at the caret, seeded with the field's text and given the focus; its text is
+// stored back into the field, and the field redrawn, when it closes.
+//
+// The child shares the owner's heap and is kept, hidden, between uses for
+// the owner's lifetime. While it is open the owner's caret is hidden and the
+// owner's guards refuse changing messages. The field editor's text goes in
+// and comes back as plain text with CR LF line ends, which the field keeps as
+// single carriage returns.
+#include "commands/field_editor.h"
+#include <string.h>
+#include <string>
+#include "commands/field_commands.h"
+#include "editor/editor_classes.h"
+#include "editor/message_table.h"
+#include "editor/view_helpers.h"
+#include "host/kvvm60.h"
+#include "store/edit_instance.h"
+#include "store/field_table.h"
+#include "store/font_table.h"
+#include "store/line_metrics.h"
+#include "store/line_nav.h"
+#include "store/lx_notify_codes.h"
+#include "store/record_pool.h"
+#include "store/style_runs.h"
+#include "store/utilities.h"
+#include "store/view_link.h"
+
+namespace {
+
+bool Editing(const EditInstance* inst) { return (inst->flagsB & FlagB_FieldEditing) != 0; }
+bool NumberView(const EditInstance* inst) { return (inst->flagsD & FlagD_FieldViewFlag2) != 0; }
+
+// The field at the caret: its id and object, 0 when there is none.
+uint16_t CaretFieldRun(TextStore* ts, EditInstance* inst, PagedHeap* heap, BlockHandle* object) {
+    *object = 0;
+    TextLine* line = LineCacheGet(ts, heap, inst, inst->caretLine.block, inst->caretLine.offset);
+    if (!line) return 0;
+    uint16_t start = 0, rb = 0, ro = 0;
+    FindStyleRun(ts, heap, line, inst->caretColumn, &start, &rb, &ro);
+    StyleRun* run = ro ? RunCacheGet(ts, heap, inst, rb, ro) : nullptr;
+    if (!run) return 0;
+    if (run->type < RunFieldFirst || !run->object) return run->type;
+    *object = run->object;
+    return run->type;
+}
+
+// A copy of a heap text (NUL-terminated within its block).
+std::string HeapText(PagedHeap* heap, BlockHandle h) {
+    std::string s;
+    if (!h) return s;
+    if (auto p = (const char*)BlockLock(heap, h)) {
+        s.assign(p, strnlen(p, BlockCapacity(heap, h)));
+        BlockUnlock(heap, h);
+    }
+    return s;
+}
+
+// The text the field shows: its own text, or its id's data text.
+std::string ShownText(TextStore* ts, EditInstance* inst, PagedHeap* heap, uint16_t id, const FieldObject* f) {
+    if (f->flags & FieldShowsData) return HeapText(heap, FieldDataHandle(ts, inst, id));
+    return std::string(FieldOwnText(f), FieldOwnTextLength(f));
+}
+
+std::string UpToFirstReturn(const std::string& s) {
+    size_t cr = s.find('\r');
+    return cr == std::string::npos ? s : s.substr(0, cr);
+}
+
+// Lone carriage returns become CR LF for the field editor, and back.
+std::string ToEditorText(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        out += s[i];
+        if (s[i] == '\r' && (i + 1 >= s.size() || s[i + 1] != '\n')) out += '\n';
+    }
+    return out;
+}
+std::string FromEditorText(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\n' && i > 0 && s[i - 1] == '\r') continue;
+        out += s[i];
+    }
+    return out;
+}
+
+HGLOBAL GlobalText(const std::string& s) {
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, s.size() + 1);
+    char* p = h ? (char*)GlobalLock(h) : nullptr;
+    if (!p) {
+        if (h) GlobalFree(h);
+        return nullptr;
+    }
+    memcpy(p, s.data(), s.size());
+    p[s.size()] = '\0';
+    GlobalUnlock(h);
+    return h;
+}
+
+// The field font's screen metrics and printer LOGFONT.
+bool FieldFont(TextStore* ts, const FieldObject* f, PackedTextMetric* screen, LOGFONTA* printerFont) {
+    FontTable* fonts = ts->fontTable;
+    FontRecord* r = fonts ? fonts->LockRecord((uint16_t)f->font) : nullptr;
+    if (!r) return false;
+    *screen = r->half[kFontScreen].tm;
+    *printerFont = r->half[kFontPrinter].lf;
+    fonts->UnlockRecord((uint16_t)f->font);
+    return true;
+}
+
+// The logical rectangle the field editor covers: at the caret x less one,
+// the caret line's top less an eighth of its ascent.
+POINT FieldEditorOrigin(const EditInstance* inst) {
+    return POINT{inst->caretX - 1, inst->caretLineY - inst->caretAscent / 8};
+}
+
+}  // namespace
+
+int OpenFieldEditor(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                    const PrinterInfo* printer, uint8_t ch) {
+    (void)sel;
+    (void)printer;
+    HGLOBAL self = View().EditorInstanceHandle(window);
+    // 1. The field editor window, made once.
+    if (!inst->fieldEditor && !(inst->flagsB & FlagB_FieldEditorWindow)) {
+        HWND fe = CreateWindowExA(0, LX_PROTECTEDIT_CLASS, "", WS_CHILD | WS_CLIPSIBLINGS | WS_BORDER | 0x30, 0, 0,
+                                  0, 0, window, (HMENU)(UINT_PTR)kFieldEditorId,
+                                  (HINSTANCE)GetWindowLongPtrA(window, GWLP_HINSTANCE), heap);
+        if (!View().EditorStillAlive(window, self)) {
+            if (fe) DestroyWindow(fe);
+            return 0;
+        }
+        inst->fieldEditor = fe;
+    }
+    HWND fe = inst->fieldEditor;
+    if (!fe || !IsWindow(fe)) return 0;
+    // 2.
+    BlockHandle object = 0;
+    uint16_t id = CaretFieldRun(ts, inst, heap, &object);
+    PoolCacheRelease(ts, heap);
+    if (!object) return 0;
+    uint16_t flags = 0;
+    uint8_t style = 0;
+    std::string text;
+    PackedTextMetric tm = {};
+    LOGFONTA lf = {};
+    {
+        auto f = (const FieldObject*)BlockLock(heap, object);
+        if (!f) return 0;
+        flags = f->flags;
+        style = f->style;
+        bool fontOk = FieldFont(ts, f, &tm, &lf);
+        // 3. The text to edit.
+        int fit = -1;
+        bool refused = false;
+        if (NumberView(inst) && !(flags & FieldShowsData)) {
+            char number[16];
+            LongToText(number, f->number);
+            text = number;
+            fit = 0;
+        } else if (!(flags & FieldEditable) || !(flags & FieldVisible)) {
+            refused = true;
+        } else if (!(flags & FieldShowsData)) {
+            text = std::string(FieldOwnText(f), FieldOwnTextLength(f));
+            fit = 0;
+        } else if (inst->flagsA & FlagA_FieldNamesShown) {
+            refused = true;
+        } else {
+            text = HeapText(heap, FieldDataHandle(ts, inst, id));
+            fit = (flags & FieldWidthLimited) ? 0 : 1;
+        }
+        BlockUnlock(heap, object);
+        if (refused || !fontOk) {
+            MessageBeep(0);
+            return 0;
+        }
+        if (!(flags & FieldMultiLine) && !(NumberView(inst) && !(flags & FieldShowsData))) text = UpToFirstReturn(text);
+        SendMessageA(fe, LX_SETFITFIELDWIDTH, (WPARAM)fit, 0);
+    }
+    // 4.
+    if (!NumberView(inst)) SendMessageA(fe, LX_SETFITFIELDHEIGHT, flags & FieldMultiLine, 0);
+    // 5. The field editor holds the text (a typed character replaces it).
+    std::string seed = (ch == 0x20) ? ToEditorText(text) : std::string();
+    SendMessageA(fe, WM_SETTEXT, 0, (LPARAM)seed.c_str());
+    if (!View().EditorStillAlive(window, self) || !IsWindow(fe)) return 0;
+    // 6. Over the field.
+    inst->flagsB |= FlagB_FieldEditing;
+    HDC dc = inst->outputDC ? inst->outputDC : GetDC(window);
+    POINT viewport = {0, 0};
+    if (dc) GetViewportOrgEx(dc, &viewport);
+    const POINT at = FieldEditorOrigin(inst);
+    const int width = inst->caretItemState + 5;
+    const int height = (tm.tmAscent + tm.tmDescent) / 4 + inst->caretHeight;
+    MoveWindow(fe, at.x + viewport.x, at.y + viewport.y, width, height, FALSE);
+    // 7.
+    if (!NumberView(inst) && (flags & FieldWidthLimited) && (flags & FieldMultiLine)) {
+        SendMessageA(fe, LX_SETWORDWRAP, 1, 0);
+        SendMessageA(fe, LX_SETTEXTWIDTH1, inst->caretItemState, 0);
+    } else {
+        SendMessageA(fe, LX_SETWORDWRAP, 0, 0);
+        SendMessageA(fe, LX_SETTEXTWIDTH1, 4096, 0);
+    }
+    SendMessageA(fe, LX_SETRETURNSVISIBLE, (inst->flagsA & FlagA_ParaMarksShown) ? 1 : 0, 0);
+    // 8. The owner's caret goes; the screen under the field editor is kept.
+    HideCaret(window);
+    if (inst->fieldImage) DeleteObject(inst->fieldImage);
+    inst->fieldImage = nullptr;
+    if (dc) {
+        HBITMAP image = CreateCompatibleBitmap(dc, width, height);
+        HDC memory = image ? CreateCompatibleDC(dc) : nullptr;
+        if (memory) {
+            HGDIOBJ old = SelectObject(memory, image);
+            BitBlt(memory, 0, 0, width, height, dc, at.x, at.y, SRCCOPY);
+            SelectObject(memory, old);
+            DeleteDC(memory);
+            inst->fieldImage = image;
+        } else if (image) {
+            DeleteObject(image);
+        }
+    }
+    if (dc && dc != inst->outputDC) ReleaseDC(window, dc);
+    // 9.
+    HFONT font = HostVmCreateFontIndirect(&lf);
+    // 10. The text's offset, so that it lies on the field's base line.
+    int32_t ascent = inst->caretAscent;
+    int32_t y0 = ascent / 8 - tm.tmAscent + ascent - 1;
+    if (style & RunSuperscript) y0 += tm.tmInternalLeading - tm.tmAscent / 2;
+    else if (style & RunSubscript) y0 += tm.tmAscent / 2 - tm.tmInternalLeading;
+    // 11.
+    SetFocus(fe);
+    if (!View().EditorStillAlive(window, self) || !IsWindow(fe)) {
+        if (font) DeleteObject(font);
+        return 0;
+    }
+    SendMessageA(fe, LX_SELECTALL, 0, 0);
+    if (ch > 0x20) {
+        SendMessageA(fe, WM_CLEAR, 0, 0);
+        SendMessageA(fe, LX_SETFONT, (WPARAM)font, 0x10000);
+        SendMessageA(fe, WM_CHAR, ch, 0);
+    } else {
+        SendMessageA(fe, LX_SETFONT, (WPARAM)font, 0x10000);
+        SendMessageA(fe, LX_SELECTALL, 0, 0);
+    }
+    // 12.
+    ShowWindow(fe, SW_SHOW);
+    SendMessageA(fe, LX_SETVIEWORIGIN, 1, (LPARAM)(((uint32_t)(uint16_t)y0 << 16) | 1));
+    if (View().EditorStillAlive(window, self)) ValidateRect(window, nullptr);
+    if (font) DeleteObject(font);
+    return 1;
+}
+
+int StoreFieldEditorText(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                         const PrinterInfo* printer, int* changed) {
+    int c = 0;
+    if (changed) *changed = 0;
+    HWND fe = inst->fieldEditor;
+    if (!fe || !IsWindow(fe)) return 1;
+    HGLOBAL self = View().EditorInstanceHandle(window);
+    // 1. The field editor's text. A copy that cannot be made stores nothing
+    // and keeps the field editor open, so that no edit is lost.
+    LRESULT length = SendMessageA(fe, WM_GETTEXTLENGTH, 0, 0);
+    if (length < 0 || length > 0xFFF0) return 0;
+    std::string edited((size_t)length + 1, '\0');
+    LRESULT got = SendMessageA(fe, WM_GETTEXT, (WPARAM)length + 1, (LPARAM)&edited[0]);
+    if (!View().EditorStillAlive(window, self)) return 0;
+    edited.resize(got > 0 ? strnlen(edited.c_str(), (size_t)length) : 0);
+    std::string n = FromEditorText(edited);
+    // 2. A one-line field keeps the lines after its first.
+    BlockHandle object = 0;
+    uint16_t id = CaretFieldRun(ts, inst, heap, &object);
+    PoolCacheRelease(ts, heap);
+    if (object) {
+        if (auto f = (const FieldObject*)BlockLock(heap, object)) {
+            if (!(f->flags & FieldMultiLine)) {
+                std::string old = ShownText(ts, inst, heap, id, f);
+                size_t cr = old.find('\r');
+                if (cr != std::string::npos) {
+                    c = 1;
+                    n += old.substr(cr);
+                }
+            }
+            BlockUnlock(heap, object);
+        }
+    }
+    // 3.
+    FirstModificationStep(window, inst);
+    if (!View().EditorStillAlive(window, self)) return 0;
+    HGLOBAL block = GlobalText(n);
+    if (!block) return 0;
+    const int namesShown = (inst->flagsA & FlagA_FieldNamesShown) ? 1 : 0;
+    // 4. The parent may look at the text and replace or refuse it.
+    int stored = 0;
+    LRESULT query = View().NotifyParent(window, LXN_QUERYFIELDTEXT, inst);
+    if (!View().EditorStillAlive(window, self)) {
+        GlobalFree(block);
+        return 0;
+    }
+    if (query == 0) {
+        stored = FieldStoreData(window, ts, inst, heap, sel, printer, 0xFFFF, n.c_str(), namesShown);
+    } else {
+        LRESULT answer = View().NotifyParent(window, LXN_FIELDTEXTSTORED, inst, (uint32_t)(uintptr_t)block);
+        if (!View().EditorStillAlive(window, self)) {
+            GlobalFree(block);
+            return 0;
+        }
+        auto record = (const uint32_t*)answer;
+        HGLOBAL replacement = record ? (HGLOBAL)(uintptr_t)record[0] : nullptr;
+        if (!replacement) {
+            GlobalFree(block);
+            return 0;
+        }
+        bool freeIt = record[1] != 0;
+        if (auto p = (const char*)GlobalLock(replacement)) {
+            std::string r(p, strnlen(p, GlobalSize(replacement)));
+            GlobalUnlock(replacement);
+            stored = FieldStoreData(window, ts, inst, heap, sel, printer, 0xFFFF, r.c_str(), namesShown);
+        }
+        if (freeIt && replacement != block) GlobalFree(replacement);
+    }
+    GlobalFree(block);
+    if (!View().EditorStillAlive(window, self)) return 0;
+    // A store that failed leaves the field as it was: the parent hears of it
+    // and the field editor stays open with the edit.
+    if (!stored) {
+        View().NotifyParent(window, LXN_OPFAILED, inst);
+        return 0;
+    }
+    // 5.
+    if (inst->flagsA & FlagA_WordWrap) c = 1;
+    if (changed) *changed = c;
+    return 1;
+}
+
+void CloseFieldEditor(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, const PrinterInfo* printer,
+                      int redisplay) {
+    HGLOBAL self = View().EditorInstanceHandle(window);
+    PrinterInfo own;
+    if (!printer) printer = view::OwnPrinter(inst, &own);
+    // 1.
+    HWND fe = inst->fieldEditor;
+    inst->flagsB |= FlagB_DestroyingChildren;
+    if (fe && IsWindow(fe)) {
+        bool focused = GetFocus() == fe;
+        SendMessageA(fe, LX_SETWORDWRAP, 0, 0);
+        ShowWindow(fe, SW_HIDE);
+        if (focused && View().EditorStillAlive(window, self)) SetFocus(window);
+    }
+    if (!View().EditorStillAlive(window, self)) return;
+    inst->flagsB &= (uint16_t)~(FlagB_FieldEditing | FlagB_DestroyingChildren);
+    // 2. The owner does not paint over the area until the field is redrawn.
+    if (inst->fieldImage) {
+        BITMAP bm = {};
+        GetObjectA(inst->fieldImage, sizeof bm, &bm);
+        POINT at = FieldEditorOrigin(inst);
+        POINT corners[2] = {at, {at.x + bm.bmWidth, at.y + bm.bmHeight}};
+        if (HDC dc = GetDC(window)) {
+            LPtoDP(dc, corners, 2);
+            ReleaseDC(window, dc);
+        }
+        RECT r = {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+        ValidateRect(window, &r);
+    } else {
+        ValidateRect(window, nullptr);
+    }
+    // 3.
+    BlockHandle object = 0;
+    inst->caretItemKind = CaretFieldRun(ts, inst, heap, &object);
+    PoolCacheRelease(ts, heap);
+    // 4. The parent hears of the closing with the field's own text.
+    if (!NumberView(inst)) {
+        HGLOBAL block = nullptr;
+        if (object) {
+            if (auto f = (const FieldObject*)BlockLock(heap, object)) {
+                block = GlobalText(std::string(FieldOwnText(f), FieldOwnTextLength(f)));
+                BlockUnlock(heap, object);
+            }
+        }
+        View().NotifyParent(window, LXN_FIELDEDITCLOSED, inst, (uint32_t)(uintptr_t)block);
+        if (block) GlobalFree(block);
+        if (!View().EditorStillAlive(window, self)) return;
+    }
+    // 5.
+    if (redisplay) {
+        inst->flagsB |= FlagB_CaretWanted | FlagB_CaretExists;
+        uint16_t b = inst->caretLine.block, o = inst->caretLine.offset;
+        TextLine line;
+        if (ReadLine(ts, inst, heap, b, o, &line))
+            inst->caretX = CalcCaretX(ts, inst, heap, printer, b, o, &line, inst->caretColumn);
+        if (TextLine* l = LineCacheGet(ts, heap, inst, b, o)) {
+            int32_t change = CalcLineHeight(ts, inst, heap, l, 0);
+            if (change) AddDocHeight(inst, change);
+        }
+        PoolCacheRelease(ts, heap);
+        int32_t oldOrigin = inst->hOrigin;
+        View().KeepCaretColumnVisible(inst);
+        if ((inst->flagsB & FlagB_MayDraw) && inst->hOrigin != oldOrigin) {
+            View().RepaintView(window, inst, 0);
+            View().NotifyParent(window, LXN_HSCROLLED, inst, (uint32_t)inst->hOrigin, inst->viewWidth,
+                                (uint32_t)(oldOrigin - inst->hOrigin));
+            if (!View().EditorStillAlive(window, self)) return;
+            View().UpdateHScrollPos(window, inst);
+        }
+        View().UpdateCaret(window, ts, inst, heap);
+        if (!(inst->flagsC & FlagC_ObjectFrame)) ShowCaret(window);
+    }
+}
+
+// The field is drawn again once the field editor is gone: the saved screen
+// comes back, and unless nothing is to be redrawn the view paints the field
+// with its new text (every field of its id shows it).
+void DrawFieldText(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                   const PrinterInfo* printer, int redraw, int changed) {
+    (void)sel;
+    (void)printer;
+    // 1.
+    if ((inst->flagsA & FlagA_WordWrap) && changed) {
+        if (inst->fieldImage) DeleteObject(inst->fieldImage);
+        inst->fieldImage = nullptr;
+        return;
+    }
+    // 2.
+    if (!inst->fieldImage) return;
+    // 3. The saved screen back at its place.
+    HideCaret(window);
+    if (HDC dc = inst->outputDC ? inst->outputDC : GetDC(window)) {
+        BITMAP bm = {};
+        GetObjectA(inst->fieldImage, sizeof bm, &bm);
+        if (HDC memory = CreateCompatibleDC(dc)) {
+            HGDIOBJ old = SelectObject(memory, inst->fieldImage);
+            POINT at = FieldEditorOrigin(inst);
+            BitBlt(dc, at.x, at.y, bm.bmWidth, bm.bmHeight, memory, 0, 0, SRCCOPY);
+            SelectObject(memory, old);
+            DeleteDC(memory);
+        }
+        if (dc != inst->outputDC) ReleaseDC(window, dc);
+    }
+    DeleteObject(inst->fieldImage);
+    inst->fieldImage = nullptr;
+    // 4, 5. The field with its new text.
+    if (redraw) {
+        HGLOBAL self = View().EditorInstanceHandle(window);
+        View().RepaintView(window, inst, 0);
+        if (!View().EditorStillAlive(window, self)) return;
+        UpdateWindow(window);
+        if (!View().EditorStillAlive(window, self)) return;
+        View().UpdateCaret(window, ts, inst, heap);
+    }
+    if (!(inst->flagsC & FlagC_ObjectFrame)) ShowCaret(window);
+}
+
+int CommitFieldEditor(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                      const PrinterInfo* printer, int repaint) {
+    // 1.
+    if (!Editing(inst)) return 1;
+    HGLOBAL self = View().EditorInstanceHandle(window);
+    // 2.
+    int changed = 0;
+    if (!StoreFieldEditorText(window, ts, inst, heap, sel, printer, &changed)) return 0;
+    if (!View().EditorStillAlive(window, self)) return 0;
+    // 3.
+    CloseFieldEditor(window, ts, inst, heap, printer, 1);
+    if (!View().EditorStillAlive(window, self)) return 1;
+    DrawFieldText(window, ts, inst, heap, sel, printer, 1, changed);
+    if (!View().EditorStillAlive(window, self)) return 1;
+    // 4.
+    if (repaint) {
+        HWND owner = inst->owner && IsWindow(inst->owner) ? inst->owner : window;
+        if (SendMessageA(owner, LX_INHEADFOOT, 0, 0)) {
+            if (View().EditorStillAlive(window, self)) SendMessageA(owner, LX_REPAINTPANES, 0, 0);
+        } else if (View().EditorStillAlive(window, self)) {
+            View().RepaintView(window, inst, 0);
+        }
+    }
+    return 1;
+}
+
+void FitFieldEditorHeight(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, const PrinterInfo*) {
+    HWND parent = GetParent(window);
+    if (!parent) return;
+    // The lines from the caret line down to the document's last line.
+    int32_t h = inst->caretLineY;
+    uint16_t b = inst->caretLine.block, o = inst->caretLine.offset;
+    for (uint32_t guard = 0; guard < 0x100000; ++guard) {
+        TextLine line;
+        if (!ReadLine(ts, inst, heap, b, o, &line)) break;
+        h += line.ascent + line.descent;
+        if (IsLastLine(b, o)) break;
+        b = line.nextBlock;
+        o = line.nextOffset;
+    }
+    PoolCacheRelease(ts, heap);
+    h += 1;
+    POINT origin = {0, 0};
+    if (HDC dc = GetDC(window)) {
+        GetViewportOrgEx(dc, &origin);
+        ReleaseDC(window, dc);
+    }
+    RECT client, rect;
+    GetClientRect(parent, &client);
+    GetWindowRect(window, &rect);
+    MapWindowPoints(nullptr, parent, (POINT*)&rect, 2);
+    int32_t height = h + origin.y + 1;
+    int32_t most = client.bottom - origin.y - 4;
+    if (height > most) height = most;
+    if (height < 1) height = 1;
+    if (height == rect.bottom - rect.top) return;
+    MoveWindow(window, rect.left, rect.top, rect.right - rect.left, height, TRUE);
+    if (rect.top + height > client.bottom)
+        SendMessageA(parent, LX_MOVEFIELDEDITOR, (WPARAM)(int32_t)(client.bottom - rect.top - height), 0);
+}
+
+void FitFieldEditorWidth(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, const PrinterInfo* printer) {
+    HWND parent = GetParent(window);
+    if (!parent) return;
+    PrinterInfo own;
+    if (!printer) printer = view::OwnPrinter(inst, &own);
+    POINT origin = {0, 0};
+    if (HDC dc = GetDC(window)) {
+        GetViewportOrgEx(dc, &origin);
+        ReleaseDC(window, dc);
+    }
+    RECT rect, client;
+    GetWindowRect(window, &rect);
+    GetClientRect(parent, &client);
+    MapWindowPoints(parent, nullptr, (POINT*)&client, 2);
+    if (inst->caretX + origin.x + rect.left >= client.right) {
+        SendMessageA(parent, WM_HSCROLL, SB_LINERIGHT, 0);
+        return;
+    }
+    int32_t width = CalcWidestLine(ts, inst, heap, printer) + 5;
+    PoolCacheRelease(ts, heap);
+    MapWindowPoints(nullptr, parent, (POINT*)&rect, 2);
+    if (width != rect.right - rect.left) {
+        MoveWindow(window, rect.left, rect.top, width, rect.bottom - rect.top, TRUE);
+        UpdateWindow(parent);
+    }
+}
+
+void FitFieldEditorToText(HWND window) {
+    auto handle = (HGLOBAL)GetWindowLongPtrA(window, 0);
+    auto inst = handle ? (EditInstance*)GlobalLock(handle) : nullptr;
+    if (!inst) return;
+    bool open = IsWindowVisible(window) && (inst->flagsB & FlagB_FieldEditorWindow);
+    bool widens = (inst->flagsC & FlagC_FieldWidens) != 0, grows = (inst->flagsD & FlagD_FieldGrows) != 0;
+    if (open && grows) FitFieldEditorHeight(window, &inst->store, inst, inst->heap, nullptr);
+    if (open && widens && (HGLOBAL)GetWindowLongPtrA(window, 0) == handle)
+        FitFieldEditorWidth(window, &inst->store, inst, inst->heap, nullptr);
+    GlobalUnlock(handle);
+}

@@ -1,0 +1,414 @@
+// The in-place field editor as a person uses it: keys typed on a field of a
+// shown editor open it over the field, keys inside it edit, and Enter,
+// Escape and Ctrl+Tab store, drop or move on; commands commit it first.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "commands/field_commands.h"
+#include "editor/message_table.h"
+#include "store/edit_instance.h"
+#include "store/field_table.h"
+#include "store/lx_notify_codes.h"
+#include "tests/common/consistency.h"
+#include "tests/editor/editor_fixture.h"
+#include "tests/editor/input_fixture.h"
+
+namespace {
+
+constexpr uint8_t kEditableVisible = 0x04 | 0x20;
+
+// Focus moves need the thread's window to stay active: these run alone.
+class FieldEditorExclusive : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ShowWindow(parent.hwnd(), SW_SHOW);
+        editor = MakeEditor(parent.hwnd(), 0x0100 /* input notifications */);
+        ASSERT_TRUE(editor);
+        {
+            InstanceView inst(editor);
+            inst->flagsA &= (uint16_t)~FlagA_WordWrap;
+        }
+        SendMessageA(editor, WM_SETTEXT, 0, (LPARAM) "ab cd\r\nef gh");
+        AddField(2, 0, 11, kEditableVisible, "old");
+        AddField(2, 1, 12, kEditableVisible, "next");
+        SetForegroundWindow(parent.hwnd());
+        SetActiveWindow(parent.hwnd());
+        SetFocus(editor);
+        ASSERT_EQ(editor, GetFocus());
+        Goto(2, 0);
+        PumpMessages();
+        parent.clear();
+    }
+    void TearDown() override {
+        FieldTestFailStores(0);
+        if (editor && IsWindow(editor)) DestroyWindow(editor);
+    }
+    void AddField(uint16_t column, uint32_t line, uint16_t id, uint8_t flags, const char* data) {
+        Goto(column, line);
+        std::string name = "F" + std::to_string(id);
+        ASSERT_EQ(1, CheckedSend(editor, LX_INSERTFIELD, id | (flags << 8), (LPARAM)name.c_str()));
+        ASSERT_EQ(1, CheckedSend(editor, LX_SETFIELDDATA, id, (LPARAM)data));
+    }
+    void Goto(uint16_t column, uint32_t line) { CheckedSend(editor, LX_GOTOLINE, column, line); }
+    HWND FieldWindow() { return GetDlgItem(editor, kFieldEditorId); }
+    bool Open() { return SendMessageA(editor, LX_GETFIELDEDITOROPEN, 0, 0) != 0; }
+    std::string TextOf(HWND w) {
+        char buffer[256];
+        memset(buffer, kMarker, sizeof buffer);
+        SendMessageA(w, WM_GETTEXT, sizeof buffer, (LPARAM)buffer);
+        return buffer;
+    }
+    std::string Data(uint16_t id) {
+        auto p = (const char*)CheckedSend(editor, LX_LOCKFIELDTEXT, id, 0);
+        std::string s = p ? p : "<none>";
+        CheckedSend(editor, LX_UNLOCKFIELDTEXT, 0, 0);
+        return s;
+    }
+    // Keys go where the focus is, as the system sends them.
+    void Press(UINT vk) { PressKey(GetFocus(), vk); }
+    void Type(const std::string& s) {
+        for (char c : s) TypeKeys(GetFocus(), std::string(1, c));
+    }
+    int Count(UINT code) const {
+        int n = 0;
+        for (auto& note : parent.notes) n += note.code == code;
+        return n;
+    }
+    // The pixels of a client rectangle of the editor.
+    std::vector<COLORREF> Pixels(const RECT& r) {
+        std::vector<COLORREF> out;
+        HDC dc = GetDC(editor);
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) out.push_back(GetPixel(dc, x, y));
+        ReleaseDC(editor, dc);
+        return out;
+    }
+    ParentRecorder parent;
+    HWND editor = nullptr;
+};
+
+TEST_F(FieldEditorExclusive, ALetterOpensTheEditorOverTheFieldAndEnterStoresWhatWasTyped) {
+    ASSERT_EQ(11, CheckedSend(editor, LX_GETCARETITEMKIND, 0, 0));
+    int32_t caretX = 0, lineY = 0, ascent = 0, itemWidth = 0;
+    {
+        InstanceView inst(editor);
+        caretX = inst->caretX;
+        lineY = inst->caretLineY;
+        ascent = inst->caretAscent;
+        itemWidth = inst->caretItemState;
+    }
+    Type("x");
+    ASSERT_TRUE(Open());
+    HWND fe = FieldWindow();
+    ASSERT_TRUE(fe);
+    EXPECT_TRUE(IsWindowVisible(fe));
+    EXPECT_EQ(fe, GetFocus()) << "the field editor has the focus";
+    EXPECT_EQ("x", TextOf(fe)) << "the letter replaces the field's text";
+    RECT r;
+    GetWindowRect(fe, &r);
+    MapWindowPoints(nullptr, editor, (POINT*)&r, 2);
+    EXPECT_EQ(caretX - 1, r.left);
+    EXPECT_EQ(lineY - ascent / 8, r.top);
+    EXPECT_EQ(itemWidth + 5, r.right - r.left);
+    // Typing and the arrows edit inside it; the document is not touched.
+    Type("yz");
+    Press(VK_LEFT);
+    Type("q");
+    EXPECT_EQ("xyqz", TextOf(fe));
+    Press(VK_RETURN);
+    EXPECT_FALSE(Open());
+    EXPECT_FALSE(IsWindowVisible(fe));
+    EXPECT_EQ("xyqz", Data(11));
+    EXPECT_EQ(editor, GetFocus()) << "the owner has the focus back";
+    EXPECT_EQ(1, Count(LXN_FIELDEDITCLOSED));
+    std::string reason;
+    EXPECT_TRUE(CheckEditorConsistency(editor, &reason)) << reason;
+}
+
+TEST_F(FieldEditorExclusive, EscapeClosesWithoutStoringAndPutsTheScreenBack) {
+    RECT area;
+    {
+        InstanceView inst(editor);
+        area = {inst->caretX - 1, inst->caretLineY - inst->caretAscent / 8,
+                inst->caretX + inst->caretItemState + 4, inst->caretLineY + inst->caretHeight};
+    }
+    UpdateWindow(editor);
+    std::vector<COLORREF> before = Pixels(area);
+    Type("x");
+    ASSERT_TRUE(Open());
+    Press(VK_ESCAPE);
+    EXPECT_FALSE(Open());
+    EXPECT_EQ("old", Data(11));
+    EXPECT_EQ(before, Pixels(area)) << "the field looks as before";
+}
+
+TEST_F(FieldEditorExclusive, ABlankOpensWithTheFieldsTextAllSelected) {
+    Type(" ");
+    ASSERT_TRUE(Open());
+    HWND fe = FieldWindow();
+    EXPECT_EQ("old", TextOf(fe));
+    EXPECT_TRUE(SendMessageA(fe, LX_HASSELECTION, 0, 0));
+    Press(VK_RETURN);
+    EXPECT_EQ("old", Data(11)) << "stored unchanged";
+}
+
+TEST_F(FieldEditorExclusive, FieldsThatCannotBeEditedOpenNothing) {
+    struct Case {
+        UINT message;
+        WPARAM value;
+        const char* why;
+    } cases[] = {
+        {LX_SETFIELDPROPS2, FieldEditable, "not editable"},
+        {LX_SETFIELDPROPS2, FieldVisible, "not visible"},
+        {LX_SETFIELDNAMESVISIBLE, 1, "a data-text field while names are shown"},
+    };
+    for (auto& c : cases) {
+        Goto(2, 0);
+        ASSERT_EQ(c.message == LX_SETFIELDNAMESVISIBLE ? 0 : 1, CheckedSend(editor, c.message, c.value, 0));
+        Goto(2, 0);
+        SendMessageA(editor, WM_CHAR, 'x', 0);
+        EXPECT_FALSE(Open()) << c.why;
+        EXPECT_EQ("old", Data(11)) << c.why;
+        CheckedSend(editor, LX_SETFIELDNAMESVISIBLE, 0, 0);
+        Goto(2, 0);
+        CheckedSend(editor, LX_SETFIELDPROPS1, kEditableVisible, 0);
+    }
+}
+
+TEST_F(FieldEditorExclusive, CommandsCommitAnOpenFieldFirst) {
+    EXPECT_EQ(1, CheckedSend(editor, LX_COMMITFIELDEDIT, 1, 0)) << "nothing open";
+    struct Case {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    } cases[] = {
+        {LX_COMMITFIELDEDIT, 1, 0},
+        {LX_LOCATEFIELD, 0x100, 0},
+        {LX_SELECTALL, 0, 0},
+        {WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 20)},  // a click on the owner's second line
+        {WM_VSCROLL, SB_LINEDOWN, 0},
+        {LX_NEWDOCUMENT, 0, 0},
+    };
+    std::string typed = "a";
+    for (auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.message);
+        SetFocus(editor);
+        Goto(2, 0);
+        Type(typed);
+        ASSERT_TRUE(Open());
+        SendMessageA(editor, c.message, c.wParam, c.lParam);
+        if (c.message == WM_LBUTTONDOWN) SendMessageA(editor, WM_LBUTTONUP, 0, c.lParam);
+        EXPECT_FALSE(Open());
+        if (c.message != LX_NEWDOCUMENT) {
+            EXPECT_EQ(typed, Data(11));
+        }
+        typed += "b";
+    }
+}
+
+TEST_F(FieldEditorExclusive, CtrlTabStoresAndReopensOnTheNextField) {
+    Type("w");
+    ASSERT_TRUE(Open());
+    {
+        KeysDown ctrl({VK_CONTROL});
+        Press(VK_TAB);
+    }
+    EXPECT_EQ(12, CheckedSend(editor, LX_GETCARETITEMKIND, 0, 0));
+    ASSERT_TRUE(Open()) << "open again on the next field";
+    EXPECT_EQ("next", TextOf(FieldWindow()));
+    Press(VK_ESCAPE);
+    EXPECT_EQ("w", Data(11));
+    EXPECT_EQ("next", Data(12));
+}
+
+TEST_F(FieldEditorExclusive, AStoreThatFailsIsReportedAndLosesNoEdit) {
+    Type("lost?");
+    ASSERT_TRUE(Open());
+    FieldTestFailStores(1);
+    Press(VK_RETURN);
+    EXPECT_TRUE(Open()) << "the field editor stays open";
+    EXPECT_EQ(1, Count(LXN_OPFAILED));
+    EXPECT_EQ("lost?", TextOf(FieldWindow()));
+    Press(VK_ESCAPE);
+    EXPECT_EQ("old", Data(11)) << "nothing was stored";
+    Type("lost?");
+    Press(VK_RETURN);
+    EXPECT_FALSE(Open());
+    EXPECT_EQ("lost?", Data(11));
+}
+
+TEST_F(FieldEditorExclusive, TheParentMayReplaceOrRefuseTheText) {
+    HGLOBAL replacement = GlobalAlloc(GMEM_MOVEABLE, 8);
+    strcpy((char*)GlobalLock(replacement), "mine");
+    GlobalUnlock(replacement);
+    uint32_t record[2] = {0, 0};
+    std::string offered;
+    parent.onMessage = [&](UINT msg, WPARAM w, LPARAM, LRESULT* r) {
+        if (msg != WM_COMMAND || LOWORD(w) != kEditorId) return false;
+        if (HIWORD(w) == LXN_QUERYFIELDTEXT) {
+            *r = 1;
+            return true;
+        }
+        if (HIWORD(w) == LXN_FIELDTEXTSTORED) {
+            auto h = (HGLOBAL)SendMessageA(editor, LX_GETNOTIFYHANDLE, 0, 0);
+            offered = h ? (const char*)GlobalLock(h) : "";
+            if (h) GlobalUnlock(h);
+            *r = (LRESULT)record;
+            return true;
+        }
+        return false;
+    };
+    Type("typed");
+    // Refused: the field editor stays open with its text.
+    Press(VK_RETURN);
+    EXPECT_EQ("typed", offered);
+    EXPECT_TRUE(Open());
+    EXPECT_EQ(0, SendMessageA(editor, LX_COMMITFIELDEDIT, 0, 0));
+    EXPECT_EQ("typed", TextOf(FieldWindow()));
+    // Replaced.
+    record[0] = (uint32_t)(uintptr_t)replacement;
+    record[1] = 1;
+    EXPECT_EQ(1, SendMessageA(editor, LX_COMMITFIELDEDIT, 0, 0));
+    parent.onMessage = nullptr;
+    EXPECT_FALSE(Open());
+    EXPECT_EQ("mine", Data(11));
+}
+
+TEST_F(FieldEditorExclusive, DestroyingTheOwnerWhileAFieldIsEditedIsSurvived) {
+    Type("x");
+    ASSERT_TRUE(Open());
+    HWND fe = FieldWindow();
+    DestroyWindow(editor);
+    EXPECT_FALSE(IsWindow(editor));
+    EXPECT_FALSE(IsWindow(fe));
+    editor = nullptr;
+    // The parent destroys the editor while it is asked about the text.
+    editor = MakeEditor(parent.hwnd(), 0x0100);
+    SendMessageA(editor, WM_SETTEXT, 0, (LPARAM) "ab");
+    AddField(1, 0, 11, kEditableVisible, "old");
+    SetFocus(editor);
+    Goto(1, 0);
+    Type("y");
+    ASSERT_TRUE(Open());
+    parent.onNotify = [&](const RecordedNotify& n) -> LRESULT {
+        if (n.code == LXN_QUERYFIELDTEXT && IsWindow(editor)) DestroyWindow(editor);
+        return 0;
+    };
+    SendMessageA(editor, LX_COMMITFIELDEDIT, 1, 0);
+    parent.onNotify = nullptr;
+    EXPECT_FALSE(IsWindow(editor));
+    PumpMessages();
+}
+
+TEST_F(FieldEditorExclusive, FieldsOfOneIdShowTheStoredTextAlike) {
+    // A second field of id 11 on the second line.
+    Goto(3, 1);
+    ASSERT_EQ(1, CheckedSend(editor, LX_INSERTFIELD, 11 | (kEditableVisible << 8), (LPARAM) "F11"));
+    // The field's item on the screen, with the caret on it.
+    auto itemRect = [&](uint16_t column, uint32_t line) {
+        Goto(column, line);
+        InstanceView inst(editor);
+        return RECT{inst->caretX, inst->caretLineY, inst->caretX + inst->caretItemState,
+                    inst->caretLineY + inst->caretHeight};
+    };
+    // Pixels are read with the caret off the fields (a field the caret has
+    // taken is shown inverted).
+    RECT old = itemRect(2, 0);
+    Goto(0, 0);
+    UpdateWindow(editor);
+    std::vector<COLORREF> before = Pixels(old);
+    Goto(2, 0);
+    Type("WWWW");
+    Press(VK_RETURN);
+    UpdateWindow(editor);
+    RECT first = itemRect(2, 0), second = itemRect(3, 1);
+    ASSERT_EQ(first.right - first.left, second.right - second.left);
+    ASSERT_EQ(first.bottom - first.top, second.bottom - second.top);
+    Goto(0, 0);
+    UpdateWindow(editor);
+    // The text's ink: pixels darker than mid grey.
+    auto ink = [](const std::vector<COLORREF>& v) {
+        int n = 0;
+        for (COLORREF c : v) n += GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128;
+        return n;
+    };
+    std::vector<COLORREF> a = Pixels(first), b = Pixels(second);
+    EXPECT_NE(before, a) << "the first field shows the new text";
+    EXPECT_GT(ink(a), ink(before)) << "four wide letters take more ink than the old text";
+    EXPECT_EQ(ink(a), ink(b)) << "both fields of the id show it alike";
+    EXPECT_EQ(a, b);
+}
+
+TEST_F(FieldEditorExclusive, AOneLineFieldKeepsTheLinesAfterItsFirst) {
+    // A field of its own text and several lines gets two lines typed.
+    ASSERT_EQ(1, CheckedSend(editor, LX_SETFIELDPROPS2, FieldShowsData, 0));
+    ASSERT_EQ(1, CheckedSend(editor, LX_SETFIELDPROPS1, FieldMultiLine, 0));
+    Type("a");
+    ASSERT_TRUE(Open());
+    {
+        KeysDown ctrl({VK_CONTROL});
+        Press(VK_RETURN);
+    }
+    EXPECT_TRUE(Open()) << "Ctrl+Enter stays in the field editor";
+    Type("b");
+    Press(VK_RETURN);
+    ASSERT_FALSE(Open());
+    char buffer[16];
+    memset(buffer, kMarker, sizeof buffer);
+    ASSERT_EQ(3, CheckedSend(editor, LX_GETFIELDDATA, 0, (LPARAM)buffer));
+    EXPECT_EQ(std::string("a\rb"), std::string(buffer, 3));
+    // As a one-line field it offers its first line; the second stays.
+    ASSERT_EQ(1, CheckedSend(editor, LX_SETFIELDPROPS2, FieldMultiLine, 0));
+    Type(" ");
+    ASSERT_TRUE(Open());
+    EXPECT_EQ("a", TextOf(FieldWindow()));
+    Press(VK_ESCAPE);
+    Type("z");
+    Press(VK_RETURN);
+    memset(buffer, kMarker, sizeof buffer);
+    ASSERT_EQ(3, CheckedSend(editor, LX_GETFIELDDATA, 0, (LPARAM)buffer));
+    EXPECT_EQ(std::string("z\rb"), std::string(buffer, 3));
+}
+
+TEST_F(FieldEditorExclusive, TheFieldNumberViewEditsTheNumberAndTellsNoClosing) {
+    ASSERT_EQ(1, CheckedSend(editor, LX_SETFIELDPROPS2, FieldShowsData | FieldEditable, 0));
+    ASSERT_EQ(1, CheckedSend(editor, LX_SETFIELDATTRBYTE, 47, 0));
+    Type(" ");
+    EXPECT_FALSE(Open()) << "not editable outside the number view";
+    CheckedSend(editor, LX_SETFIELDVIEWFLAG, 1, 0);
+    Goto(2, 0);
+    parent.clear();
+    Type(" ");
+    ASSERT_TRUE(Open()) << "the number view reaches every field";
+    EXPECT_EQ("47", TextOf(FieldWindow()));
+    Press(VK_ESCAPE);
+    EXPECT_FALSE(Open());
+    EXPECT_EQ(0, Count(LXN_FIELDEDITCLOSED));
+}
+
+TEST_F(FieldEditorExclusive, TheFieldEditorWidensWithTheTextOfAFieldWithoutWidthLimit) {
+    ASSERT_EQ(1, CheckedSend(editor, LX_SETFIELDDATA, 11, (LPARAM) ""));
+    Goto(2, 0);
+    Type("W");
+    ASSERT_TRUE(Open());
+    HWND fe = FieldWindow();
+    RECT one;
+    GetWindowRect(fe, &one);
+    Type("WWWWWW");
+    RECT seven;
+    GetWindowRect(fe, &seven);
+    // Its client area holds the seven letters it shows.
+    HDC dc = GetDC(fe);
+    SIZE extent = {};
+    GetTextExtentPoint32A(dc, "WWWWWWW", 7, &extent);
+    ReleaseDC(fe, dc);
+    EXPECT_GT(seven.right - seven.left, one.right - one.left);
+    EXPECT_GE(seven.right - seven.left, extent.cx);
+    EXPECT_EQ(one.left, seven.left) << "it stays over the field";
+    Press(VK_RETURN);
+    EXPECT_EQ("WWWWWWW", Data(11));
+}
+
+}  // namespace
