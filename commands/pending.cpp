@@ -1,24 +1,10 @@
 // Stand-ins for the editing commands that are not in the editor yet. Each
 // answers as refused and changes nothing, so that the keys and the mouse
-// that call them can be wired now: Delete and Backspace, the selection
-// edits, undo, the in-place field editor, copy, paste and the field search.
+// that call them can be wired now: the selection edits, the in-place field editor, copy, paste and the field search.
 #include "commands/clipboard.h"
-#include "commands/delete.h"
 #include "commands/field_commands.h"
 #include "commands/field_editor.h"
 #include "commands/selection_edit.h"
-#include "commands/undo.h"
-
-int DeleteCharForward(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelection*, const PrinterInfo*, int) {
-    return 0;
-}
-int DeleteCharBackward(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelection*, const PrinterInfo*, int) {
-    return 0;
-}
-int DeleteObjectAtCaret(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelection*, const PrinterInfo*, int,
-                        int) {
-    return 0;
-}
 
 int DeleteSelection(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelection*, const PrinterInfo*, int, int,
                     int* cancelled) {
@@ -31,9 +17,6 @@ int CutSelection(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelection*, co
 int InsertTab(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelection*, const PrinterInfo*, int, int) {
     return 0;
 }
-
-int UndoList::CanUndo() const { return 0; }
-int UndoList::Undo(int16_t) { return 0; }
 
 int OpenFieldEditor(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelection*, const PrinterInfo*, uint8_t) {
     return 0;

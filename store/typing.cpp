@@ -1,6 +1,7 @@
 // Typing primitives.
 #include "store/typing.h"
 #include "store/view_link.h"
+#include "store/undo_hooks.h"
 #include <string.h>
 #include "store/edit_instance.h"
 #include "print/printer_table.h"
@@ -30,12 +31,11 @@ void Beep() { MessageBeep(0); }
 bool HasSelection(const EditInstance* inst) { return (inst->flagsB & FlagB_Selection) != 0; }
 
 // Hands a new typing action (typed character with the blanks padded before
-// it, split line, new line) to the undo list.  The document holds no undo
-// list yet, so nothing is recorded.
+// it, split line, new line) to the undo list.
 void UndoListAdd(TextStore* ts, EditInstance* inst, int kind, uint16_t padded) {
-    (void)ts; (void)inst; (void)kind; (void)padded;
+    Undo().Add(ts, inst, kind, padded);
 }
-enum { UndoTypingAction = 1, UndoSplitLineAction = 2, UndoNewLineAction = 3 };
+enum { UndoTypingAction = UndoStoreTyping, UndoSplitLineAction = UndoStoreSplitLine, UndoNewLineAction = UndoStoreNewLine };
 bool Recording(TextStore* ts, EditInstance* inst, int record) {
     return record && (inst->flagsD & FlagD_Undo) && ts->undoList;
 }

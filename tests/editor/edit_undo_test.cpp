@@ -1,0 +1,289 @@
+// Editing and undoing through the real window procedure: keys as a person
+// types them, each edit sequence undone step by step and the document
+// compared with its state before each step, line by line and run by run.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <sstream>
+#include <string>
+#include <vector>
+#include "editor/message_table.h"
+#include "store/edit_instance.h"
+#include "store/paged_heap.h"
+#include "store/record_pool.h"
+#include "store/text_store.h"
+#include "tests/common/consistency.h"
+#include "tests/common/doc_util.h"
+#include "tests/editor/editor_fixture.h"
+#include "tests/editor/input_fixture.h"
+
+namespace {
+
+// The document as lines: paragraph data, text bytes and runs.
+std::vector<std::string> Dump(HWND editor) {
+    std::vector<std::string> out;
+    HGLOBAL handle = (HGLOBAL)GetWindowLongPtrA(editor, 0);
+    auto inst = (EditInstance*)GlobalLock(handle);
+    if (!inst) return out;
+    TextStore* ts = &inst->store;
+    PagedHeap* heap = inst->heap;
+    uint16_t b = 0, o = 0;
+    for (unsigned guard = 0; guard < 100000; ++guard) {
+        TextLine* lp = LineCacheGet(ts, heap, inst, b, o);
+        if (!lp) break;
+        TextLine line = *lp;
+        std::ostringstream s;
+        s << "flags=" << std::hex << (line.flags & ~LineDisplay) << std::dec << " kind=" << (int)line.kind
+          << " level=" << (int)line.level << " ruler=" << (line.rulerList != 0) << " text=\"";
+        if (line.text && line.UsedLen) {
+            auto t = (const char*)BlockLock(heap, line.text);
+            if (t) s << std::string(t, line.UsedLen);
+            BlockUnlock(heap, line.text);
+        }
+        s << "\" runs:";
+        uint16_t rb = line.firstRunBlock, ro = line.firstRunOffset;
+        for (unsigned g = 0; ro && g < 10000; ++g) {
+            StyleRun* r = RunCacheGet(ts, heap, inst, rb, ro);
+            if (!r) break;
+            StyleRun run = *r;
+            s << " [" << run.type << " " << run.wStyleLen;
+            if (run.type < RunLineDrawing) s << " " << (int)run.style << "/" << (int)run.color << "/" << run.font;
+            s << "]";
+            rb = run.nextBlock;
+            ro = run.nextOffset;
+        }
+        out.push_back(s.str());
+        b = line.nextBlock;
+        o = line.nextOffset;
+        if (b == 0 && o == 0) break;
+    }
+    PoolCacheRelease(ts, heap);
+    GlobalUnlock(handle);
+    // The walk starts at the permanent last line: put it last.
+    if (!out.empty()) {
+        out.push_back(out.front());
+        out.erase(out.begin());
+    }
+    return out;
+}
+
+// The host switches insert mode through its own flag (the Insert key only
+// tells the parent).
+void SetInsertMode(HWND editor, bool on) {
+    HGLOBAL handle = (HGLOBAL)GetWindowLongPtrA(editor, 0);
+    auto inst = (EditInstance*)GlobalLock(handle);
+    if (!inst) return;
+    if (on) inst->flagsA |= FlagA_InsertMode;
+    else inst->flagsA &= (uint16_t)~FlagA_InsertMode;
+    GlobalUnlock(handle);
+}
+
+class EditUndo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ShowWindow(parent.hwnd(), SW_SHOWNA);
+        editor = MakeEditor(parent.hwnd(), WS_VSCROLL | LXS_UNDO);
+        ASSERT_TRUE(editor);
+        SetFocus(editor);
+        PumpTranslated();
+    }
+    void TearDown() override {
+        if (IsWindow(editor)) DestroyWindow(editor);
+    }
+    void SetText(const std::string& text) {
+        SendMessageA(editor, WM_SETTEXT, 0, (LPARAM)text.c_str());
+        PumpTranslated();
+        CheckedSend(editor, LX_CLEARUNDO, 0, 0);
+        parent.clear();
+    }
+    void Goto(uint32_t column, uint32_t line) { ASSERT_EQ(1, CheckedSend(editor, LX_GOTOLINE, column, line)); }
+    void Check() {
+        std::string why;
+        EXPECT_TRUE(CheckEditorConsistency(editor, &why)) << why;
+    }
+    ParentRecorder parent;
+    HWND editor = nullptr;
+};
+
+// One step of an edit sequence: the caret placed, then keys.
+struct Step {
+    uint32_t column, line;
+    std::string keys;       // typed text; \n is Return
+    std::vector<UINT> vks;  // then these keys pressed
+};
+
+struct SequenceCase {
+    const char* name;
+    const char* text;
+    std::vector<Step> steps;
+    int undoSteps;  // undo actions the steps make
+    const char* after;
+};
+
+const SequenceCase kSequences[] = {
+    {"typing merges into one step", "one two", {{3, 0, "abc", {}}}, 1, "oneabc two"},
+    {"typing in two places is two steps", "one two", {{3, 0, "ab", {}}, {0, 0, "x", {}}}, 2, "xoneab two"},
+    {"typing beyond the line end pads blanks", "ab\r\ncd", {{5, 0, "x", {}}, {0, 1, "y", {}}}, 2,
+     "ab   x\r\nycd"},
+    {"Return splits a line", "hello world", {{5, 0, "\n", {}}}, 1, "hello\r\n world"},
+    {"typing, Return and more typing", "abc", {{3, 0, "de\nfg", {}}}, 3, "abcde\r\nfg"},
+    {"Delete inside a line", "abcdef", {{2, 0, "", {VK_DELETE, VK_DELETE}}}, 2, "abef"},
+    {"Backspace inside a line", "abcdef", {{4, 0, "", {VK_BACK, VK_BACK, VK_BACK}}}, 3, "aef"},
+    {"Delete at a line end joins the lines", "abc\r\ndef\r\nghi", {{3, 0, "", {VK_DELETE}}}, 1, "abcdef\r\nghi"},
+    {"Delete beyond a line end pads and joins", "ab\r\ncd", {{5, 0, "", {VK_DELETE}}}, 1, "ab   cd"},
+    {"Backspace at a line start joins the lines", "abc\r\ndef\r\nghi", {{0, 2, "", {VK_BACK}}, {0, 1, "", {VK_BACK}}},
+     2, "abcdefghi"},
+    {"Backspace joining an empty line", "abc\r\n\r\ndef", {{0, 2, "", {VK_BACK}}, {0, 1, "", {VK_BACK}}}, 2,
+     "abcdef"},
+    {"Delete, type and Backspace mixed", "abc\r\ndef", {{1, 0, "", {VK_DELETE}}, {0, 1, "xy", {VK_BACK}}}, 3,
+     "ac\r\nxdef"},
+};
+
+TEST_F(EditUndo, SequencesUndoneStepByStepGiveEachStateBack) {
+    for (const SequenceCase& c : kSequences) {
+        SCOPED_TRACE(c.name);
+        SetText(c.text);
+        std::vector<std::vector<std::string>> states;
+        std::vector<int> counts;
+        states.push_back(Dump(editor));
+        for (const Step& s : c.steps) {
+            Goto(s.column, s.line);
+            TypeKeys(editor, s.keys);
+            for (UINT vk : s.vks) PressKey(editor, vk);
+            Check();
+        }
+        EXPECT_EQ(c.after, GetText(editor));
+        int actions = 0;
+        while (actions < 20 && CheckedSend(editor, LX_GETUNDOTYPE, actions, 0) != -1) ++actions;
+        EXPECT_EQ(c.undoSteps, actions);
+        // Undone one action at a time; the last undo gives the first state.
+        for (int i = 0; i < actions; ++i) {
+            EXPECT_EQ(1, CheckedSend(editor, LX_UNDO, 0, 0)) << "undo " << i;
+        }
+        EXPECT_EQ(0, CheckedSend(editor, LX_CANUNDO, 0, 0));
+        EXPECT_EQ(c.text, GetText(editor));
+        EXPECT_EQ(states.front(), Dump(editor));
+    }
+}
+
+// Undo types as the host reads them, and the list's depth.
+TEST_F(EditUndo, TypesDepthAndClear) {
+    SetText("abc\r\ndef");
+    Goto(3, 0);
+    TypeKeys(editor, "x");            // typing 0
+    PressKey(editor, VK_DELETE);      // joins: 4
+    PressKey(editor, VK_BACK);        // backspace: 3
+    Goto(0, 0);
+    PressKey(editor, VK_DELETE);      // delete: 1
+    TypeKeys(editor, "\n");           // split: 2
+    const LRESULT expected[] = {2, 1, 3, 4, 0, -1};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(expected[i], CheckedSend(editor, LX_GETUNDOTYPE, i, 0)) << i;
+    EXPECT_EQ(-1, CheckedSend(editor, LX_GETUNDOTYPE, (WPARAM)-1, 0));
+    EXPECT_EQ(10, CheckedSend(editor, LX_GETUNDODEPTH, 0, 0));
+    // Lowering the depth drops the oldest actions at once.
+    CheckedSend(editor, LX_SETUNDODEPTH, 2, 0);
+    EXPECT_EQ(2, CheckedSend(editor, LX_GETUNDODEPTH, 0, 0));
+    EXPECT_EQ(1, CheckedSend(editor, LX_GETUNDOTYPE, 1, 0));
+    EXPECT_EQ(-1, CheckedSend(editor, LX_GETUNDOTYPE, 2, 0));
+    CheckedSend(editor, LX_SETUNDODEPTH, 0, 0);
+    EXPECT_EQ(1, CheckedSend(editor, LX_GETUNDODEPTH, 0, 0));
+    EXPECT_EQ(2, CheckedSend(editor, LX_GETUNDOTYPE, 0, 0));
+    EXPECT_EQ(-1, CheckedSend(editor, LX_GETUNDOTYPE, 1, 0));
+    CheckedSend(editor, LX_CLEARUNDO, 0, 0);
+    EXPECT_EQ(0, CheckedSend(editor, LX_CANUNDO, 0, 0));
+    EXPECT_EQ(0, CheckedSend(editor, LX_UNDO, 0, 0));
+}
+
+// With depth 3 the oldest of four actions is dropped: undoing everything
+// gives back the state after the first action, not the first state.
+TEST_F(EditUndo, DepthDropsTheOldestAction) {
+    SetText("abcdef");
+    CheckedSend(editor, LX_SETUNDODEPTH, 3, 0);
+    Goto(6, 0);
+    for (int i = 0; i < 4; ++i) PressKey(editor, VK_BACK);
+    EXPECT_EQ("ab", GetText(editor));
+    EXPECT_EQ(1, CheckedSend(editor, LX_UNDO, 5, 0));  // up to six, three stored
+    EXPECT_EQ("abcde", GetText(editor));
+    EXPECT_EQ(0, CheckedSend(editor, LX_CANUNDO, 0, 0));
+    Check();
+}
+
+// LX_UNDO with wParam n undoes at most n + 1 actions; Alt+Backspace one.
+TEST_F(EditUndo, CountOfUndoneActionsAndAltBackspace) {
+    SetText("abcdef");
+    Goto(6, 0);
+    for (int i = 0; i < 5; ++i) PressKey(editor, VK_BACK);
+    EXPECT_EQ("a", GetText(editor));
+    EXPECT_EQ(1, CheckedSend(editor, LX_UNDO, 1, 0));
+    EXPECT_EQ("abc", GetText(editor));
+    {
+        KeysDown alt({VK_MENU});
+        PostMessageA(editor, WM_SYSKEYDOWN, VK_BACK, KeyData(VK_BACK, false) | (1 << 29));
+        PumpTranslated();
+        PostMessageA(editor, WM_SYSKEYUP, VK_BACK, KeyData(VK_BACK, true) | (1 << 29));
+        PumpTranslated();
+    }
+    Check();
+    EXPECT_EQ("abcd", GetText(editor));
+    EXPECT_EQ(1, CheckedSend(editor, LX_UNDO, 0, 0));
+    EXPECT_EQ("abcde", GetText(editor));
+}
+
+// An undo whose re-insertion cannot get memory reports 0, drops the action
+// and leaves a sound document; the edit before it stays undoable.
+TEST_F(EditUndo, FailedUndoStepReportsAndLeavesASoundDocument) {
+    SetText("abcdefghijklmnop");  // 16 bytes: putting one back must grow the block
+    Goto(16, 0);
+    PressKey(editor, VK_BACK);
+    Goto(0, 0);
+    TypeKeys(editor, "z");
+    PressKey(editor, VK_DELETE);
+    EXPECT_EQ("zbcdefghijklmno", GetText(editor));
+    EXPECT_EQ(1, CheckedSend(editor, LX_UNDO, 0, 0));  // the delete comes back
+    PagedHeapTestFailAllocs(-1);
+    LRESULT failed = CheckedSend(editor, LX_UNDO, 0, 0);
+    PagedHeapTestFailAllocs(0);
+    Check();
+    std::string after = GetText(editor);
+    if (failed == 0) {
+        // The typing action is gone; the Backspace is still there.
+        EXPECT_EQ(3, CheckedSend(editor, LX_GETUNDOTYPE, 0, 0));
+        EXPECT_EQ(-1, CheckedSend(editor, LX_GETUNDOTYPE, 1, 0));
+    } else {
+        EXPECT_EQ("abcdefghijklmno", after);
+    }
+}
+
+// Protected lines refuse Delete and Backspace; overwrite mode blanks
+// instead of deleting and records nothing.
+TEST_F(EditUndo, ProtectedLinesRefuseDeleteAndBackspace) {
+    SetText("abc\r\ndef");
+    Goto(1, 1);
+    CheckedSend(editor, LX_SETLINEFLAG1000, 0, 0);
+    PressKey(editor, VK_DELETE);
+    PressKey(editor, VK_BACK);
+    Goto(0, 1);
+    PressKey(editor, VK_BACK);
+    EXPECT_EQ("abc\r\ndef", GetText(editor));
+    EXPECT_EQ(0, CheckedSend(editor, LX_CANUNDO, 0, 0));
+    Check();
+}
+
+TEST_F(EditUndo, OverwriteModeBlanksAndDoesNotJoin) {
+    SetText("abcd\r\nef");
+    SetInsertMode(editor, false);
+    Goto(1, 0);
+    PressKey(editor, VK_DELETE);
+    EXPECT_EQ("a cd\r\nef", GetText(editor));
+    EXPECT_EQ(0, CheckedSend(editor, LX_CANUNDO, 0, 0));
+    Goto(4, 0);
+    PressKey(editor, VK_DELETE);  // no join in overwrite mode
+    EXPECT_EQ("a cd\r\nef", GetText(editor));
+    Goto(0, 1);
+    PressKey(editor, VK_BACK);    // caret to the end of the previous line, no join
+    EXPECT_EQ("a cd\r\nef", GetText(editor));
+    EXPECT_EQ((CaretAt{4, 0}), CaretOf(editor));
+    SetInsertMode(editor, true);
+    Check();
+}
+
+}  // namespace
