@@ -43,8 +43,11 @@ void SyncFormat(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap,
 // cover them.  Text blocks keep 16-byte steps; an empty line keeps no block.
 // A shrink that cannot be made keeps the larger block.  1, or 0 when a run
 // could not be had.
-int RemoveBytes(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, uint16_t column, uint16_t count) {
-    TextLine* line = LineCacheGet(ts, heap, inst, inst->caretLine.block, inst->caretLine.offset);
+}  // namespace
+
+int RemoveLineBytes(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, BlockRef ref, uint16_t column,
+                    uint16_t count) {
+    TextLine* line = LineCacheGet(ts, heap, inst, ref.block, ref.offset);
     if (!line || column + count > line->UsedLen) return 0;
     if (uint8_t* t = (uint8_t*)BlockLock(heap, line->text)) {
         memmove(t + column, t + column + count, (size_t)line->UsedLen - column - count);
@@ -56,7 +59,7 @@ int RemoveBytes(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap,
         line->text = 0;
     } else if (line->text && (line->UsedLen & 15) == 0) {
         BlockHandle shrunk = BlockReAllocRetry(window, ts, heap, line->text, line->UsedLen);
-        line = LineCacheGet(ts, heap, inst, inst->caretLine.block, inst->caretLine.offset);
+        line = LineCacheGet(ts, heap, inst, ref.block, ref.offset);
         if (!line) return 0;
         if (shrunk) line->text = shrunk;
     }
@@ -67,7 +70,7 @@ int RemoveBytes(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap,
 // blanks and the lower line's text end up in the lower line's record, the
 // upper line's runs in front of the lower line's; the upper record is freed.
 // 1, or 0 when the text block could not grow (nothing changed then).
-int JoinInto(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, BlockRef upper, BlockRef lower,
+int JoinLines(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, BlockRef upper, BlockRef lower,
              uint16_t pad) {
     TextLine U, N;
     if (!LoadLineCopy(ts, heap, inst, upper, &U) || !LoadLineCopy(ts, heap, inst, lower, &N)) return 0;
@@ -147,6 +150,12 @@ int JoinInto(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, Bl
     return 1;
 }
 
+namespace {
+
+int RemoveBytes(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, uint16_t column, uint16_t count) {
+    return RemoveLineBytes(window, ts, inst, heap, inst->caretLine, column, count);
+}
+
 // The common end of every deletion: reflow or repaint, the scroll box.
 int AfterEdit(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
               const PrinterInfo* printer, bool joined, uint32_t entryLine, uint32_t entryCount) {
@@ -192,19 +201,19 @@ int DeleteCharForward(HWND window, TextStore* ts, EditInstance* inst, PagedHeap*
     uint16_t column = inst->caretColumn;
     bool joined = false;
     if (column < usable) {
-        uint8_t byte = 0;
+        uint8_t atCaret = 0;
         if (auto t = (const uint8_t*)BlockLock(heap, L.text)) {
-            byte = t[column];
+            atCaret = t[column];
             BlockUnlock(heap, L.text);
         }
-        if (byte == AnchorPicture) {
+        if (atCaret == AnchorPicture) {
             bool shift = GetKeyState(VK_SHIFT) < 0;
             if (shift == ((inst->flagsD & FlagD_CutOnDelete) != 0)) CutPictureFirst(window, ts, inst, heap, sel, printer);
             FirstModificationStep(window, inst);
             return DeleteObjectAtCaret(window, ts, inst, heap, sel, printer, record, 0);
         }
-        if (byte == AnchorField || byte == AnchorObject || byte == AnchorColumnStart) return 1;
-        if (byte == AnchorColumnEnd) return 1;  // column text is not moved between lines here
+        if (atCaret == AnchorField || atCaret == AnchorObject || atCaret == AnchorColumnStart) return 1;
+        if (atCaret == AnchorColumnEnd) return 1;  // column text is not moved between lines here
         FirstModificationStep(window, inst);
         if (!InsertMode(inst) && column + 1 < L.UsedLen) {
             // Overwrite mode: the character becomes a blank.
@@ -213,7 +222,7 @@ int DeleteCharForward(HWND window, TextStore* ts, EditInstance* inst, PagedHeap*
                 BlockUnlock(heap, L.text);
             }
         } else {
-            if (UndoRecording(ts, inst, record)) UndoListAdd(ts, new (std::nothrow) UndoDeleteChar(byte));
+            if (UndoRecording(ts, inst, record)) UndoListAdd(ts, new (std::nothrow) UndoDeleteChar(atCaret));
             if (!RemoveBytes(window, ts, inst, heap, column, 1)) return 0;
             SyncFormat(window, ts, inst, heap, sel, printer);
         }
@@ -232,7 +241,7 @@ int DeleteCharForward(HWND window, TextStore* ts, EditInstance* inst, PagedHeap*
             if (column > L.UsedLen && nextHasText) pad = (uint16_t)(column - L.UsedLen);
             if (UndoRecording(ts, inst, record)) UndoListAdd(ts, new (std::nothrow) UndoJoinLines(0, pad));
         }
-        if (!JoinInto(window, ts, inst, heap, inst->caretLine, next, pad)) return 0;
+        if (!JoinLines(window, ts, inst, heap, inst->caretLine, next, pad)) return 0;
         inst->caretLine = next;
         if (!pad && column > L.UsedLen) inst->caretColumn = column;
         SyncFormat(window, ts, inst, heap, sel, printer);
@@ -264,7 +273,7 @@ int DeleteCharBackward(HWND window, TextStore* ts, EditInstance* inst, PagedHeap
         uint16_t start, rb, ro;
         FindStyleRun(ts, heap, &L, (uint16_t)(column - 1), &start, &rb, &ro);
         StyleRun* r = ro ? RunCacheGet(ts, heap, inst, rb, ro) : nullptr;
-        uint16_t type = r ? r->type : RunText;
+        uint16_t type = r ? r->type : (uint16_t)RunText;
         if (type == RunPicture) {
             inst->caretColumn = (uint16_t)(column - 1);
             bool shift = GetKeyState(VK_SHIFT) < 0;
@@ -321,7 +330,7 @@ int DeleteCharBackward(HWND window, TextStore* ts, EditInstance* inst, PagedHeap
         inst->caretColumn = P.UsedLen;
         uint32_t number = inst->caretLineNumber;
         if (UndoRecording(ts, inst, record)) UndoListAdd(ts, new (std::nothrow) UndoJoinLines(1, 0));
-        if (!JoinInto(window, ts, inst, heap, prevRef, inst->caretLine, 0)) {
+        if (!JoinLines(window, ts, inst, heap, prevRef, inst->caretLine, 0)) {
             inst->caretColumn = 0;
             return 0;
         }
@@ -332,12 +341,12 @@ int DeleteCharBackward(HWND window, TextStore* ts, EditInstance* inst, PagedHeap
         CaretXAgain(ts, inst, heap, printer);
         joined = true;
     } else {
-        uint8_t byte = 0;
+        uint8_t atCaret = 0;
         if (auto t = (const uint8_t*)BlockLock(heap, L.text)) {
-            byte = t[column - 1];
+            atCaret = t[column - 1];
             BlockUnlock(heap, L.text);
         }
-        if (byte == AnchorColumnStart) return 1;  // column text is not moved between lines here
+        if (atCaret == AnchorColumnStart) return 1;  // column text is not moved between lines here
         FirstModificationStep(window, inst);
         if (!InsertMode(inst) && column < textEnd) {
             inst->caretColumn = (uint16_t)(column - 1);
@@ -346,7 +355,7 @@ int DeleteCharBackward(HWND window, TextStore* ts, EditInstance* inst, PagedHeap
                 BlockUnlock(heap, L.text);
             }
         } else {
-            if (UndoRecording(ts, inst, record)) UndoListAdd(ts, new (std::nothrow) UndoBackspaceChar(byte));
+            if (UndoRecording(ts, inst, record)) UndoListAdd(ts, new (std::nothrow) UndoBackspaceChar(atCaret));
             if (!RemoveBytes(window, ts, inst, heap, (uint16_t)(column - 1), 1)) return 0;
             inst->caretColumn = (uint16_t)(column - 1);
             SyncFormat(window, ts, inst, heap, sel, printer);

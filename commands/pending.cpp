@@ -1,22 +1,9 @@
 // Stand-ins for the editing commands that are not in the editor yet. Each
 // answers as refused and changes nothing, so that the keys and the mouse
-// that call them can be wired now: the selection edits, the in-place field editor, copy, paste and the field search.
+// that call them can be wired now: the in-place field editor, copy, paste and the field search.
 #include "commands/clipboard.h"
 #include "commands/field_commands.h"
 #include "commands/field_editor.h"
-#include "commands/selection_edit.h"
-
-int DeleteSelection(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelection*, const PrinterInfo*, int, int,
-                    int* cancelled) {
-    if (cancelled) *cancelled = 1;
-    return 0;
-}
-int CutSelection(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelection*, const PrinterInfo*, int) {
-    return 0;
-}
-int InsertTab(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelection*, const PrinterInfo*, int, int) {
-    return 0;
-}
 
 int OpenFieldEditor(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelection*, const PrinterInfo*, uint8_t) {
     return 0;

@@ -104,7 +104,7 @@ public:
 
 class UndoTyping : public UndoAction {
 public:
-    explicit UndoTyping(uint16_t padded) : padded(padded) {}
+    explicit UndoTyping(uint16_t blanks) : padded(blanks) {}
     uint16_t keystrokes = 1;
     uint16_t padded;
     bool Record(UndoList* list) override;
@@ -115,14 +115,14 @@ public:
 
 class UndoTabInsert : public UndoTyping {
 public:
-    explicit UndoTabInsert(uint16_t padded) : UndoTyping(padded) {}
+    explicit UndoTabInsert(uint16_t blanks) : UndoTyping(blanks) {}
     bool Record(UndoList* list) override { return PlainRecord(list); }
     int Merge(UndoList*) override { return 0; }
 };
 
 class UndoDeleteChar : public UndoAction {
 public:
-    explicit UndoDeleteChar(uint16_t byte) : byte(byte) {}
+    explicit UndoDeleteChar(uint16_t deleted) : byte(deleted) {}
     uint16_t byte;
     bool Record(UndoList* list) override;
     uint16_t Type() const override { return 1; }
@@ -143,7 +143,7 @@ public:
 
 class UndoBackspaceChar : public UndoAction {
 public:
-    explicit UndoBackspaceChar(uint16_t byte) : byte(byte) {}
+    explicit UndoBackspaceChar(uint16_t deleted) : byte(deleted) {}
     uint16_t byte;
     uint16_t Type() const override { return 3; }
     int Undo(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelection*, const PrinterInfo*) override;
@@ -151,7 +151,7 @@ public:
 
 class UndoJoinLines : public UndoAction {
 public:
-    UndoJoinLines(int byBackspace, uint16_t padded) : byBackspace(byBackspace), padded(padded) {}
+    UndoJoinLines(int backspace, uint16_t blanks) : byBackspace(backspace), padded(blanks) {}
     int32_t byBackspace;
     uint16_t padded;
     uint16_t Type() const override { return 4; }

@@ -1,6 +1,7 @@
 // The editor's routines behind the view link, installed when the editor's
 // classes are registered.
 #include "editor/editor_view_link.h"
+#include "commands/selection_edit.h"
 #include "editor/caret_display.h"
 #include "editor/caret_line.h"
 #include "editor/draw_prims.h"
@@ -39,6 +40,7 @@ const ViewLink kEditorView = {
     .UpdateVScrollPos = UpdateVScrollPos,
     .UpdateHScrollPos = UpdateHScrollPos,
     .ClearSelRanges = ClearSelRanges,
+    .DeleteSelection = DeleteSelection,
     .DocumentFormatInit = DocumentFormatInit,
     .SetPageBodyHeight = SetPageBodyHeight,
     .SetReformatStart = SetReformatStart,

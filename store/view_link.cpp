@@ -37,6 +37,13 @@ HBRUSH SilentBackground(HWND, HDC, EditInstance*, HBRUSH* brush, COLORREF* color
     return white;
 }
 
+// Without a window nothing is selected to delete: the deletion is refused.
+int SilentDeleteSelection(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelection*, const PrinterInfo*, int, int,
+                          int* cancelled) {
+    if (cancelled) *cancelled = 1;
+    return 1;
+}
+
 const ViewLink kSilent = {
     .NotifyParent = {SilentNotify},
     .EditorInstanceHandle = SilentInstanceHandle,
@@ -56,6 +63,7 @@ const ViewLink kSilent = {
     .UpdateVScrollPos = SilentWindowInst,
     .UpdateHScrollPos = SilentWindowInst,
     .ClearSelRanges = SilentClearRanges,
+    .DeleteSelection = SilentDeleteSelection,
     .DocumentFormatInit = SilentFormatInit,
     .SetPageBodyHeight = SilentBodyHeight,
     .SetReformatStart = SilentReformatStart,

@@ -3,6 +3,7 @@
 // compared with its state before each step, line by line and run by run.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -109,6 +110,7 @@ struct Step {
     uint32_t column, line;
     std::string keys;       // typed text; \n is Return
     std::vector<UINT> vks;  // then these keys pressed
+    const char* inserted = nullptr;  // then this string through LX_INSERTTEXTATCARET
 };
 
 struct SequenceCase {
@@ -134,6 +136,13 @@ const SequenceCase kSequences[] = {
      2, "abcdefghi"},
     {"Backspace joining an empty line", "abc\r\n\r\ndef", {{0, 2, "", {VK_BACK}}, {0, 1, "", {VK_BACK}}}, 2,
      "abcdef"},
+    {"a tab between typed characters is its own step", "ab", {{2, 0, "x", {VK_TAB}}, {4, 0, "y", {}}}, 3,
+     "abx\ty"},
+    {"a tab beyond the line end pads blanks", "ab\r\ncd", {{5, 0, "", {VK_TAB}}}, 1, "ab   \t\r\ncd"},
+    {"an inserted string with CR LF and tabs", "one two", {{4, 0, "", {}, "a\tb\r\nc\r\n\td"}}, 1,
+     "one a\tb\r\nc\r\n\tdtwo"},
+    {"an inserted string at the end of the document", "end", {{3, 0, "", {}, "\r\nlast"}}, 1, "end\r\nlast"},
+    {"typing after an inserted string", "xy", {{1, 0, "", {}, "12"}, {3, 0, "z", {VK_BACK}}}, 3, "x12y"},
     {"Delete, type and Backspace mixed", "abc\r\ndef", {{1, 0, "", {VK_DELETE}}, {0, 1, "xy", {VK_BACK}}}, 3,
      "ac\r\nxdef"},
 };
@@ -149,6 +158,7 @@ TEST_F(EditUndo, SequencesUndoneStepByStepGiveEachStateBack) {
             Goto(s.column, s.line);
             TypeKeys(editor, s.keys);
             for (UINT vk : s.vks) PressKey(editor, vk);
+            if (s.inserted) EXPECT_EQ(1, CheckedSend(editor, LX_INSERTTEXTATCARET, 0, (LPARAM)s.inserted));
             Check();
         }
         EXPECT_EQ(c.after, GetText(editor));
@@ -283,6 +293,100 @@ TEST_F(EditUndo, OverwriteModeBlanksAndDoesNotJoin) {
     EXPECT_EQ("a cd\r\nef", GetText(editor));
     EXPECT_EQ((CaretAt{4, 0}), CaretOf(editor));
     SetInsertMode(editor, true);
+    Check();
+}
+
+// A selection made with Shift and the arrow keys from the caret.
+void SelectWithKeys(HWND editor, int right, int down) {
+    KeysDown shift({VK_SHIFT});
+    for (int i = 0; i < down; ++i) PressKey(editor, VK_DOWN);
+    for (int i = 0; i < right; ++i) PressKey(editor, VK_RIGHT);
+}
+
+struct SelectionCase {
+    const char* name;
+    const char* text;
+    uint32_t column, line;
+    int down, right;  // Shift+Down then Shift+Right from there
+    UINT key;         // Delete, Backspace, or 0: a character typed over it
+    const char* after;
+    CaretAt caret;
+};
+
+const SelectionCase kSelectionCases[] = {
+    {"Delete within a line", "abcdefgh", 2, 0, 0, 3, VK_DELETE, "abfgh", {2, 0}},
+    {"Backspace within a line", "abcdefgh", 0, 0, 0, 8, VK_BACK, "", {0, 0}},
+    {"Delete over several paragraphs", "aaaa0\r\naaaa1\r\naaaa2\r\naaaa3\r\naaaa4\r\naaaa5\r\naaaa6\r\naaaa7", 2, 2, 4,
+     0, VK_DELETE, "aaaa0\r\naaaa1\r\naaaa6\r\naaaa7", {2, 2}},
+    {"a start at column 0 removes the start line", "aa\r\nbb\r\ncc", 0, 0, 1, 1, VK_DELETE, "b\r\ncc", {0, 0}},
+    {"typing replaces a selection within a line", "hello world", 0, 0, 0, 5, 0, "X world", {1, 0}},
+    {"typing replaces a selection over lines", "one\r\ntwo\r\nthree", 1, 0, 2, 0, 0, "oXhree", {2, 0}},
+};
+
+TEST_F(EditUndo, SelectionsDeletedAndTypedOver) {
+    for (const SelectionCase& c : kSelectionCases) {
+        SCOPED_TRACE(c.name);
+        SetText(c.text);
+        // Delete only deletes; typed characters replace the selection.
+        CheckedSend(editor, LX_SETCUTONDELETE, 1, 0);
+        CheckedSend(editor, LX_SETTYPINGREPLACES, 1, 0);
+        Goto(c.column, c.line);
+        SelectWithKeys(editor, c.right, c.down);
+        ASSERT_TRUE(Selected(editor));
+        if (c.key) PressKey(editor, c.key);
+        else TypeKeys(editor, c.key ? "" : "X");
+        Check();
+        EXPECT_EQ(c.after, GetText(editor));
+        EXPECT_EQ(c.caret, CaretOf(editor));
+        EXPECT_FALSE(Selected(editor));
+        // The joined line's runs cover its text exactly (the check above)
+        // and it is one line of the document.
+        std::string after = c.after;
+        EXPECT_EQ((size_t)std::count(after.begin(), after.end(), '\n') + 1, Dump(editor).size());
+    }
+}
+
+// A protected line refuses a selection deletion on one line, and stops one
+// over several lines at the protected line.
+TEST_F(EditUndo, ProtectedLinesInASelection) {
+    SetText("abcdef\r\nghi");
+    Goto(0, 0);
+    CheckedSend(editor, LX_SETLINEFLAG1000, 0, 0);
+    CheckedSend(editor, LX_SETCUTONDELETE, 1, 0);
+    Goto(1, 0);
+    SelectWithKeys(editor, 2, 0);
+    PressKey(editor, VK_DELETE);
+    Check();
+    EXPECT_EQ("abcdef\r\nghi", GetText(editor));
+
+    SetText("one\r\ntwo\r\nthree\r\nfour");
+    Goto(0, 2);
+    CheckedSend(editor, LX_SETLINEFLAG1000, 0, 0);
+    Goto(1, 0);
+    SelectWithKeys(editor, 0, 3);
+    PressKey(editor, VK_DELETE);
+    Check();
+    // Line 1 goes, line 0 is cut at the start column, the protected line
+    // and everything after it stay.
+    EXPECT_EQ("o\r\nthree\r\nfour", GetText(editor));
+}
+
+// An inserted string is refused while the document is not ready, and its
+// undo removes exactly the inserted text with its line breaks.
+TEST_F(EditUndo, InsertedStringAndItsUndo) {
+    SetText("first\r\nsecond");
+    std::vector<std::string> before = Dump(editor);
+    Goto(2, 1);
+    EXPECT_EQ(1, CheckedSend(editor, LX_INSERTTEXTATCARET, 4, (LPARAM)"xy\r\nNOT"));
+    EXPECT_EQ("first\r\nsexy\r\ncond", GetText(editor));
+    EXPECT_EQ((CaretAt{0, 2}), CaretOf(editor));
+    EXPECT_EQ(6, CheckedSend(editor, LX_GETUNDOTYPE, 0, 0));
+    EXPECT_EQ(1, CheckedSend(editor, LX_UNDO, 0, 0));
+    EXPECT_EQ(before, Dump(editor));
+    // A lone carriage return ends a line without swallowing the next byte.
+    Goto(0, 0);
+    EXPECT_EQ(1, CheckedSend(editor, LX_INSERTTEXTATCARET, 0, (LPARAM)"a\rb"));
+    EXPECT_EQ("a\r\nbfirst\r\nsecond", GetText(editor));
     Check();
 }
 
