@@ -374,8 +374,6 @@ int DeleteCharBackward(HWND window, TextStore* ts, EditInstance* inst, PagedHeap
 
 int DeleteObjectAtCaret(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
                         const PrinterInfo* given, int record, int caretAfter) {
-    (void)record;
-    (void)caretAfter;
     PrinterInfo info;
     MeasurePrinterInfo(inst, given, &info);
     const PrinterInfo* printer = &info;
@@ -395,8 +393,23 @@ int DeleteObjectAtCaret(HWND window, TextStore* ts, EditInstance* inst, PagedHea
             BlockUnlock(heap, L.text);
         }
     } else {
-        // The picture's undo needs a copy of its record; until pictures can be
-        // copied the deletion is not recorded.
+        // Only pictures are recorded, with a copy of their record.
+        if (UndoRecording(ts, inst, record)) {
+            uint16_t start, rb, ro;
+            FindStyleRun(ts, heap, &L, column, &start, &rb, &ro);
+            StyleRun* r = ro ? RunCacheGet(ts, heap, inst, rb, ro) : nullptr;
+            if (r && r->type == RunPicture && r->object) {
+                BlockHandle object = r->object;
+                PictureObject copy;
+                bool have = false;
+                if (auto po = (const PictureObject*)BlockLock(heap, object)) {
+                    copy = *po;
+                    have = true;
+                    BlockUnlock(heap, object);
+                }
+                if (have) UndoListAdd(ts, new (std::nothrow) UndoDeletePicture(copy, caretAfter));
+            }
+        }
         if (!RemoveBytes(window, ts, inst, heap, column, 1)) return 0;
         SyncFormat(window, ts, inst, heap, sel, printer);
     }

@@ -11,6 +11,8 @@
 #include "store/line_fit.h"
 #include "store/line_nav.h"
 #include "store/measure.h"
+#include "store/pictures.h"
+#include "store/utilities.h"
 #include "store/record_pool.h"
 #include "store/style_runs.h"
 #include "store/text_store.h"
@@ -460,6 +462,32 @@ int UndoInsertBlock::Undo(HWND window, TextStore* ts, EditInstance* inst, PagedH
     return result && !cancelled ? 1 : 0;
 }
 
+UndoDeletePicture::UndoDeletePicture(const PictureObject& deleted, int after) : picture(deleted), caretAfter(after) {
+    // Its own copy of the bits; a copy that cannot be made leaves 0 and the
+    // undo refuses.
+    picture.dib = deleted.dib ? (uint32_t)(uintptr_t)CopyGlobalBlock((HGLOBAL)(uintptr_t)deleted.dib) : 0;
+    picture.metafile = deleted.metafile ? (uint32_t)(uintptr_t)CopyMetaFileA((HMETAFILE)(uintptr_t)deleted.metafile, nullptr) : 0;
+}
+
+UndoDeletePicture::~UndoDeletePicture() {
+    if (picture.dib) GlobalFree((HGLOBAL)(uintptr_t)picture.dib);
+    if (picture.metafile) DeleteMetaFile((HMETAFILE)(uintptr_t)picture.metafile);
+}
+
+int UndoDeletePicture::Undo(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                            const PrinterInfo* printer) {
+    if (!picture.dib && !picture.metafile) return 0;
+    if (!Goto(window, ts, inst, heap, sel, printer, column, line)) return 0;
+    RestoreFormat(inst);
+    PictureObject given = picture;
+    // The insertion takes the copies over (or releases them).
+    picture.dib = 0;
+    picture.metafile = 0;
+    int result = InsertPictureObject(window, ts, inst, heap, sel, printer, &given, caretAfter);
+    CaretXAgain(ts, inst, heap, printer);
+    return result;
+}
+
 // ---- The store's table.
 
 namespace {
@@ -482,6 +510,10 @@ void AddStoreAction(TextStore* ts, EditInstance* inst, int action, uint16_t padd
     UndoListAdd(ts, a);
 }
 
+void ClearList(TextStore* ts) {
+    if (ts->undoList) ts->undoList->Clear();
+}
+
 void NotifyInsert(TextStore* ts, const BreakParam* bp, uint16_t moved) {
     if (ts->undoList) ts->undoList->NotifyInsert(bp, moved);
 }
@@ -491,7 +523,7 @@ void NotifyDelete(TextStore* ts, const BreakParam* before, uint16_t pulled, uint
     if (ts->undoList) ts->undoList->NotifyDelete(before, pulled, join, removed, lastLine);
 }
 
-const UndoHooks kHooks = {CreateList, DestroyList, AddStoreAction, NotifyInsert, NotifyDelete};
+const UndoHooks kHooks = {CreateList, DestroyList, AddStoreAction, ClearList, NotifyInsert, NotifyDelete};
 
 }  // namespace
 

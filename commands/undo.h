@@ -5,6 +5,7 @@
 #pragma once
 #include <windows.h>
 #include <stdint.h>
+#include "store/pictures.h"
 #include "store/undo_hooks.h"
 
 struct BreakParam;
@@ -161,6 +162,17 @@ public:
 class UndoInsertBlock : public UndoRangeAction {
 public:
     uint16_t Type() const override { return 6; }
+    int Undo(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelection*, const PrinterInfo*) override;
+};
+
+// A deleted picture with its own copy of the metafile or the bitmap bits.
+class UndoDeletePicture : public UndoAction {
+public:
+    UndoDeletePicture(const PictureObject& deleted, int after);
+    ~UndoDeletePicture() override;
+    PictureObject picture;
+    int32_t caretAfter;  // 1 after a Backspace: the caret ends after the picture
+    uint16_t Type() const override { return 8; }
     int Undo(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelection*, const PrinterInfo*) override;
 };
 

@@ -6,10 +6,11 @@ namespace {
 UndoList* SilentCreate(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelection*) { return nullptr; }
 void SilentDestroy(UndoList*) {}
 void SilentAdd(TextStore*, EditInstance*, int, uint16_t) {}
+void SilentClear(TextStore*) {}
 void SilentInsert(TextStore*, const BreakParam*, uint16_t) {}
 void SilentDelete(TextStore*, const BreakParam*, uint16_t, uint16_t, int, int) {}
 
-const UndoHooks kSilent = {SilentCreate, SilentDestroy, SilentAdd, SilentInsert, SilentDelete};
+const UndoHooks kSilent = {SilentCreate, SilentDestroy, SilentAdd, SilentClear, SilentInsert, SilentDelete};
 const UndoHooks* gHooks = &kSilent;
 
 }  // namespace

@@ -28,6 +28,8 @@ struct UndoHooks {
     void (*Destroy)(UndoList* list);
     // Records an action of the store at the caret as it stands now.
     void (*Add)(TextStore* ts, EditInstance* inst, int action, uint16_t padded);
+    // Deletes every stored action (a picture inserted from a file or a handle).
+    void (*Clear)(TextStore* ts);
     // Reflow moved the tail of a line, from the break on, down to the next line.
     void (*NotifyInsert)(TextStore* ts, const BreakParam* bp, uint16_t moved);
     // Reflow pulled the head of a line back into the previous line.

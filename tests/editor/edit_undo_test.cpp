@@ -390,4 +390,57 @@ TEST_F(EditUndo, InsertedStringAndItsUndo) {
     Check();
 }
 
+// A picture deleted with Delete and with Backspace comes back with its undo,
+// the caret before it after a Delete and after it after a Backspace.
+TEST_F(EditUndo, DeletedPictureComesBack) {
+    SetText("ab");
+    CheckedSend(editor, LX_SETCUTONDELETE, 1, 0);
+    HDC screen = GetDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 16, 12);
+    ReleaseDC(nullptr, screen);
+    Goto(1, 0);
+    ASSERT_EQ(1, CheckedSend(editor, LX_INSERTPICTUREHANDLE, (WPARAM)bitmap, 0));
+    DeleteObject(bitmap);
+    EXPECT_EQ(0, CheckedSend(editor, LX_CANUNDO, 0, 0)) << "a picture from a handle clears the list";
+    const std::vector<std::string> with = Dump(editor);
+    ASSERT_EQ(1u, with.size());
+    EXPECT_NE(std::string::npos, with[0].find("[6 1]"));
+    struct Case {
+        const char* name;
+        uint32_t column;
+        UINT key;
+        uint32_t caretAfterUndo;
+    };
+    const Case cases[] = {{"Delete", 1, VK_DELETE, 1}, {"Backspace", 2, VK_BACK, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Goto(c.column, 0);
+        PressKey(editor, c.key);
+        Check();
+        EXPECT_EQ(std::string::npos, Dump(editor)[0].find("[6 1]"));
+        EXPECT_EQ(8, CheckedSend(editor, LX_GETUNDOTYPE, 0, 0));
+        EXPECT_EQ(1, CheckedSend(editor, LX_UNDO, 0, 0));
+        Check();
+        EXPECT_EQ(with, Dump(editor));
+        EXPECT_EQ((CaretAt{c.caretAfterUndo, 0}), CaretOf(editor));
+    }
+}
+
+// Delete on a field's anchor and Backspace after it change nothing and
+// record nothing.
+TEST_F(EditUndo, FieldsAreNotDeletedByCharacterKeys) {
+    SetText("uno dos");
+    Goto(4, 0);
+    ASSERT_EQ(1, CheckedSend(editor, LX_INSERTFIELD, 10, (LPARAM) "Campo"));
+    CheckedSend(editor, LX_CLEARUNDO, 0, 0);
+    const std::vector<std::string> with = Dump(editor);
+    Goto(4, 0);
+    PressKey(editor, VK_DELETE);
+    Goto(5, 0);
+    PressKey(editor, VK_BACK);
+    Check();
+    EXPECT_EQ(with, Dump(editor));
+    EXPECT_EQ(0, CheckedSend(editor, LX_CANUNDO, 0, 0));
+}
+
 }  // namespace
