@@ -9,6 +9,7 @@
 #include <vector>
 #include "editor/message_table.h"
 #include "store/edit_instance.h"
+#include "store/lx_notify_codes.h"
 #include "store/paged_heap.h"
 #include "store/record_pool.h"
 #include "store/text_store.h"
@@ -441,6 +442,74 @@ TEST_F(EditUndo, FieldsAreNotDeletedByCharacterKeys) {
     Check();
     EXPECT_EQ(with, Dump(editor));
     EXPECT_EQ(0, CheckedSend(editor, LX_CANUNDO, 0, 0));
+}
+
+// With word wrap, an edit whose reflow moves text between lines keeps only
+// the newest action: older ones stored positions the reflow did not adjust.
+TEST_F(EditUndo, ReflowKeepsOnlyTheNewestAction) {
+    std::string para;
+    for (int i = 0; i < 30; ++i) para += "word" + std::to_string(i) + " ";
+    SetText(para);
+    ASSERT_GT(CheckedSend(editor, LX_GETLINECOUNT, 0, 0), 2);
+    {
+        KeysDown ctrl({VK_CONTROL});
+        PressKey(editor, VK_END);
+    }
+    TypeKeys(editor, "Z");
+    Goto(0, 0);
+    PressKey(editor, VK_DELETE);
+    EXPECT_EQ(1, CheckedSend(editor, LX_GETUNDOTYPE, 0, 0));
+    EXPECT_EQ(1, CheckedSend(editor, LX_INSERTTEXTATCARET, 0, (LPARAM) "LONGLONGLONGWORD "));
+    Check();
+    EXPECT_EQ("LONGLONGLONGWORD ord0 " + para.substr(6) + "Z", GetText(editor));
+    EXPECT_EQ(6, CheckedSend(editor, LX_GETUNDOTYPE, 0, 0));
+    EXPECT_EQ(1, CheckedSend(editor, LX_GETUNDOTYPE, 1, 0));
+    EXPECT_EQ(-1, CheckedSend(editor, LX_GETUNDOTYPE, 2, 0));
+    EXPECT_EQ(1, CheckedSend(editor, LX_UNDO, 5, 0));
+    Check();
+    EXPECT_EQ(para + "Z", GetText(editor));
+    EXPECT_EQ(0, CheckedSend(editor, LX_CANUNDO, 0, 0));
+}
+
+// A selection deleted as a block of paragraphs asks the parent first: an
+// answer of 1 cancels and changes nothing; otherwise the parent hears that
+// the paragraphs were deleted.
+TEST_F(EditUndo, ParentCancelsABlockDeletion) {
+    for (LRESULT answer : {1, 0}) {
+        SCOPED_TRACE(answer ? "cancelled" : "allowed");
+        SetText("uno\r\ndos\r\ntres");
+        CheckedSend(editor, LX_SETCUTONDELETE, 1, 0);
+        Goto(0, 0);
+        SelectWithKeys(editor, 0, 2);
+        ASSERT_TRUE(Selected(editor));
+        {
+            // The paragraph commands that select whole paragraphs set this
+            // flag; no message sets it.
+            HGLOBAL handle = (HGLOBAL)GetWindowLongPtrA(editor, 0);
+            auto inst = (EditInstance*)GlobalLock(handle);
+            ASSERT_TRUE(inst);
+            inst->flagsB |= FlagB_BlockUndo;
+            GlobalUnlock(handle);
+        }
+        parent.clear();
+        parent.onMessage = [answer](UINT msg, WPARAM wParam, LPARAM, LRESULT* result) {
+            if (msg == WM_COMMAND && HIWORD(wParam) == LXN_QUERYDELETEPARA) {
+                *result = answer;
+                return true;
+            }
+            return false;
+        };
+        PressKey(editor, VK_DELETE);
+        parent.onMessage = nullptr;
+        Check();
+        if (answer == 1) {
+            EXPECT_EQ("uno\r\ndos\r\ntres", GetText(editor));
+            EXPECT_EQ(0, CheckedSend(editor, LX_GETMODIFIED, 0, 0));
+        } else {
+            EXPECT_EQ("tres", GetText(editor));
+            EXPECT_EQ(1, Count(parent.codes(), LXN_PARADELETED));
+        }
+    }
 }
 
 }  // namespace
