@@ -26,3 +26,4 @@ void SaveWindowPicture(HWND hwnd, const wchar_t* file, const char* what);
 
 // The demo's steps, one file each.
 void DemoInput(const DemoContext& demo);  // keys, mouse selections, a picture
+void DemoUndo(const DemoContext& demo);   // edits with keys undone one by one

@@ -512,4 +512,32 @@ TEST_F(EditUndo, ParentCancelsABlockDeletion) {
     }
 }
 
+// Without word wrap a long text without line breaks is spread over lines
+// that stay below the line-length limit; one undo takes it all out again.
+TEST_F(EditUndo, LongInsertedTextStaysBelowTheLineLimit) {
+    SetText("ab");
+    CheckedSend(editor, LX_SETWORDWRAP, 0, 0);
+    std::string text(20000, 'x');
+    for (size_t i = 0; i < text.size(); i += 7) text[i] = (char)('a' + i % 26);
+    Goto(1, 0);
+    EXPECT_EQ(1, CheckedSend(editor, LX_INSERTTEXTATCARET, 0, (LPARAM)text.c_str()));
+    Check();
+    std::vector<std::string> lines = Dump(editor);
+    ASSERT_GE(lines.size(), 2u);
+    size_t total = 0;
+    for (const std::string& l : lines) {
+        size_t open = l.find("text=\"") + 6, close = l.find("\" runs:");
+        EXPECT_LT(close - open, 16384u);
+        total += close - open;
+    }
+    EXPECT_EQ(text.size() + 3, total);  // "ab", the text and the paragraph mark
+    std::string joined = GetText(editor);
+    joined.erase(std::remove(joined.begin(), joined.end(), '\r'), joined.end());
+    joined.erase(std::remove(joined.begin(), joined.end(), '\n'), joined.end());
+    EXPECT_EQ("a" + text + "b", joined);
+    EXPECT_EQ(1, CheckedSend(editor, LX_UNDO, 0, 0));
+    Check();
+    EXPECT_EQ("ab", GetText(editor));
+}
+
 }  // namespace
