@@ -8,6 +8,7 @@
 #include "commands/delete.h"
 #include "commands/undo.h"
 #include "print/printer_table.h"
+#include "store/containers.h"
 #include "store/edit_instance.h"
 #include "store/line_fit.h"
 #include "store/line_metrics.h"
@@ -491,5 +492,73 @@ int TextInsertString(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* 
         }
         UndoListAdd(ts, action);
     }
+    return 1;
+}
+
+int InsertReservedObject(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                         const PrinterInfo* given, uint32_t value, uint16_t width, uint16_t height, int moveCaret) {
+    if (!value) return 0;
+    PrinterInfo info;
+    MeasurePrinterInfo(inst, given, &info);
+    const PrinterInfo* printer = &info;
+    if (!ts->objects) {
+        ts->objects = new (std::nothrow) ObjectArray;
+        if (!ts->objects) return 0;
+    }
+    BlockHandle object = BlockAlloc(heap, sizeof(ReservedObject));
+    if (!object) return 0;
+    uint16_t lb = inst->caretLine.block, lo = inst->caretLine.offset;
+    uint16_t column = inst->caretColumn;
+    TextLine* line = LineCacheGet(ts, heap, inst, lb, lo);
+    if (line && !line->text) {
+        BlockHandle made = BlockReAllocRetry(window, ts, heap, 0, 16);
+        line = LineCacheGet(ts, heap, inst, lb, lo);
+        if (made && line) line->text = made;
+    }
+    line = line && line->text ? GrowCaretLineForAnchor(window, ts, inst, heap) : nullptr;
+    uint16_t kind = inst->caretItemKind;
+    inst->caretItemKind = RunObject;
+    if (!line || !PrepareCaretInsert(window, ts, inst, heap, line, 1)) {
+        inst->caretItemKind = kind;
+        BlockFree(heap, object);
+        return 0;
+    }
+    line = LineCacheGet(ts, heap, inst, lb, lo);
+    uint16_t start = 0, rb = 0, ro = 0;
+    if (line) FindStyleRun(ts, heap, line, column, &start, &rb, &ro);
+    StyleRun* run = ro ? RunCacheGet(ts, heap, inst, rb, ro) : nullptr;
+    if (!run || run->type != RunObject || !PutAnchorByte(heap, line, column, AnchorObject)) {
+        BlockFree(heap, object);
+        return 0;
+    }
+    run->object = object;
+    uint16_t descent = line->descent;
+    if (auto r = (ReservedObject*)BlockLock(heap, object)) {
+        r->style = inst->insStyle;
+        r->color = inst->insColor;
+        r->font = (int16_t)inst->insFont;
+        r->width = width;
+        if (height > descent) {
+            r->below = descent;
+            r->above = (uint16_t)(height - descent);
+        } else {
+            r->above = height;
+            r->below = 0;
+        }
+        r->value = value;
+        BlockUnlock(heap, object);
+    }
+    ts->objects->Insert(&value);
+    if (moveCaret) ++inst->caretColumn;
+    line = LineCacheGet(ts, heap, inst, lb, lo);
+    if (line) AddDocHeight(inst, CalcLineHeight(ts, inst, heap, line, 1));
+    FirstModificationStep(window, inst);
+    CaretXAgain(ts, inst, heap, printer);
+    SyncFormat(window, ts, inst, heap, sel, printer);
+    if ((inst->flagsA & FlagA_WordWrap) && ReflowLines(window, ts, inst, heap, sel, printer, 0) == kReflowFailed)
+        return 0;
+    View().SetReformatStart(inst, inst->caretLineNumber, inst->caretPage, inst->caretLine.block,
+                            inst->caretLine.offset);
+    View().RepaintView(window, inst, 1);
     return 1;
 }

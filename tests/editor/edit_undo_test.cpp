@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 #include "editor/message_table.h"
+#include "commands/selection_edit.h"
+#include "store/containers.h"
 #include "store/edit_instance.h"
 #include "store/lx_notify_codes.h"
 #include "store/paged_heap.h"
@@ -538,6 +540,46 @@ TEST_F(EditUndo, LongInsertedTextStaysBelowTheLineLimit) {
     EXPECT_EQ(1, CheckedSend(editor, LX_UNDO, 0, 0));
     Check();
     EXPECT_EQ("ab", GetText(editor));
+}
+
+// A reserved object goes in at the caret with its record and its value in
+// the document's object array; Delete on it and Backspace after it change
+// nothing; deleting it with the selection takes its value out of the array.
+TEST_F(EditUndo, ReservedObjectAndItsArray) {
+    SetText("abcd");
+    Goto(2, 0);
+    uint16_t below = 0;
+    {
+        InstanceView inst(editor);
+        ASSERT_EQ(1, InsertReservedObject(editor, &inst->store, inst.get(), inst->heap, &inst->selection, nullptr,
+                                          0x12345678, 30, 400, 1));
+        ASSERT_TRUE(inst->store.objects);
+        EXPECT_EQ(1, inst->store.objects->Count());
+        TextLine* l = LineCacheGet(&inst->store, inst->heap, inst.get(), 0, 0);
+        ASSERT_TRUE(l);
+        below = l->descent;
+        PoolCacheRelease(&inst->store, inst->heap);
+    }
+    Check();
+    EXPECT_EQ((CaretAt{3, 0}), CaretOf(editor));
+    std::vector<std::string> with = Dump(editor);
+    ASSERT_EQ(1u, with.size());
+    EXPECT_NE(std::string::npos, with[0].find("[7 1]"));
+    EXPECT_GT(below, 0);
+    Goto(2, 0);
+    PressKey(editor, VK_DELETE);
+    Goto(3, 0);
+    PressKey(editor, VK_BACK);
+    Check();
+    EXPECT_EQ(with, Dump(editor));
+    CheckedSend(editor, LX_SETCUTONDELETE, 1, 0);
+    Goto(1, 0);
+    SelectWithKeys(editor, 3, 0);
+    PressKey(editor, VK_DELETE);
+    Check();
+    EXPECT_EQ("ad", GetText(editor));
+    InstanceView inst(editor);
+    EXPECT_EQ(0, inst->store.objects->Count());
 }
 
 }  // namespace
