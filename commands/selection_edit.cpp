@@ -10,6 +10,7 @@
 #include "print/printer_table.h"
 #include "store/containers.h"
 #include "store/edit_instance.h"
+#include "store/font_table.h"
 #include "store/line_fit.h"
 #include "store/line_metrics.h"
 #include "store/line_nav.h"
@@ -392,14 +393,45 @@ int InsertPiece(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap,
     return 1;
 }
 
+// Screen advances of the insertion font, for cutting a segment by width.
+struct Advances {
+    int32_t widths[256] = {0};
+    bool valid = false;
+};
+
+void LoadAdvances(TextStore* ts, EditInstance* inst, Advances* a) {
+    FontTable* fonts = ts->fontTable;
+    FontRecord* f = fonts ? fonts->LockRecord(inst->insFont) : nullptr;
+    if (!f) return;
+    for (int c = 0; c < 256; ++c) a->widths[c] = f->half[kFontScreen].widths[c];
+    fonts->UnlockRecord(inst->insFont);
+    a->valid = true;
+}
+
+// The length of the part of bytes[0, count) that goes on a line starting at
+// x within the limit: up to and with the last blank or hyphen among the
+// bytes before the one whose advance reaches the limit; without one, the
+// first segment (first) keeps one byte and a later one every byte that fits
+// (at least one).
+uint32_t FitByWidth(const Advances& a, const uint8_t* bytes, uint32_t count, int32_t x, int32_t limit, bool first) {
+    uint32_t i = 0;
+    uint32_t lastBreak = 0;
+    for (; i < count; ++i) {
+        x += a.widths[bytes[i]];
+        if (x >= limit) break;
+        if (bytes[i] == ' ' || bytes[i] == '-') lastBreak = i + 1;
+    }
+    if (i >= count) return count;
+    if (lastBreak) return lastBreak;
+    if (first) return 1;
+    return i > 0 ? i : 1;
+}
+
 }  // namespace
 
 int TextInsertString(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
                      const PrinterInfo* given, int32_t widthLimit, int indent, const char* text, int32_t length,
                      int breakByWidth, int record) {
-    (void)widthLimit;
-    (void)indent;
-    (void)breakByWidth;
     PrinterInfo info;
     MeasurePrinterInfo(inst, given, &info);
     const PrinterInfo* printer = &info;
@@ -430,14 +462,39 @@ int TextInsertString(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* 
         if (!InsertPiece(window, ts, inst, heap, blanks.data(), pad)) return 0;
         startColumn = inst->caretColumn;
     }
+    // 4. Measures for cutting by width: the continuation indent is the
+    // caret's x in whole blanks, and the limit grows by as many.
+    bool byWidth = ((inst->flagsA & FlagA_WordWrap) || breakByWidth) && widthLimit > 0;
+    Advances adv;
+    if (byWidth) LoadAdvances(ts, inst, &adv);
+    byWidth = byWidth && adv.valid;
+    uint16_t indentBlanks = 0;
+    int32_t limit = widthLimit;
+    if (indent && adv.valid && adv.widths[' '] > 0) {
+        indentBlanks = (uint16_t)(inst->caretX / adv.widths[' ']);
+        limit += indentBlanks * adv.widths[' '];
+    }
+    std::vector<uint8_t> indentText(indentBlanks, ' ');
     // 5.-9. Segments end before a carriage return, a line feed right after
-    // it is skipped too; a segment never lets its line reach the length limit.
+    // it is skipped too; a segment never lets its line reach the length
+    // limit, and with cutting by width never passes the width limit.
     uint32_t i = 0;
     bool first = true;
+    bool newLine = false;
     while (i <= n) {
+        if (newLine && indentBlanks && !InsertPiece(window, ts, inst, heap, indentText.data(), indentBlanks)) return 0;
         uint32_t j = i;
         while (j < n && bytes[j] != 13) ++j;
         uint32_t segmentEnd = j;
+        bool cutByWidth = false;
+        if (byWidth && segmentEnd > i) {
+            int32_t x = first ? inst->caretX : indentBlanks * adv.widths[' '];
+            uint32_t fit = FitByWidth(adv, bytes + i, segmentEnd - i, x, limit, first);
+            if (fit < segmentEnd - i) {
+                segmentEnd = i + fit;
+                cutByWidth = true;
+            }
+        }
         // The line-length cap.
         if (!LoadLineCopy(ts, heap, inst, inst->caretLine, &L)) return 0;
         uint32_t longest = L.UsedLen > inst->caretColumn ? L.UsedLen : inst->caretColumn;
@@ -451,8 +508,16 @@ int TextInsertString(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* 
             if (!InsertPiece(window, ts, inst, heap, bytes + i, segmentEnd - i)) return 0;
         }
         first = false;
-        if (capped) {
+        newLine = true;
+        if (capped || cutByWidth) {
+            // The paragraph continues on the new line.
             if (!TextSplitLine(window, ts, inst, heap, sel, printer, 0, 1, 0, 0)) return 0;
+            TextLine tail;
+            if (LoadLineCopy(ts, heap, inst, inst->caretLine, &tail)) {
+                BlockRef head = PrevRef(tail);
+                if (TextLine* h = LineCacheGet(ts, heap, inst, head.block, head.offset))
+                    h->flags = (uint16_t)((h->flags | LineContinues) & ~LineHardEnd);
+            }
             i = segmentEnd;
             continue;
         }

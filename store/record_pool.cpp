@@ -477,9 +477,22 @@ int ReleaseMemoryReserve(HWND window, TextStore* ts)
     return 1;
 }
 
+#ifdef KV_TEST_BUILD
+namespace {
+int gFailGrowths = 0;
+}
+void RecordPoolTestFailGrowths(int count) { gFailGrowths = count; }
+#endif
+
 BlockHandle BlockReAllocRetry(HWND window, TextStore* ts, PagedHeap* heap, BlockHandle handle, uint32_t size)
 {
     size = size == 0 ? 16 : (size + 15) & ~15u;
+#ifdef KV_TEST_BUILD
+    if (gFailGrowths && (!handle || size > BlockCapacity(heap, handle))) {
+        if (gFailGrowths > 0) --gFailGrowths;
+        return 0;
+    }
+#endif
     BlockHandle result = handle ? BlockReAlloc(heap, handle, size) : BlockAlloc(heap, size);
     if (result) return result;
     ReleaseMemoryReserve(window, ts);

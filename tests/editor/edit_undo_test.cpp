@@ -241,29 +241,29 @@ TEST_F(EditUndo, CountOfUndoneActionsAndAltBackspace) {
     EXPECT_EQ("abcde", GetText(editor));
 }
 
-// An undo whose re-insertion cannot get memory reports 0, drops the action
-// and leaves a sound document; the edit before it stays undoable.
+// An undo step that cannot get memory reports 0, is dropped and leaves a
+// sound document; the action before it undoes as usual afterwards.
 TEST_F(EditUndo, FailedUndoStepReportsAndLeavesASoundDocument) {
-    SetText("abcdefghijklmnop");  // 16 bytes: putting one back must grow the block
+    // After the Backspace the line holds 15 characters and its paragraph
+    // mark in a 16-byte block: putting the character back must grow it.
+    SetText("abcdefghijklmn");
+    Goto(2, 0);
+    TypeKeys(editor, "xy");
     Goto(16, 0);
     PressKey(editor, VK_BACK);
-    Goto(0, 0);
-    TypeKeys(editor, "z");
-    PressKey(editor, VK_DELETE);
-    EXPECT_EQ("zbcdefghijklmno", GetText(editor));
-    EXPECT_EQ(1, CheckedSend(editor, LX_UNDO, 0, 0));  // the delete comes back
-    PagedHeapTestFailAllocs(-1);
-    LRESULT failed = CheckedSend(editor, LX_UNDO, 0, 0);
-    PagedHeapTestFailAllocs(0);
+    EXPECT_EQ("abxycdefghijklm", GetText(editor));
+    const std::vector<std::string> before = Dump(editor);
+    RecordPoolTestFailGrowths(-1);
+    LRESULT result = CheckedSend(editor, LX_UNDO, 0, 0);
+    RecordPoolTestFailGrowths(0);
     Check();
-    std::string after = GetText(editor);
-    if (failed == 0) {
-        // The typing action is gone; the Backspace is still there.
-        EXPECT_EQ(3, CheckedSend(editor, LX_GETUNDOTYPE, 0, 0));
-        EXPECT_EQ(-1, CheckedSend(editor, LX_GETUNDOTYPE, 1, 0));
-    } else {
-        EXPECT_EQ("abcdefghijklmno", after);
-    }
+    EXPECT_EQ(0, result);
+    EXPECT_EQ(before, Dump(editor));
+    EXPECT_EQ(0, CheckedSend(editor, LX_GETUNDOTYPE, 0, 0)) << "the failed action is dropped";
+    EXPECT_EQ(-1, CheckedSend(editor, LX_GETUNDOTYPE, 1, 0));
+    EXPECT_EQ(1, CheckedSend(editor, LX_UNDO, 0, 0));
+    Check();
+    EXPECT_EQ("abcdefghijklm", GetText(editor));
 }
 
 // Protected lines refuse Delete and Backspace; overwrite mode blanks
@@ -580,6 +580,36 @@ TEST_F(EditUndo, ReservedObjectAndItsArray) {
     EXPECT_EQ("ad", GetText(editor));
     InstanceView inst(editor);
     EXPECT_EQ(0, inst->store.objects->Count());
+}
+
+// The texts of the document's lines.
+std::vector<std::string> LineTexts(HWND editor) {
+    std::vector<std::string> out;
+    for (const std::string& l : Dump(editor)) {
+        size_t open = l.find("text=\"") + 6, close = l.find("\" runs:");
+        out.push_back(l.substr(open, close - open));
+    }
+    return out;
+}
+
+// With word wrap an inserted paragraph breaks after blanks within the width
+// limit, line for line as the same text set as the document is laid out.
+TEST_F(EditUndo, InsertedParagraphBreaksByWidthAsTheLayoutDoes) {
+    std::string para;
+    for (int i = 0; i < 40; ++i) para += (i % 3 ? "word" : "long-word") + std::to_string(i) + " ";
+    SetText(para);
+    std::vector<std::string> laidOut = LineTexts(editor);
+    ASSERT_GT(laidOut.size(), 2u);
+    SetText("");
+    EXPECT_EQ(1, CheckedSend(editor, LX_INSERTTEXTATCARET, 0, (LPARAM)para.c_str()));
+    Check();
+    std::vector<std::string> inserted = LineTexts(editor);
+    EXPECT_EQ(laidOut, inserted);
+    for (size_t i = 0; i + 1 < inserted.size(); ++i) {
+        char last = inserted[i].empty() ? 0 : inserted[i].back();
+        EXPECT_TRUE(last == ' ' || last == '-') << "line " << i << ": " << inserted[i];
+    }
+    EXPECT_EQ(para, GetText(editor));
 }
 
 }  // namespace
