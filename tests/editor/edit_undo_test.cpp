@@ -126,6 +126,8 @@ struct SequenceCase {
 
 const SequenceCase kSequences[] = {
     {"typing merges into one step", "one two", {{3, 0, "abc", {}}}, 1, "oneabc two"},
+    {"typing resumes its step after the caret comes back", "one two", {{3, 0, "ab", {}}, {0, 0, "", {}}, {5, 0, "c", {}}},
+     1, "oneabc two"},
     {"typing in two places is two steps", "one two", {{3, 0, "ab", {}}, {0, 0, "x", {}}}, 2, "xoneab two"},
     {"typing beyond the line end pads blanks", "ab\r\ncd", {{5, 0, "x", {}}, {0, 1, "y", {}}}, 2,
      "ab   x\r\nycd"},
@@ -610,6 +612,37 @@ TEST_F(EditUndo, InsertedParagraphBreaksByWidthAsTheLayoutDoes) {
         EXPECT_TRUE(last == ' ' || last == '-') << "line " << i << ": " << inserted[i];
     }
     EXPECT_EQ(para, GetText(editor));
+}
+
+// Delete joining two empty lines records nothing, Backspace joining them
+// records the join; a tab goes into a protected line, where a typed
+// character is refused.
+TEST_F(EditUndo, EmptyLineJoinsAndTabsOnProtectedLines) {
+    SetText("\r\n\r\nx");
+    Goto(0, 0);
+    PressKey(editor, VK_DELETE);
+    Check();
+    EXPECT_EQ("\r\nx", GetText(editor));
+    EXPECT_EQ(0, CheckedSend(editor, LX_CANUNDO, 0, 0));
+    Goto(0, 1);
+    PressKey(editor, VK_BACK);
+    EXPECT_EQ("x", GetText(editor));
+    EXPECT_EQ(4, CheckedSend(editor, LX_GETUNDOTYPE, 0, 0));
+    EXPECT_EQ(1, CheckedSend(editor, LX_UNDO, 0, 0));
+    EXPECT_EQ("\r\nx", GetText(editor));
+    Check();
+
+    SetText("abc");
+    CheckedSend(editor, LX_SETLINEFLAG1000, 0, 0);
+    Goto(1, 0);
+    TypeKeys(editor, "z");
+    EXPECT_EQ("abc", GetText(editor));
+    PressKey(editor, VK_TAB);
+    EXPECT_EQ(1, CheckedSend(editor, LX_INSERTTAB, 0, 0));
+    Check();
+    EXPECT_EQ("a\t\tbc", GetText(editor));
+    EXPECT_EQ(0, CheckedSend(editor, LX_GETUNDOTYPE, 0, 0)) << "the key's tab is recorded";
+    EXPECT_EQ(-1, CheckedSend(editor, LX_GETUNDOTYPE, 1, 0)) << "the message's tab is not";
 }
 
 }  // namespace
