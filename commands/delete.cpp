@@ -143,6 +143,8 @@ int JoinLines(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, B
         if (!n) return 0;
     }
     AddDocHeight(inst, CalcLineHeight(ts, inst, heap, n, 0));
+    // The view's top line never names a freed record.
+    if (SameRef(inst->topLine, upper)) inst->topLine = lower;
     int pageBreak = 0;
     uint32_t freed = TextLineFree(ts, heap, lower.block, lower.offset, &pageBreak);
     AddDocHeight(inst, -(int32_t)(freed & 0xFFFF));

@@ -1,6 +1,7 @@
 // Stand-ins for the editing commands that are not in the editor yet. Each
 // answers as refused and changes nothing, so that the keys and the mouse
-// that call them can be wired now: the in-place field editor, copy, paste and the field search.
+// that call them can be wired now: the in-place field editor, copy, paste
+// and the field search.
 #include "commands/clipboard.h"
 #include "commands/field_commands.h"
 #include "commands/field_editor.h"

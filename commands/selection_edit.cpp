@@ -77,6 +77,8 @@ Ends Ordered(const SelRange& r) {
 
 // Frees the line before `next` with the document's bookkeeping.
 void FreeLineBefore(TextStore* ts, EditInstance* inst, PagedHeap* heap, BlockRef next) {
+    TextLine n;
+    if (LoadLineCopy(ts, heap, inst, next, &n) && SameRef(inst->topLine, PrevRef(n))) inst->topLine = next;
     int pageBreak = 0;
     uint32_t h = TextLineFree(ts, heap, next.block, next.offset, &pageBreak);
     AddDocHeight(inst, -(int32_t)(h & 0xFFFF));
