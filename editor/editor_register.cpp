@@ -1,4 +1,5 @@
 // Registration of the editor's window classes and the process-wide editor state.
+#include "commands/undo.h"
 #include "editor/editor_classes.h"
 #include "editor/editor_list.h"
 #include "editor/editor_view_link.h"
@@ -56,6 +57,7 @@ int RegisterEditorClasses(HINSTANCE instance) {
     LoadPrintText(instance, IDS_PRINT_ON, gPrintOnText);
     EditorListCreate();
     SetViewLink(&EditorViewLink());
+    SetUndoHooks(&CommandUndoHooks());
     if (!gPrinterTable) gPrinterTable = new (std::nothrow) PrinterTable();
     return 1;
 }
@@ -68,6 +70,7 @@ int UnregisterEditorClasses() {
     gPrinterTable = nullptr;
     EditorListDestroy();
     SetViewLink(nullptr);
+    SetUndoHooks(nullptr);
     return 1;
 }
 

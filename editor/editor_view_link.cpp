@@ -2,6 +2,7 @@
 // classes are registered.
 #include "editor/editor_view_link.h"
 #include "commands/field_editor.h"
+#include "commands/selection_edit.h"
 #include "editor/caret_display.h"
 #include "editor/caret_line.h"
 #include "editor/draw_prims.h"
@@ -41,6 +42,7 @@ const ViewLink kEditorView = {
     .UpdateVScrollPos = UpdateVScrollPos,
     .UpdateHScrollPos = UpdateHScrollPos,
     .ClearSelRanges = ClearSelRanges,
+    .DeleteSelection = DeleteSelection,
     .DocumentFormatInit = DocumentFormatInit,
     .SetPageBodyHeight = SetPageBodyHeight,
     .SetReformatStart = SetReformatStart,

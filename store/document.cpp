@@ -2,6 +2,7 @@
 // permanent last line; its teardown; and its replacement by a new one.
 #include "store/document.h"
 #include "store/view_link.h"
+#include "store/undo_hooks.h"
 #include "store/colour_table.h"
 #include "store/containers.h"
 #include "store/conversions.h"
@@ -181,9 +182,10 @@ int DocumentInit(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap
         if (!ts->fieldTable) return 0;
         inst->fieldTableBytes = 10;
     }
-    // 10. The undo list is made by the undo code with its first action list;
-    // none until then.
+    // 10. The undo list, only with the undo style; without one the editor
+    // simply keeps no undo.
     ts->undoList = nullptr;
+    if (inst->flagsD & FlagD_Undo) ts->undoList = Undo().Create(window, ts, inst, heap, sel);
     // 11. Tables made on first use.
     ts->viewStack = nullptr;
     ts->objects = nullptr;
@@ -351,6 +353,10 @@ void DocumentFree(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* hea
     free(ts->justifyTable);
     ts->justifyTable = nullptr;
     // 6. The table objects.
+    if (ts->undoList) {
+        Undo().Destroy(ts->undoList);
+        ts->undoList = nullptr;
+    }
     if (ts->fontTable) {
         // A shared document's font records live in the owner's heap.
         if ((inst->flagsC & FlagC_SharedDocument) && ts->fontTable->LockEntries()) {

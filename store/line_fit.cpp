@@ -1,5 +1,6 @@
 // Line fitting: the break decision, the pull-back decision and the pull-back.
 #include "store/line_fit.h"
+#include "store/undo_hooks.h"
 #include <string.h>
 #include "store/edit_instance.h"
 #include "print/printer_table.h"
@@ -135,11 +136,11 @@ bool IsParagraphStart(TextStore* ts, PagedHeap* heap, EditInstance* inst, const 
 
 void UndoListNotifyDelete(TextStore* ts, const BreakParam* before, uint16_t count, uint16_t join, int removed,
                           int lastLine) {
-    (void)ts; (void)before; (void)count; (void)join; (void)removed; (void)lastLine;
+    Undo().NotifyDelete(ts, before, count, join, removed, lastLine);
 }
 
 void UndoListNotifyInsert(TextStore* ts, const BreakParam* bp, uint16_t count) {
-    (void)ts; (void)bp; (void)count;
+    Undo().NotifyInsert(ts, bp, count);
 }
 
 int TextLineFit(TextStore* ts, EditInstance* inst, PagedHeap* heap, BreakParam* bp, const PrinterInfo* printer,

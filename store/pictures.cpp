@@ -11,6 +11,7 @@
 #include "store/edit_instance.h"
 #include "store/containers.h"
 #include "store/dib.h"
+#include "store/undo_hooks.h"
 #include "store/host_services.h"
 #include "store/line_metrics.h"
 #include "store/line_nav.h"
@@ -139,6 +140,8 @@ int InsertPictureCommon(HWND window, TextStore* ts, EditInstance* inst, PagedHea
         InvalidateRect(window, nullptr, FALSE);
     }
     if (inst->flagsB & FlagB_MayDraw) View().UpdateVScrollPos(window, inst);
+    // A picture from a file or a handle ends what can be undone.
+    if (!stored) Undo().Clear(ts);
     return 1;
 }
 

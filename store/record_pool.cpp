@@ -451,9 +451,17 @@ void StyleRunFree(TextStore* ts, PagedHeap* heap, TextLine* line, uint16_t prevB
             if (meta && ts->metaFiles) ts->metaFiles->RemoveAndDelete((HMETAFILE)(uintptr_t)meta);
             if (dib && ts->handles) ts->handles->RemoveAndFree((HGLOBAL)(uintptr_t)dib);
         }
-    } else if (run.type == RunObject && atHead && ts->objects) {
-        uint32_t handle = run.object;
-        ts->objects->Remove(&handle);
+    } else if (run.type == RunObject && ts->objects) {
+        // The array holds the object's value (after the record's 10-byte
+        // head), wherever the run stands in its chain.
+        uint32_t value = 0;
+        if (BlockCapacity(heap, run.object) >= 14) {
+            if (auto rec = (const uint8_t*)BlockLock(heap, run.object)) {
+                memcpy(&value, rec + 10, 4);
+                BlockUnlock(heap, run.object);
+            }
+        }
+        if (value) ts->objects->Remove(&value);
     }
     BlockFree(heap, run.object);
 }
@@ -469,9 +477,22 @@ int ReleaseMemoryReserve(HWND window, TextStore* ts)
     return 1;
 }
 
+#ifdef KV_TEST_BUILD
+namespace {
+int gFailGrowths = 0;
+}
+void RecordPoolTestFailGrowths(int count) { gFailGrowths = count; }
+#endif
+
 BlockHandle BlockReAllocRetry(HWND window, TextStore* ts, PagedHeap* heap, BlockHandle handle, uint32_t size)
 {
     size = size == 0 ? 16 : (size + 15) & ~15u;
+#ifdef KV_TEST_BUILD
+    if (gFailGrowths && (!handle || size > BlockCapacity(heap, handle))) {
+        if (gFailGrowths > 0) --gFailGrowths;
+        return 0;
+    }
+#endif
     BlockHandle result = handle ? BlockReAlloc(heap, handle, size) : BlockAlloc(heap, size);
     if (result) return result;
     ReleaseMemoryReserve(window, ts);

@@ -36,6 +36,11 @@ int StyleRunAlloc(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* hea
 // 16); on failure releases the memory reserve and tries once more.
 BlockHandle BlockReAllocRetry(HWND window, TextStore* ts, PagedHeap* heap, BlockHandle handle,
                               uint32_t size);
+#ifdef KV_TEST_BUILD
+// Fault injection for tests: the next count calls that would grow or make a
+// block fail (-1: every one until reset with 0); shrinks still succeed.
+void RecordPoolTestFailGrowths(int count);
+#endif
 // Frees the reserve and tells the parent (LXN_MEMRESERVEFREED): 1; 0 when it
 // was already gone.
 int ReleaseMemoryReserve(HWND window, TextStore* ts);

@@ -1,6 +1,7 @@
 // Typing primitives.
 #include "store/typing.h"
 #include "store/view_link.h"
+#include "store/undo_hooks.h"
 #include <string.h>
 #include "store/edit_instance.h"
 #include "print/printer_table.h"
@@ -31,12 +32,11 @@ void Beep() { MessageBeep(0); }
 bool HasSelection(const EditInstance* inst) { return (inst->flagsB & FlagB_Selection) != 0; }
 
 // Hands a new typing action (typed character with the blanks padded before
-// it, split line, new line) to the undo list.  The document holds no undo
-// list yet, so nothing is recorded.
+// it, split line, new line) to the undo list.
 void UndoListAdd(TextStore* ts, EditInstance* inst, int kind, uint16_t padded) {
-    (void)ts; (void)inst; (void)kind; (void)padded;
+    Undo().Add(ts, inst, kind, padded);
 }
-enum { UndoTypingAction = 1, UndoSplitLineAction = 2, UndoNewLineAction = 3 };
+enum { UndoTypingAction = UndoStoreTyping, UndoSplitLineAction = UndoStoreSplitLine, UndoNewLineAction = UndoStoreNewLine };
 bool Recording(TextStore* ts, EditInstance* inst, int record) {
     return record && (inst->flagsD & FlagD_Undo) && ts->undoList;
 }
@@ -45,40 +45,6 @@ int32_t CaretXOf(TextStore* ts, EditInstance* inst, PagedHeap* heap, const Print
     const TextLine* l = LineCacheGet(ts, heap, inst, inst->caretLine.block, inst->caretLine.offset);
     if (!l) return inst->caretX;
     return CalcCaretX(ts, inst, heap, printer, inst->caretLine.block, inst->caretLine.offset, l, inst->caretColumn);
-}
-
-// Removes the selection before a typed character replaces it.  Until the
-// selection commands exist this handles a selection within one line; a
-// selection over several lines is dropped and the character goes in at
-// the caret.  1, or 0 on failure.
-int RemoveSelectionForTyping(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
-                             const PrinterInfo* printer) {
-    SelRange& r = sel->first;
-    if (r.anchorLine == r.caretLine && r.caretLine == inst->caretLineNumber && r.anchorColumn != r.caretColumn) {
-        uint16_t from = r.anchorColumn < r.caretColumn ? r.anchorColumn : r.caretColumn;
-        uint16_t to = r.anchorColumn < r.caretColumn ? r.caretColumn : r.anchorColumn;
-        TextLine* line = LineCacheGet(ts, heap, inst, inst->caretLine.block, inst->caretLine.offset);
-        if (!line) return 0;
-        uint16_t E = IsLastLine(inst->caretLine.block, inst->caretLine.offset) ? 1 : 0;
-        uint16_t end = (uint16_t)(line->UsedLen - (line->UsedLen >= E ? E : 0));
-        if (to > end) to = end;
-        if (from < to) {
-            uint16_t n = (uint16_t)(to - from);
-            FirstModificationStep(window, inst);
-            line = LineCacheGet(ts, heap, inst, inst->caretLine.block, inst->caretLine.offset);
-            if (!line) return 0;
-            if (uint8_t* t = (uint8_t*)BlockLock(heap, line->text)) {
-                memmove(t + from, t + to, (size_t)line->UsedLen - to);
-                BlockUnlock(heap, line->text);
-            }
-            line->UsedLen = (uint16_t)(line->UsedLen - n);
-            if (!DeleteStyleRun(window, ts, inst, heap, line, from, (int16_t)-(int32_t)n, 1)) return 0;
-            inst->caretColumn = from;
-        }
-    }
-    View().ClearSelRanges(window, inst, sel, 0);
-    inst->caretX = CaretXOf(ts, inst, heap, printer);
-    return 1;
 }
 
 }  // namespace
@@ -111,8 +77,12 @@ int TextInsertChar(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
     // 2. A selection.
     if (HasSelection(inst) && sel) {
         if (inst->flagsE & FlagE_TypingReplaces) {
-            if (!RemoveSelectionForTyping(window, ts, inst, heap, sel, printer)) return 0;
+            // The typed character replaces the selection, which is saved
+            // for undo when this keystroke is recorded.
+            int cancelled = 0;
+            if (!View().DeleteSelection(window, ts, inst, heap, sel, printer, 1, record, &cancelled)) return 0;
             if (!EditorStillAliveIfAny(window, self)) return 1;
+            if (cancelled) return 1;
         } else {
             inst->flagsB &= (uint16_t)~FlagB_BlockUndo;
             View().ClearSelRanges(window, inst, sel, 0);

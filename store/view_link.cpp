@@ -41,6 +41,12 @@ int SilentFrameCalc(TextStore*, EditInstance*, PagedHeap*, const PrinterInfo*) {
 int SilentCommitField(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelection*, const PrinterInfo*, int) {
     return 1;
 }
+// Without a window nothing is selected to delete: the deletion is refused.
+int SilentDeleteSelection(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelection*, const PrinterInfo*, int, int,
+                          int* cancelled) {
+    if (cancelled) *cancelled = 1;
+    return 1;
+}
 
 const ViewLink kSilent = {
     .NotifyParent = {SilentNotify},
@@ -61,6 +67,7 @@ const ViewLink kSilent = {
     .UpdateVScrollPos = SilentWindowInst,
     .UpdateHScrollPos = SilentWindowInst,
     .ClearSelRanges = SilentClearRanges,
+    .DeleteSelection = SilentDeleteSelection,
     .DocumentFormatInit = SilentFormatInit,
     .SetPageBodyHeight = SilentBodyHeight,
     .SetReformatStart = SilentReformatStart,

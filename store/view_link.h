@@ -98,6 +98,11 @@ struct ViewLink {
     // --- Selection-range bookkeeping.
     // An edit that cannot keep the selection drops it (and its extra ranges).
     void (*ClearSelRanges)(HWND window, EditInstance* inst, EditSelection* sel, int flag);
+    // A typed character replaces the selection: the selected ranges are
+    // deleted (saved for undo with `save`).  1 done (*cancelled 1 when
+    // refused), 0 on failure.
+    int (*DeleteSelection)(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                           const PrinterInfo* printer, int notify, int save, int* cancelled);
 
     // --- Page format and panes.
     // A new document takes the default page format, its body height and a

@@ -55,6 +55,7 @@ int main(int argc, char** argv)
     SendMessageA(editor, LX_SETWORDWRAP, 1, 0);
 
     DemoInput(demo);
+    DemoUndo(demo);
     DemoFields(demo);
 
     if (sample) {

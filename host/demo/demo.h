@@ -31,3 +31,4 @@ void DemoPrint(const DemoContext& demo);  // the sample printed, a picture of ea
 void DemoExport(const DemoContext& demo);  // the sample saved as RTF and loaded back
 void DemoNative(const DemoContext& demo);  // the sample saved as .LXD and loaded back
 void DemoFields(const DemoContext& demo);  // two input fields of a form filled in the field editor
+void DemoUndo(const DemoContext& demo);  // the typed text edited with keys, then every step undone

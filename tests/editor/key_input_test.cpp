@@ -395,8 +395,9 @@ TEST_F(KeyInput, KeysOnAPictureAndRefusedKeys) {
 }
 
 // Tab on text with no way to insert the tab yet reports the failure, and
-// Ctrl+Tab with no field to go to leaves the caret; both remove their Tab
-// character, and the notifications held for Tab are released.
+// Tab puts one tab in (its character is not typed a second time); Ctrl+Tab
+// with no field to go to leaves the caret and the text; both remove their
+// Tab character, and the notifications held for Tab are released.
 TEST_F(KeyInput, TabKeysRemoveTheirCharacter) {
     DestroyWindow(editor);
     Make(LXS_INPUTNOTIFY);
@@ -410,8 +411,8 @@ TEST_F(KeyInput, TabKeysRemoveTheirCharacter) {
             PressKey(editor, VK_TAB);
         }
         EXPECT_EQ(0, Count(parent.codes(), LXN_CHAR));
-        EXPECT_EQ((CaretAt{1, 0}), CaretOf(editor));
-        EXPECT_EQ("abc", GetText(editor));
+        EXPECT_EQ((CaretAt{2, 0}), CaretOf(editor));
+        EXPECT_EQ("a\tbc", GetText(editor));
         InstanceView inst(editor);
         EXPECT_FALSE(inst->flagsB & FlagB_NotifyHeld);
     }

@@ -77,6 +77,12 @@ int RecCommitField(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelection*, 
     return 1;
 }
 void RecClearRanges(HWND, EditInstance*, EditSelection*, int flag) { Log("ClearSelRanges", flag); }
+int RecDeleteSelection(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelection*, const PrinterInfo*, int notify,
+                       int save, int* cancelled) {
+    Log("DeleteSelection", notify * 10 + save);
+    if (cancelled) *cancelled = 0;
+    return 1;
+}
 // The least document format a document needs: insert mode, word wrap, a
 // default tab and a 10-point Arial as the insertion font; the text width is
 // the test's.
@@ -124,6 +130,7 @@ const ViewLink kRecording = {
     .UpdateVScrollPos = RecVScroll,
     .UpdateHScrollPos = RecHScroll,
     .ClearSelRanges = RecClearRanges,
+    .DeleteSelection = RecDeleteSelection,
     .DocumentFormatInit = RecFormatInit,
     .SetPageBodyHeight = RecBodyHeight,
     .SetReformatStart = RecReformatStart,

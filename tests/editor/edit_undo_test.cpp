@@ -1,0 +1,648 @@
+// Editing and undoing through the real window procedure: keys as a person
+// types them, each edit sequence undone step by step and the document
+// compared with its state before each step, line by line and run by run.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+#include "editor/message_table.h"
+#include "commands/selection_edit.h"
+#include "store/containers.h"
+#include "store/edit_instance.h"
+#include "store/lx_notify_codes.h"
+#include "store/paged_heap.h"
+#include "store/record_pool.h"
+#include "store/text_store.h"
+#include "tests/common/consistency.h"
+#include "tests/common/doc_util.h"
+#include "tests/editor/editor_fixture.h"
+#include "tests/editor/input_fixture.h"
+
+namespace {
+
+// The document as lines: paragraph data, text bytes and runs.
+std::vector<std::string> Dump(HWND editor) {
+    std::vector<std::string> out;
+    HGLOBAL handle = (HGLOBAL)GetWindowLongPtrA(editor, 0);
+    auto inst = (EditInstance*)GlobalLock(handle);
+    if (!inst) return out;
+    TextStore* ts = &inst->store;
+    PagedHeap* heap = inst->heap;
+    uint16_t b = 0, o = 0;
+    for (unsigned guard = 0; guard < 100000; ++guard) {
+        TextLine* lp = LineCacheGet(ts, heap, inst, b, o);
+        if (!lp) break;
+        TextLine line = *lp;
+        std::ostringstream s;
+        s << "flags=" << std::hex << (line.flags & ~LineDisplay) << std::dec << " kind=" << (int)line.kind
+          << " level=" << (int)line.level << " ruler=" << (line.rulerList != 0) << " text=\"";
+        if (line.text && line.UsedLen) {
+            auto t = (const char*)BlockLock(heap, line.text);
+            if (t) s << std::string(t, line.UsedLen);
+            BlockUnlock(heap, line.text);
+        }
+        s << "\" runs:";
+        uint16_t rb = line.firstRunBlock, ro = line.firstRunOffset;
+        for (unsigned g = 0; ro && g < 10000; ++g) {
+            StyleRun* r = RunCacheGet(ts, heap, inst, rb, ro);
+            if (!r) break;
+            StyleRun run = *r;
+            s << " [" << run.type << " " << run.wStyleLen;
+            if (run.type < RunLineDrawing) s << " " << (int)run.style << "/" << (int)run.color << "/" << run.font;
+            s << "]";
+            rb = run.nextBlock;
+            ro = run.nextOffset;
+        }
+        out.push_back(s.str());
+        b = line.nextBlock;
+        o = line.nextOffset;
+        if (b == 0 && o == 0) break;
+    }
+    PoolCacheRelease(ts, heap);
+    GlobalUnlock(handle);
+    // The walk starts at the permanent last line: put it last.
+    if (!out.empty()) {
+        out.push_back(out.front());
+        out.erase(out.begin());
+    }
+    return out;
+}
+
+// The host switches insert mode through its own flag (the Insert key only
+// tells the parent).
+void SetInsertMode(HWND editor, bool on) {
+    HGLOBAL handle = (HGLOBAL)GetWindowLongPtrA(editor, 0);
+    auto inst = (EditInstance*)GlobalLock(handle);
+    if (!inst) return;
+    if (on) inst->flagsA |= FlagA_InsertMode;
+    else inst->flagsA &= (uint16_t)~FlagA_InsertMode;
+    GlobalUnlock(handle);
+}
+
+class EditUndo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ShowWindow(parent.hwnd(), SW_SHOWNA);
+        editor = MakeEditor(parent.hwnd(), WS_VSCROLL | LXS_UNDO);
+        ASSERT_TRUE(editor);
+        SetFocus(editor);
+        PumpTranslated();
+    }
+    void TearDown() override {
+        if (IsWindow(editor)) DestroyWindow(editor);
+    }
+    void SetText(const std::string& text) {
+        SendMessageA(editor, WM_SETTEXT, 0, (LPARAM)text.c_str());
+        PumpTranslated();
+        CheckedSend(editor, LX_CLEARUNDO, 0, 0);
+        parent.clear();
+    }
+    void Goto(uint32_t column, uint32_t line) { ASSERT_EQ(1, CheckedSend(editor, LX_GOTOLINE, column, line)); }
+    void Check() {
+        std::string why;
+        EXPECT_TRUE(CheckEditorConsistency(editor, &why)) << why;
+    }
+    ParentRecorder parent;
+    HWND editor = nullptr;
+};
+
+// One step of an edit sequence: the caret placed, then keys.
+struct Step {
+    uint32_t column, line;
+    std::string keys;       // typed text; \n is Return
+    std::vector<UINT> vks;  // then these keys pressed
+    const char* inserted = nullptr;  // then this string through LX_INSERTTEXTATCARET
+};
+
+struct SequenceCase {
+    const char* name;
+    const char* text;
+    std::vector<Step> steps;
+    int undoSteps;  // undo actions the steps make
+    const char* after;
+};
+
+const SequenceCase kSequences[] = {
+    {"typing merges into one step", "one two", {{3, 0, "abc", {}}}, 1, "oneabc two"},
+    {"typing resumes its step after the caret comes back", "one two", {{3, 0, "ab", {}}, {0, 0, "", {}}, {5, 0, "c", {}}},
+     1, "oneabc two"},
+    {"typing in two places is two steps", "one two", {{3, 0, "ab", {}}, {0, 0, "x", {}}}, 2, "xoneab two"},
+    {"typing beyond the line end pads blanks", "ab\r\ncd", {{5, 0, "x", {}}, {0, 1, "y", {}}}, 2,
+     "ab   x\r\nycd"},
+    {"Return splits a line", "hello world", {{5, 0, "\n", {}}}, 1, "hello\r\n world"},
+    {"typing, Return and more typing", "abc", {{3, 0, "de\nfg", {}}}, 3, "abcde\r\nfg"},
+    {"Delete inside a line", "abcdef", {{2, 0, "", {VK_DELETE, VK_DELETE}}}, 2, "abef"},
+    {"Backspace inside a line", "abcdef", {{4, 0, "", {VK_BACK, VK_BACK, VK_BACK}}}, 3, "aef"},
+    {"Delete at a line end joins the lines", "abc\r\ndef\r\nghi", {{3, 0, "", {VK_DELETE}}}, 1, "abcdef\r\nghi"},
+    {"Delete beyond a line end pads and joins", "ab\r\ncd", {{5, 0, "", {VK_DELETE}}}, 1, "ab   cd"},
+    {"Backspace at a line start joins the lines", "abc\r\ndef\r\nghi", {{0, 2, "", {VK_BACK}}, {0, 1, "", {VK_BACK}}},
+     2, "abcdefghi"},
+    {"Backspace joining an empty line", "abc\r\n\r\ndef", {{0, 2, "", {VK_BACK}}, {0, 1, "", {VK_BACK}}}, 2,
+     "abcdef"},
+    {"a tab between typed characters is its own step", "ab", {{2, 0, "x", {VK_TAB}}, {4, 0, "y", {}}}, 3,
+     "abx\ty"},
+    {"a tab beyond the line end pads blanks", "ab\r\ncd", {{5, 0, "", {VK_TAB}}}, 1, "ab   \t\r\ncd"},
+    {"an inserted string with CR LF and tabs", "one two", {{4, 0, "", {}, "a\tb\r\nc\r\n\td"}}, 1,
+     "one a\tb\r\nc\r\n\tdtwo"},
+    {"an inserted string at the end of the document", "end", {{3, 0, "", {}, "\r\nlast"}}, 1, "end\r\nlast"},
+    {"typing after an inserted string", "xy", {{1, 0, "", {}, "12"}, {3, 0, "z", {VK_BACK}}}, 3, "x12y"},
+    {"Delete, type and Backspace mixed", "abc\r\ndef", {{1, 0, "", {VK_DELETE}}, {0, 1, "xy", {VK_BACK}}}, 3,
+     "ac\r\nxdef"},
+};
+
+TEST_F(EditUndo, SequencesUndoneStepByStepGiveEachStateBack) {
+    for (const SequenceCase& c : kSequences) {
+        SCOPED_TRACE(c.name);
+        SetText(c.text);
+        std::vector<std::vector<std::string>> states;
+        std::vector<int> counts;
+        states.push_back(Dump(editor));
+        for (const Step& s : c.steps) {
+            Goto(s.column, s.line);
+            TypeKeys(editor, s.keys);
+            for (UINT vk : s.vks) PressKey(editor, vk);
+            if (s.inserted) EXPECT_EQ(1, CheckedSend(editor, LX_INSERTTEXTATCARET, 0, (LPARAM)s.inserted));
+            Check();
+        }
+        EXPECT_EQ(c.after, GetText(editor));
+        int actions = 0;
+        while (actions < 20 && CheckedSend(editor, LX_GETUNDOTYPE, actions, 0) != -1) ++actions;
+        EXPECT_EQ(c.undoSteps, actions);
+        // Undone one action at a time; the last undo gives the first state.
+        for (int i = 0; i < actions; ++i) {
+            EXPECT_EQ(1, CheckedSend(editor, LX_UNDO, 0, 0)) << "undo " << i;
+        }
+        EXPECT_EQ(0, CheckedSend(editor, LX_CANUNDO, 0, 0));
+        EXPECT_EQ(c.text, GetText(editor));
+        EXPECT_EQ(states.front(), Dump(editor));
+    }
+}
+
+// Undo types as the host reads them, and the list's depth.
+TEST_F(EditUndo, TypesDepthAndClear) {
+    SetText("abc\r\ndef");
+    Goto(3, 0);
+    TypeKeys(editor, "x");            // typing 0
+    PressKey(editor, VK_DELETE);      // joins: 4
+    PressKey(editor, VK_BACK);        // backspace: 3
+    Goto(0, 0);
+    PressKey(editor, VK_DELETE);      // delete: 1
+    TypeKeys(editor, "\n");           // split: 2
+    const LRESULT expected[] = {2, 1, 3, 4, 0, -1};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(expected[i], CheckedSend(editor, LX_GETUNDOTYPE, i, 0)) << i;
+    EXPECT_EQ(-1, CheckedSend(editor, LX_GETUNDOTYPE, (WPARAM)-1, 0));
+    EXPECT_EQ(10, CheckedSend(editor, LX_GETUNDODEPTH, 0, 0));
+    // Lowering the depth drops the oldest actions at once.
+    CheckedSend(editor, LX_SETUNDODEPTH, 2, 0);
+    EXPECT_EQ(2, CheckedSend(editor, LX_GETUNDODEPTH, 0, 0));
+    EXPECT_EQ(1, CheckedSend(editor, LX_GETUNDOTYPE, 1, 0));
+    EXPECT_EQ(-1, CheckedSend(editor, LX_GETUNDOTYPE, 2, 0));
+    CheckedSend(editor, LX_SETUNDODEPTH, 0, 0);
+    EXPECT_EQ(1, CheckedSend(editor, LX_GETUNDODEPTH, 0, 0));
+    EXPECT_EQ(2, CheckedSend(editor, LX_GETUNDOTYPE, 0, 0));
+    EXPECT_EQ(-1, CheckedSend(editor, LX_GETUNDOTYPE, 1, 0));
+    CheckedSend(editor, LX_CLEARUNDO, 0, 0);
+    EXPECT_EQ(0, CheckedSend(editor, LX_CANUNDO, 0, 0));
+    EXPECT_EQ(0, CheckedSend(editor, LX_UNDO, 0, 0));
+}
+
+// With depth 3 the oldest of four actions is dropped: undoing everything
+// gives back the state after the first action, not the first state.
+TEST_F(EditUndo, DepthDropsTheOldestAction) {
+    SetText("abcdef");
+    CheckedSend(editor, LX_SETUNDODEPTH, 3, 0);
+    Goto(6, 0);
+    for (int i = 0; i < 4; ++i) PressKey(editor, VK_BACK);
+    EXPECT_EQ("ab", GetText(editor));
+    EXPECT_EQ(1, CheckedSend(editor, LX_UNDO, 5, 0));  // up to six, three stored
+    EXPECT_EQ("abcde", GetText(editor));
+    EXPECT_EQ(0, CheckedSend(editor, LX_CANUNDO, 0, 0));
+    Check();
+}
+
+// LX_UNDO with wParam n undoes at most n + 1 actions; Alt+Backspace one.
+TEST_F(EditUndo, CountOfUndoneActionsAndAltBackspace) {
+    SetText("abcdef");
+    Goto(6, 0);
+    for (int i = 0; i < 5; ++i) PressKey(editor, VK_BACK);
+    EXPECT_EQ("a", GetText(editor));
+    EXPECT_EQ(1, CheckedSend(editor, LX_UNDO, 1, 0));
+    EXPECT_EQ("abc", GetText(editor));
+    {
+        KeysDown alt({VK_MENU});
+        PostMessageA(editor, WM_SYSKEYDOWN, VK_BACK, KeyData(VK_BACK, false) | (1 << 29));
+        PumpTranslated();
+        PostMessageA(editor, WM_SYSKEYUP, VK_BACK, KeyData(VK_BACK, true) | (1 << 29));
+        PumpTranslated();
+    }
+    Check();
+    EXPECT_EQ("abcd", GetText(editor));
+    EXPECT_EQ(1, CheckedSend(editor, LX_UNDO, 0, 0));
+    EXPECT_EQ("abcde", GetText(editor));
+}
+
+// An undo step that cannot get memory reports 0, is dropped and leaves a
+// sound document; the action before it undoes as usual afterwards.
+TEST_F(EditUndo, FailedUndoStepReportsAndLeavesASoundDocument) {
+    // After the Backspace the line holds 15 characters and its paragraph
+    // mark in a 16-byte block: putting the character back must grow it.
+    SetText("abcdefghijklmn");
+    Goto(2, 0);
+    TypeKeys(editor, "xy");
+    Goto(16, 0);
+    PressKey(editor, VK_BACK);
+    EXPECT_EQ("abxycdefghijklm", GetText(editor));
+    const std::vector<std::string> before = Dump(editor);
+    RecordPoolTestFailGrowths(-1);
+    LRESULT result = CheckedSend(editor, LX_UNDO, 0, 0);
+    RecordPoolTestFailGrowths(0);
+    Check();
+    EXPECT_EQ(0, result);
+    EXPECT_EQ(before, Dump(editor));
+    EXPECT_EQ(0, CheckedSend(editor, LX_GETUNDOTYPE, 0, 0)) << "the failed action is dropped";
+    EXPECT_EQ(-1, CheckedSend(editor, LX_GETUNDOTYPE, 1, 0));
+    EXPECT_EQ(1, CheckedSend(editor, LX_UNDO, 0, 0));
+    Check();
+    EXPECT_EQ("abcdefghijklm", GetText(editor));
+}
+
+// Protected lines refuse Delete and Backspace; overwrite mode blanks
+// instead of deleting and records nothing.
+TEST_F(EditUndo, ProtectedLinesRefuseDeleteAndBackspace) {
+    SetText("abc\r\ndef");
+    Goto(1, 1);
+    CheckedSend(editor, LX_SETLINEFLAG1000, 0, 0);
+    PressKey(editor, VK_DELETE);
+    PressKey(editor, VK_BACK);
+    Goto(0, 1);
+    PressKey(editor, VK_BACK);
+    EXPECT_EQ("abc\r\ndef", GetText(editor));
+    EXPECT_EQ(0, CheckedSend(editor, LX_CANUNDO, 0, 0));
+    Check();
+}
+
+TEST_F(EditUndo, OverwriteModeBlanksAndDoesNotJoin) {
+    SetText("abcd\r\nef");
+    SetInsertMode(editor, false);
+    Goto(1, 0);
+    PressKey(editor, VK_DELETE);
+    EXPECT_EQ("a cd\r\nef", GetText(editor));
+    EXPECT_EQ(0, CheckedSend(editor, LX_CANUNDO, 0, 0));
+    Goto(4, 0);
+    PressKey(editor, VK_DELETE);  // no join in overwrite mode
+    EXPECT_EQ("a cd\r\nef", GetText(editor));
+    Goto(0, 1);
+    PressKey(editor, VK_BACK);    // caret to the end of the previous line, no join
+    EXPECT_EQ("a cd\r\nef", GetText(editor));
+    EXPECT_EQ((CaretAt{4, 0}), CaretOf(editor));
+    SetInsertMode(editor, true);
+    Check();
+}
+
+// A selection made with Shift and the arrow keys from the caret.
+void SelectWithKeys(HWND editor, int right, int down) {
+    KeysDown shift({VK_SHIFT});
+    for (int i = 0; i < down; ++i) PressKey(editor, VK_DOWN);
+    for (int i = 0; i < right; ++i) PressKey(editor, VK_RIGHT);
+}
+
+struct SelectionCase {
+    const char* name;
+    const char* text;
+    uint32_t column, line;
+    int down, right;  // Shift+Down then Shift+Right from there
+    UINT key;         // Delete, Backspace, or 0: a character typed over it
+    const char* after;
+    CaretAt caret;
+};
+
+const SelectionCase kSelectionCases[] = {
+    {"Delete within a line", "abcdefgh", 2, 0, 0, 3, VK_DELETE, "abfgh", {2, 0}},
+    {"Backspace within a line", "abcdefgh", 0, 0, 0, 8, VK_BACK, "", {0, 0}},
+    {"Delete over several paragraphs", "aaaa0\r\naaaa1\r\naaaa2\r\naaaa3\r\naaaa4\r\naaaa5\r\naaaa6\r\naaaa7", 2, 2, 4,
+     0, VK_DELETE, "aaaa0\r\naaaa1\r\naaaa6\r\naaaa7", {2, 2}},
+    {"a start at column 0 removes the start line", "aa\r\nbb\r\ncc", 0, 0, 1, 1, VK_DELETE, "b\r\ncc", {0, 0}},
+    {"typing replaces a selection within a line", "hello world", 0, 0, 0, 5, 0, "X world", {1, 0}},
+    {"typing replaces a selection over lines", "one\r\ntwo\r\nthree", 1, 0, 2, 0, 0, "oXhree", {2, 0}},
+};
+
+TEST_F(EditUndo, SelectionsDeletedAndTypedOver) {
+    for (const SelectionCase& c : kSelectionCases) {
+        SCOPED_TRACE(c.name);
+        SetText(c.text);
+        // Delete only deletes; typed characters replace the selection.
+        CheckedSend(editor, LX_SETCUTONDELETE, 1, 0);
+        CheckedSend(editor, LX_SETTYPINGREPLACES, 1, 0);
+        Goto(c.column, c.line);
+        SelectWithKeys(editor, c.right, c.down);
+        ASSERT_TRUE(Selected(editor));
+        if (c.key) PressKey(editor, c.key);
+        else TypeKeys(editor, c.key ? "" : "X");
+        Check();
+        EXPECT_EQ(c.after, GetText(editor));
+        EXPECT_EQ(c.caret, CaretOf(editor));
+        EXPECT_FALSE(Selected(editor));
+        // The joined line's runs cover its text exactly (the check above)
+        // and it is one line of the document.
+        std::string after = c.after;
+        EXPECT_EQ((size_t)std::count(after.begin(), after.end(), '\n') + 1, Dump(editor).size());
+    }
+}
+
+// A protected line refuses a selection deletion on one line, and stops one
+// over several lines at the protected line.
+TEST_F(EditUndo, ProtectedLinesInASelection) {
+    SetText("abcdef\r\nghi");
+    Goto(0, 0);
+    CheckedSend(editor, LX_SETLINEFLAG1000, 0, 0);
+    CheckedSend(editor, LX_SETCUTONDELETE, 1, 0);
+    Goto(1, 0);
+    SelectWithKeys(editor, 2, 0);
+    PressKey(editor, VK_DELETE);
+    Check();
+    EXPECT_EQ("abcdef\r\nghi", GetText(editor));
+
+    SetText("one\r\ntwo\r\nthree\r\nfour");
+    Goto(0, 2);
+    CheckedSend(editor, LX_SETLINEFLAG1000, 0, 0);
+    Goto(1, 0);
+    SelectWithKeys(editor, 0, 3);
+    PressKey(editor, VK_DELETE);
+    Check();
+    // Line 1 goes, line 0 is cut at the start column, the protected line
+    // and everything after it stay.
+    EXPECT_EQ("o\r\nthree\r\nfour", GetText(editor));
+}
+
+// An inserted string is refused while the document is not ready, and its
+// undo removes exactly the inserted text with its line breaks.
+TEST_F(EditUndo, InsertedStringAndItsUndo) {
+    SetText("first\r\nsecond");
+    std::vector<std::string> before = Dump(editor);
+    Goto(2, 1);
+    EXPECT_EQ(1, CheckedSend(editor, LX_INSERTTEXTATCARET, 4, (LPARAM)"xy\r\nNOT"));
+    EXPECT_EQ("first\r\nsexy\r\ncond", GetText(editor));
+    EXPECT_EQ((CaretAt{0, 2}), CaretOf(editor));
+    EXPECT_EQ(6, CheckedSend(editor, LX_GETUNDOTYPE, 0, 0));
+    EXPECT_EQ(1, CheckedSend(editor, LX_UNDO, 0, 0));
+    EXPECT_EQ(before, Dump(editor));
+    // A lone carriage return ends a line without swallowing the next byte.
+    Goto(0, 0);
+    EXPECT_EQ(1, CheckedSend(editor, LX_INSERTTEXTATCARET, 0, (LPARAM)"a\rb"));
+    EXPECT_EQ("a\r\nbfirst\r\nsecond", GetText(editor));
+    Check();
+}
+
+// A picture deleted with Delete and with Backspace comes back with its undo,
+// the caret before it after a Delete and after it after a Backspace.
+TEST_F(EditUndo, DeletedPictureComesBack) {
+    SetText("ab");
+    CheckedSend(editor, LX_SETCUTONDELETE, 1, 0);
+    HDC screen = GetDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 16, 12);
+    ReleaseDC(nullptr, screen);
+    Goto(1, 0);
+    ASSERT_EQ(1, CheckedSend(editor, LX_INSERTPICTUREHANDLE, (WPARAM)bitmap, 0));
+    DeleteObject(bitmap);
+    EXPECT_EQ(0, CheckedSend(editor, LX_CANUNDO, 0, 0)) << "a picture from a handle clears the list";
+    const std::vector<std::string> with = Dump(editor);
+    ASSERT_EQ(1u, with.size());
+    EXPECT_NE(std::string::npos, with[0].find("[6 1]"));
+    struct Case {
+        const char* name;
+        uint32_t column;
+        UINT key;
+        uint32_t caretAfterUndo;
+    };
+    const Case cases[] = {{"Delete", 1, VK_DELETE, 1}, {"Backspace", 2, VK_BACK, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Goto(c.column, 0);
+        PressKey(editor, c.key);
+        Check();
+        EXPECT_EQ(std::string::npos, Dump(editor)[0].find("[6 1]"));
+        EXPECT_EQ(8, CheckedSend(editor, LX_GETUNDOTYPE, 0, 0));
+        EXPECT_EQ(1, CheckedSend(editor, LX_UNDO, 0, 0));
+        Check();
+        EXPECT_EQ(with, Dump(editor));
+        EXPECT_EQ((CaretAt{c.caretAfterUndo, 0}), CaretOf(editor));
+    }
+}
+
+// Delete on a field's anchor and Backspace after it change nothing and
+// record nothing.
+TEST_F(EditUndo, FieldsAreNotDeletedByCharacterKeys) {
+    SetText("uno dos");
+    Goto(4, 0);
+    ASSERT_EQ(1, CheckedSend(editor, LX_INSERTFIELD, 10, (LPARAM) "Campo"));
+    CheckedSend(editor, LX_CLEARUNDO, 0, 0);
+    const std::vector<std::string> with = Dump(editor);
+    Goto(4, 0);
+    PressKey(editor, VK_DELETE);
+    Goto(5, 0);
+    PressKey(editor, VK_BACK);
+    Check();
+    EXPECT_EQ(with, Dump(editor));
+    EXPECT_EQ(0, CheckedSend(editor, LX_CANUNDO, 0, 0));
+}
+
+// With word wrap, an edit whose reflow moves text between lines keeps only
+// the newest action: older ones stored positions the reflow did not adjust.
+TEST_F(EditUndo, ReflowKeepsOnlyTheNewestAction) {
+    std::string para;
+    for (int i = 0; i < 30; ++i) para += "word" + std::to_string(i) + " ";
+    SetText(para);
+    ASSERT_GT(CheckedSend(editor, LX_GETLINECOUNT, 0, 0), 2);
+    {
+        KeysDown ctrl({VK_CONTROL});
+        PressKey(editor, VK_END);
+    }
+    TypeKeys(editor, "Z");
+    Goto(0, 0);
+    PressKey(editor, VK_DELETE);
+    EXPECT_EQ(1, CheckedSend(editor, LX_GETUNDOTYPE, 0, 0));
+    EXPECT_EQ(1, CheckedSend(editor, LX_INSERTTEXTATCARET, 0, (LPARAM) "LONGLONGLONGWORD "));
+    Check();
+    EXPECT_EQ("LONGLONGLONGWORD ord0 " + para.substr(6) + "Z", GetText(editor));
+    EXPECT_EQ(6, CheckedSend(editor, LX_GETUNDOTYPE, 0, 0));
+    EXPECT_EQ(1, CheckedSend(editor, LX_GETUNDOTYPE, 1, 0));
+    EXPECT_EQ(-1, CheckedSend(editor, LX_GETUNDOTYPE, 2, 0));
+    EXPECT_EQ(1, CheckedSend(editor, LX_UNDO, 5, 0));
+    Check();
+    EXPECT_EQ(para + "Z", GetText(editor));
+    EXPECT_EQ(0, CheckedSend(editor, LX_CANUNDO, 0, 0));
+}
+
+// A selection deleted as a block of paragraphs asks the parent first: an
+// answer of 1 cancels and changes nothing; otherwise the parent hears that
+// the paragraphs were deleted.
+TEST_F(EditUndo, ParentCancelsABlockDeletion) {
+    for (LRESULT answer : {1, 0}) {
+        SCOPED_TRACE(answer ? "cancelled" : "allowed");
+        SetText("uno\r\ndos\r\ntres");
+        CheckedSend(editor, LX_SETCUTONDELETE, 1, 0);
+        Goto(0, 0);
+        SelectWithKeys(editor, 0, 2);
+        ASSERT_TRUE(Selected(editor));
+        {
+            // The paragraph commands that select whole paragraphs set this
+            // flag; no message sets it.
+            HGLOBAL handle = (HGLOBAL)GetWindowLongPtrA(editor, 0);
+            auto inst = (EditInstance*)GlobalLock(handle);
+            ASSERT_TRUE(inst);
+            inst->flagsB |= FlagB_BlockUndo;
+            GlobalUnlock(handle);
+        }
+        parent.clear();
+        parent.onMessage = [answer](UINT msg, WPARAM wParam, LPARAM, LRESULT* result) {
+            if (msg == WM_COMMAND && HIWORD(wParam) == LXN_QUERYDELETEPARA) {
+                *result = answer;
+                return true;
+            }
+            return false;
+        };
+        PressKey(editor, VK_DELETE);
+        parent.onMessage = nullptr;
+        Check();
+        if (answer == 1) {
+            EXPECT_EQ("uno\r\ndos\r\ntres", GetText(editor));
+            EXPECT_EQ(0, CheckedSend(editor, LX_GETMODIFIED, 0, 0));
+        } else {
+            EXPECT_EQ("tres", GetText(editor));
+            EXPECT_EQ(1, Count(parent.codes(), LXN_PARADELETED));
+        }
+    }
+}
+
+// Without word wrap a long text without line breaks is spread over lines
+// that stay below the line-length limit; one undo takes it all out again.
+TEST_F(EditUndo, LongInsertedTextStaysBelowTheLineLimit) {
+    SetText("ab");
+    CheckedSend(editor, LX_SETWORDWRAP, 0, 0);
+    std::string text(20000, 'x');
+    for (size_t i = 0; i < text.size(); i += 7) text[i] = (char)('a' + i % 26);
+    Goto(1, 0);
+    EXPECT_EQ(1, CheckedSend(editor, LX_INSERTTEXTATCARET, 0, (LPARAM)text.c_str()));
+    Check();
+    std::vector<std::string> lines = Dump(editor);
+    ASSERT_GE(lines.size(), 2u);
+    size_t total = 0;
+    for (const std::string& l : lines) {
+        size_t open = l.find("text=\"") + 6, close = l.find("\" runs:");
+        EXPECT_LT(close - open, 16384u);
+        total += close - open;
+    }
+    EXPECT_EQ(text.size() + 3, total);  // "ab", the text and the paragraph mark
+    std::string joined = GetText(editor);
+    joined.erase(std::remove(joined.begin(), joined.end(), '\r'), joined.end());
+    joined.erase(std::remove(joined.begin(), joined.end(), '\n'), joined.end());
+    EXPECT_EQ("a" + text + "b", joined);
+    EXPECT_EQ(1, CheckedSend(editor, LX_UNDO, 0, 0));
+    Check();
+    EXPECT_EQ("ab", GetText(editor));
+}
+
+// A reserved object goes in at the caret with its record and its value in
+// the document's object array; Delete on it and Backspace after it change
+// nothing; deleting it with the selection takes its value out of the array.
+TEST_F(EditUndo, ReservedObjectAndItsArray) {
+    SetText("abcd");
+    Goto(2, 0);
+    uint16_t below = 0;
+    {
+        InstanceView inst(editor);
+        ASSERT_EQ(1, InsertReservedObject(editor, &inst->store, inst.get(), inst->heap, &inst->selection, nullptr,
+                                          0x12345678, 30, 400, 1));
+        ASSERT_TRUE(inst->store.objects);
+        EXPECT_EQ(1, inst->store.objects->Count());
+        TextLine* l = LineCacheGet(&inst->store, inst->heap, inst.get(), 0, 0);
+        ASSERT_TRUE(l);
+        below = l->descent;
+        PoolCacheRelease(&inst->store, inst->heap);
+    }
+    Check();
+    EXPECT_EQ((CaretAt{3, 0}), CaretOf(editor));
+    std::vector<std::string> with = Dump(editor);
+    ASSERT_EQ(1u, with.size());
+    EXPECT_NE(std::string::npos, with[0].find("[7 1]"));
+    EXPECT_GT(below, 0);
+    Goto(2, 0);
+    PressKey(editor, VK_DELETE);
+    Goto(3, 0);
+    PressKey(editor, VK_BACK);
+    Check();
+    EXPECT_EQ(with, Dump(editor));
+    CheckedSend(editor, LX_SETCUTONDELETE, 1, 0);
+    Goto(1, 0);
+    SelectWithKeys(editor, 3, 0);
+    PressKey(editor, VK_DELETE);
+    Check();
+    EXPECT_EQ("ad", GetText(editor));
+    InstanceView inst(editor);
+    EXPECT_EQ(0, inst->store.objects->Count());
+}
+
+// The texts of the document's lines.
+std::vector<std::string> LineTexts(HWND editor) {
+    std::vector<std::string> out;
+    for (const std::string& l : Dump(editor)) {
+        size_t open = l.find("text=\"") + 6, close = l.find("\" runs:");
+        out.push_back(l.substr(open, close - open));
+    }
+    return out;
+}
+
+// With word wrap an inserted paragraph breaks after blanks within the width
+// limit, line for line as the same text set as the document is laid out.
+TEST_F(EditUndo, InsertedParagraphBreaksByWidthAsTheLayoutDoes) {
+    std::string para;
+    for (int i = 0; i < 40; ++i) para += (i % 3 ? "word" : "long-word") + std::to_string(i) + " ";
+    SetText(para);
+    std::vector<std::string> laidOut = LineTexts(editor);
+    ASSERT_GT(laidOut.size(), 2u);
+    SetText("");
+    EXPECT_EQ(1, CheckedSend(editor, LX_INSERTTEXTATCARET, 0, (LPARAM)para.c_str()));
+    Check();
+    std::vector<std::string> inserted = LineTexts(editor);
+    EXPECT_EQ(laidOut, inserted);
+    for (size_t i = 0; i + 1 < inserted.size(); ++i) {
+        char last = inserted[i].empty() ? 0 : inserted[i].back();
+        EXPECT_TRUE(last == ' ' || last == '-') << "line " << i << ": " << inserted[i];
+    }
+    EXPECT_EQ(para, GetText(editor));
+}
+
+// Delete joining two empty lines records nothing, Backspace joining them
+// records the join; a tab goes into a protected line, where a typed
+// character is refused.
+TEST_F(EditUndo, EmptyLineJoinsAndTabsOnProtectedLines) {
+    SetText("\r\n\r\nx");
+    Goto(0, 0);
+    PressKey(editor, VK_DELETE);
+    Check();
+    EXPECT_EQ("\r\nx", GetText(editor));
+    EXPECT_EQ(0, CheckedSend(editor, LX_CANUNDO, 0, 0));
+    Goto(0, 1);
+    PressKey(editor, VK_BACK);
+    EXPECT_EQ("x", GetText(editor));
+    EXPECT_EQ(4, CheckedSend(editor, LX_GETUNDOTYPE, 0, 0));
+    EXPECT_EQ(1, CheckedSend(editor, LX_UNDO, 0, 0));
+    EXPECT_EQ("\r\nx", GetText(editor));
+    Check();
+
+    SetText("abc");
+    CheckedSend(editor, LX_SETLINEFLAG1000, 0, 0);
+    Goto(1, 0);
+    TypeKeys(editor, "z");
+    EXPECT_EQ("abc", GetText(editor));
+    PressKey(editor, VK_TAB);
+    EXPECT_EQ(1, CheckedSend(editor, LX_INSERTTAB, 0, 0));
+    Check();
+    EXPECT_EQ("a\t\tbc", GetText(editor));
+    EXPECT_EQ(0, CheckedSend(editor, LX_GETUNDOTYPE, 0, 0)) << "the key's tab is recorded";
+    EXPECT_EQ(-1, CheckedSend(editor, LX_GETUNDOTYPE, 1, 0)) << "the message's tab is not";
+}
+
+}  // namespace
