@@ -2,6 +2,7 @@
 // line joined up) or the line start (joined to the previous line), and the
 // object at the caret.
 #include "commands/delete.h"
+#include "commands/caret_upkeep.h"
 #include <string.h>
 #include "commands/clipboard.h"
 #include "commands/undo.h"
@@ -25,19 +26,6 @@ bool Protected(const EditInstance* inst, const TextLine& line) {
 }
 
 bool InsertMode(const EditInstance* inst) { return (inst->flagsA & FlagA_InsertMode) != 0; }
-
-void CaretXAgain(TextStore* ts, EditInstance* inst, PagedHeap* heap, const PrinterInfo* printer) {
-    TextLine l;
-    if (!LoadLineCopy(ts, heap, inst, inst->caretLine, &l)) return;
-    inst->caretX =
-        CalcCaretX(ts, inst, heap, printer, inst->caretLine.block, inst->caretLine.offset, &l, inst->caretColumn);
-}
-
-void SyncFormat(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
-                const PrinterInfo* printer) {
-    TextLine* l = LineCacheGet(ts, heap, inst, inst->caretLine.block, inst->caretLine.offset);
-    if (l) SyncCaretFormat(window, ts, inst, heap, sel, printer, l, inst->caretLine.block, inst->caretLine.offset, 1, 0);
-}
 
 // Removes count bytes at the column of the caret line, with the runs that
 // cover them.  Text blocks keep 16-byte steps; an empty line keeps no block.

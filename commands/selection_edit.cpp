@@ -1,6 +1,7 @@
 // Edits of the selection: a tab at the caret, the selected ranges deleted or
 // cut, and a text with line breaks inserted at the caret.
 #include "commands/selection_edit.h"
+#include "commands/caret_upkeep.h"
 #include <new>
 #include <string.h>
 #include <vector>
@@ -40,19 +41,6 @@ private:
     HCURSOR previous_ = nullptr;
     bool shown_ = false;
 };
-
-void CaretXAgain(TextStore* ts, EditInstance* inst, PagedHeap* heap, const PrinterInfo* printer) {
-    TextLine l;
-    if (!LoadLineCopy(ts, heap, inst, inst->caretLine, &l)) return;
-    inst->caretX =
-        CalcCaretX(ts, inst, heap, printer, inst->caretLine.block, inst->caretLine.offset, &l, inst->caretColumn);
-}
-
-void SyncFormat(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
-                const PrinterInfo* printer) {
-    TextLine* l = LineCacheGet(ts, heap, inst, inst->caretLine.block, inst->caretLine.offset);
-    if (l) SyncCaretFormat(window, ts, inst, heap, sel, printer, l, inst->caretLine.block, inst->caretLine.offset, 1, 0);
-}
 
 bool Protected(const EditInstance* inst, const TextLine& line) {
     return (line.flags & LineProtected) && !(inst->flagsD & FlagD_ProtectedEditable);
