@@ -185,3 +185,27 @@ TEST_F(NativeOlderTest, PageSetUpInPrinterPixelsBefore14f) {
     EXPECT_EQ(inst->textHeightUnits, 20320);
     EXPECT_EQ(inst->defTabWidthUnits, 635);
 }
+
+// Numbering groups of older files: a new head or a group's end after a
+// group's body line closes the group on the line before it.
+TEST_F(NativeOlderTest, NumberingKindsCloseGroupsOnThePreviousLine) {
+    struct Case {
+        const char* file;
+        const char* text;
+        std::vector<int> kinds;
+    } cases[] = {
+        // head, body (7, then 5 before the next head), head, body, plain
+        // line (8 before the end), end, plain line.
+        {"v1_02_groups.lxd", "Head\r\nbody\r\nNext\r\nmore\r\nplain\r\nEnd\r\nafter", {1, 5, 1, 7, 8, 3, 0}},
+        // A head right after a head leaves it alone: no body line between.
+        {"v1_02_nested_heads.lxd", "Head\r\nSub\r\nbody\r\nEnd\r\ntail", {1, 1, 5, 3, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(Load(c.file));
+        EXPECT_EQ(GetText(editor), c.text);
+        std::vector<int> kinds;
+        for (const LineFacts& l : Facts(editor)) kinds.push_back(l.kind);
+        EXPECT_EQ(kinds, c.kinds);
+    }
+}
