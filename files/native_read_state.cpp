@@ -405,7 +405,7 @@ void StoreInfo(NativeReadState* r, unsigned index, const std::vector<char>& text
 // Joins the line before the caret line with the caret line, the way the
 // Backspace key at column 0 does: the text and runs of the line before
 // come first, and the joined line keeps its tab list, kind and format.
-bool JoinWithCaretLine(NativeReadState* r) {
+bool JoinWithCaretLine(NativeReadState* r, bool keepCaretFormat) {
     BlockRef c = r->inst->caretLine;
     TextLine C, P;
     if (!LoadLineCopy(r->ts, r->heap, r->inst, c, &C)) return false;
@@ -469,7 +469,11 @@ bool JoinWithCaretLine(NativeReadState* r) {
     const uint16_t ends = LineContinues | LineHardEnd | LinePageBreak;
     if ((C.flags & LineHasRuler) && C.rulerList && C.rulerList != P.rulerList) BlockFree(r->heap, C.rulerList);
     C.rulerList = (P.flags & LineHasRuler) ? P.rulerList : 0;
-    C.flags = (uint16_t)((P.flags & ~ends) | (C.flags & ends) | LineDisplay);
+    // The reader of current bodies gives the joined line the format of the
+    // last line read; older bodies leave the caret line's alignment and
+    // spacing as they were.
+    const uint16_t kept = keepCaretFormat ? (uint16_t)(ends | LineAlignMask | LineSpacingMask) : ends;
+    C.flags = (uint16_t)((P.flags & ~kept) | (C.flags & kept) | LineDisplay);
     if (!C.rulerList) C.flags &= (uint16_t)~LineHasRuler;
     C.kind = P.kind;
     C.level = P.level;
@@ -1059,7 +1063,8 @@ uint32_t NativeFail(NativeReadState* r) {
     return 0x1FFFF;
 }
 
-uint32_t NativeFinish(NativeReadState* r, bool dropEmptyLast) {
+uint32_t NativeFinish(NativeReadState* r, bool olderBody) {
+    const bool dropEmptyLast = olderBody;
     EditInstance* inst = r->inst;
     // A line the file left open ends here.
     if (r->haveCurrent) NativeEndLine(r);
@@ -1084,7 +1089,7 @@ uint32_t NativeFinish(NativeReadState* r, bool dropEmptyLast) {
             if (DocLineCount(inst) > 1) DocLineCount(inst) -= 1;
             dropped = true;
         }
-        if (!dropped && !JoinWithCaretLine(r)) {
+        if (!dropped && !JoinWithCaretLine(r, olderBody)) {
             PoolCacheRelease(r->ts, r->heap);
             return 0x1FFFF;
         }

@@ -209,3 +209,34 @@ TEST_F(NativeOlderTest, NumberingKindsCloseGroupsOnThePreviousLine) {
         EXPECT_EQ(kinds, c.kinds);
     }
 }
+
+// The last line read joins the caret line: an older body leaves the caret
+// line's alignment and spacing, a current one gives it those of the line read.
+TEST_F(NativeOlderTest, JoinedLastLineKeepsTheCaretLineFormatOnlyInOlderBodies) {
+    struct Case {
+        const char* file;
+        uint16_t joinedFormat;
+    } cases[] = {
+        {"tests/data/lxd/older/v1_12_centred.lxd", 1 | LineSpacingSingle},
+        {"tests/data/lxd/current/centred.lxd", 2 | LineSpacingDouble},
+    };
+    const uint16_t mask = LineAlignMask | LineSpacingMask;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        SendMessageA(editor, WM_SETTEXT, 0, (LPARAM) "one\r\ntwo");
+        for (uint32_t line : {0u, 1u}) {
+            ASSERT_EQ(1, CheckedSend(editor, LX_GOTOLINE, 0, line));
+            ASSERT_EQ(0, CheckedSend(editor, LX_SETALIGNMENT, line, 0));
+            ASSERT_EQ(0, CheckedSend(editor, LX_SETSPACING, 0, 0));
+        }
+        std::string path = LxdSourceFolder(c.file);
+        ASSERT_EQ(1, CheckedSend(editor, LX_INSERTNATIVEFILE, 0, (LPARAM)path.c_str()));
+        EXPECT_EQ(GetText(editor), "one\r\nA\r\nBtwo");
+        std::vector<LineFacts> lines = Facts(editor);
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(lines[0].flags & mask, 0) << "the line before the insert";
+        EXPECT_EQ(lines[1].flags & mask, 2 | LineSpacingDouble) << "a whole line read keeps its format";
+        EXPECT_EQ(lines[2].flags & mask, c.joinedFormat);
+        ExpectSound(editor);
+    }
+}

@@ -231,6 +231,12 @@ write("older", "v1_02_groups.lxd",
 write("older", "v1_02_nested_heads.lxd",
       old_header(2, 0, 5) + slot_font(0) + marker_line(8, b"Head") + marker_line(8, b"Sub") + plain_line(b"body") +
       marker_line(9, b"End") + plain_line(b"tail") + END)
+# Two centred, double-spaced lines, in an older and in a current body.
+write("older", "v1_12_centred.lxd",
+      old_header(12, ord("a"), 2) + old_fonts(12) + old_line(b"A", 0x216) + old_run(12, 1) + rec(0xC01C) +
+      old_line(b"B", 0x216) + old_run(12, 1) + rec(0xC01C) + END)
+write("current", "centred.lxd", header(2) + fonts + line(b"A", 0x216) + run(1) + END_LINE + line(b"B", 0x216) + run(1) +
+      END_LINE + END)
 
 
 # A 2.2 'a' document with field objects of types 36 and 37 (and 2.2 without
