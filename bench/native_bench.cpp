@@ -1,7 +1,7 @@
-// The native format beside RTF on one 10 MB document: the generated RTF
-// document is loaded with the editor's RTF load, saved as a native document,
-// loaded back and saved again, all in one run. The RTF figures are the
-// editor's RTF load of the same document (the editor has no RTF save yet).
+// The native format beside RTF on one 10 MB document, all in one run: the
+// generated RTF document is loaded with the editor's RTF load, saved as RTF
+// and as a native document, the native file is loaded back and saved again,
+// and the editor's RTF file is loaded back beside it.
 //   scripts/bench native_bench
 #include <windows.h>
 #include <cstdio>
@@ -54,6 +54,7 @@ int main() {
     HWND parent = CreateWindowExA(0, "NativeBenchParent", "", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, nullptr, nullptr,
                                   self, nullptr);
     std::string rtf = TempPath("kvnative10.rtf"), lxd = TempPath("kvnative10.lxd"), again = TempPath("kvnative10b.lxd");
+    std::string rtfOut = TempPath("kvnative10out.rtf");
     std::string doc = rtfgen::Generate(10u << 20, 20261229u);
     FILE* f = fopen(rtf.c_str(), "wb");
     if (!f || fwrite(doc.data(), 1, doc.size(), f) != doc.size()) return 1;
@@ -78,6 +79,16 @@ int main() {
     Figure("editor_save_native_size", FileMb(lxd), "MB");
     Figure("editor_save_native_rate", save > 0 ? FileMb(lxd) / save : 0, "MB/s");
 
+    DeleteFileA(rtfOut.c_str());
+    t0 = Now();
+    r = SendMessageA(a, LX_SAVERTFFILE, OF_CREATE | OF_READWRITE | OF_SHARE_DENY_NONE, (LPARAM)rtfOut.c_str());
+    double rtfSave = Now() - t0;
+    Figure("editor_save_rtf_result", (double)r, "-");
+    Figure("editor_save_rtf_time", rtfSave, "s");
+    Figure("editor_save_rtf_size", FileMb(rtfOut), "MB");
+    Figure("editor_save_rtf_rate", rtfSave > 0 ? FileMb(rtfOut) / rtfSave : 0, "MB/s");
+    if (save > 0) Figure("rtf_save_over_native_save_time_ratio", rtfSave / save, "x");
+
     t0 = Now();
     r = SendMessageA(b, LX_LOADNATIVEFILE, 0, (LPARAM)lxd.c_str());
     double load = Now() - t0;
@@ -94,12 +105,24 @@ int main() {
     // break elsewhere than the RTF-loaded ones did.
     Figure("editor_save_native_again_size", FileMb(again), "MB");
 
+    // The editor's own RTF file loaded back, beside the native load.
+    HWND c = CreateWindowExA(0, LX_EDITOR_CLASS, "", WS_CHILD, 0, 0, 600, 400, parent, (HMENU)3234, self, nullptr);
+    t0 = Now();
+    r = SendMessageA(c, LX_LOADRTFFILE, 0, (LPARAM)rtfOut.c_str());
+    double rtfAgain = Now() - t0;
+    Figure("editor_load_saved_rtf_result", (double)r, "-");
+    Figure("editor_load_saved_rtf_time", rtfAgain, "s");
+    Figure("editor_load_saved_rtf_chars_equal", SendMessageA(c, WM_GETTEXTLENGTH, 0, 0) == (LRESULT)chars ? 1 : 0, "-");
+    if (load > 0) Figure("saved_rtf_load_over_native_load_time_ratio", rtfAgain / load, "x");
+    DestroyWindow(c);
+
     DestroyWindow(a);
     DestroyWindow(b);
     DestroyWindow(parent);
     DeleteFileA(rtf.c_str());
     DeleteFileA(lxd.c_str());
     DeleteFileA(again.c_str());
+    DeleteFileA(rtfOut.c_str());
     ZIZ_LibTerm();
     return 0;
 }

@@ -405,7 +405,7 @@ void StoreInfo(NativeReadState* r, unsigned index, const std::vector<char>& text
 // Joins the line before the caret line with the caret line, the way the
 // Backspace key at column 0 does: the text and runs of the line before
 // come first, and the joined line keeps its tab list, kind and format.
-bool JoinWithCaretLine(NativeReadState* r) {
+bool JoinWithCaretLine(NativeReadState* r, bool keepCaretFormat) {
     BlockRef c = r->inst->caretLine;
     TextLine C, P;
     if (!LoadLineCopy(r->ts, r->heap, r->inst, c, &C)) return false;
@@ -469,7 +469,11 @@ bool JoinWithCaretLine(NativeReadState* r) {
     const uint16_t ends = LineContinues | LineHardEnd | LinePageBreak;
     if ((C.flags & LineHasRuler) && C.rulerList && C.rulerList != P.rulerList) BlockFree(r->heap, C.rulerList);
     C.rulerList = (P.flags & LineHasRuler) ? P.rulerList : 0;
-    C.flags = (uint16_t)((P.flags & ~ends) | (C.flags & ends) | LineDisplay);
+    // The reader of current bodies gives the joined line the format of the
+    // last line read; older bodies leave the caret line's alignment and
+    // spacing as they were.
+    const uint16_t kept = keepCaretFormat ? (uint16_t)(ends | LineAlignMask | LineSpacingMask) : ends;
+    C.flags = (uint16_t)((P.flags & ~kept) | (C.flags & kept) | LineDisplay);
     if (!C.rulerList) C.flags &= (uint16_t)~LineHasRuler;
     C.kind = P.kind;
     C.level = P.level;
@@ -645,6 +649,56 @@ int NativeBeginLine(NativeReadState* r, uint16_t flags, uint16_t t) {
     return ok ? 1 : 0;
 }
 
+namespace {
+
+// The line before the one being ended closes the group: kind 8, or 5 when
+// it was a group's last body line (7).
+void CloseGroupOnPrevious(NativeReadState* r, const TextLine& line) {
+    BlockRef p = PrevRef(line);
+    if (IsLastLine(p.block, p.offset)) return;
+    TextLine P;
+    if (!LoadLineCopy(r->ts, r->heap, r->inst, p, &P)) return;
+    P.kind = (uint8_t)(P.kind == 7 ? 5 : 8);
+    StoreLineCopy(r->ts, r->heap, r->inst, p, P);
+}
+
+bool LineHasRunType(NativeReadState* r, const TextLine& line, uint16_t type) {
+    uint16_t rb = line.firstRunBlock, ro = line.firstRunOffset;
+    for (uint32_t guard = 0; ro && guard < kMaxChain; ++guard) {
+        StyleRun* run = RunCacheGet(r->ts, r->heap, r->inst, rb, ro);
+        if (!run) return false;
+        if (run->type == type) return true;
+        rb = run->nextBlock;
+        ro = run->nextOffset;
+    }
+    return false;
+}
+
+// A line of kind 4 after a line of kind 5 that holds a run of type 36: the
+// two exchange everything but their links, and the line ended takes kind 2.
+void RepairKind4(NativeReadState* r, const TextLine& line) {
+    BlockRef p = PrevRef(line);
+    if (IsLastLine(p.block, p.offset)) return;
+    TextLine P;
+    if (!LoadLineCopy(r->ts, r->heap, r->inst, p, &P)) return;
+    if (P.kind != 5 || !LineHasRunType(r, P, 36)) return;
+    TextLine C = line;
+    TextLine newP = C, newC = P;
+    newP.nextBlock = P.nextBlock;
+    newP.nextOffset = P.nextOffset;
+    newP.prevBlock = P.prevBlock;
+    newP.prevOffset = P.prevOffset;
+    newC.nextBlock = C.nextBlock;
+    newC.nextOffset = C.nextOffset;
+    newC.prevBlock = C.prevBlock;
+    newC.prevOffset = C.prevOffset;
+    newC.kind = 2;
+    StoreLineCopy(r->ts, r->heap, r->inst, p, newP);
+    StoreLineCopy(r->ts, r->heap, r->inst, r->current, newC);
+}
+
+}  // namespace
+
 int NativeEndLine(NativeReadState* r) {
     if (!r->haveCurrent) return 1;
     TextLine line;
@@ -674,9 +728,18 @@ int NativeEndLine(NativeReadState* r) {
         if (k == 3 || k == 7 || k == 8) r->nextKind = 0;
         else if (k != 0) r->nextKind = 2;
     } else {
+        // Files of 2.2 'a' mixed up the lines around the end of a group;
+        // their lines of kinds 4 and 5 are repaired in place of the rules.
+        const bool repair22a = (r->version & ~0xFFu) == NativeVersionOf(2, 2) && (r->version & 0xFFu) == 'a';
         switch (k) {
-        case 3: case 4: r->kindFlag1 = r->kindFlag2 = false; r->nextKind = k == 3 ? 0 : 2; break;
-        case 1: case 6: r->kindFlag1 = true; r->kindFlag2 = false; r->nextKind = 2; break;
+        case 1: case 6:
+            if (r->kindFlag1 && r->kindFlag2) {
+                CloseGroupOnPrevious(r, line);
+                r->kindFlag2 = false;
+            }
+            r->kindFlag1 = true;
+            r->nextKind = 2;
+            break;
         case 2:
             if (r->kindFlag1 && !LineGuardQuery(&line) && line.UsedLen) {
                 line.kind = 7;
@@ -685,7 +748,25 @@ int NativeEndLine(NativeReadState* r) {
                 StoreLineCopy(r->ts, r->heap, r->inst, r->current, line);
             }
             break;
-        case 5: r->nextKind = 2; break;
+        case 3: case 4:
+            if (repair22a && k == 4) {
+                RepairKind4(r, line);
+                break;
+            }
+            if (r->kindFlag1 && r->kindFlag2) CloseGroupOnPrevious(r, line);
+            r->kindFlag1 = r->kindFlag2 = false;
+            r->nextKind = k == 3 ? 0 : 2;
+            break;
+        case 5:
+            if (repair22a) {
+                if (LineHasRunType(r, line, 37)) {
+                    line.kind = 2;
+                    StoreLineCopy(r->ts, r->heap, r->inst, r->current, line);
+                }
+                break;
+            }
+            r->nextKind = 2;
+            break;
         case 7: case 8: r->nextKind = 0; break;
         case 0: break;
         default: r->nextKind = 2; break;
@@ -982,7 +1063,8 @@ uint32_t NativeFail(NativeReadState* r) {
     return 0x1FFFF;
 }
 
-uint32_t NativeFinish(NativeReadState* r, bool dropEmptyLast) {
+uint32_t NativeFinish(NativeReadState* r, bool olderBody) {
+    const bool dropEmptyLast = olderBody;
     EditInstance* inst = r->inst;
     // A line the file left open ends here.
     if (r->haveCurrent) NativeEndLine(r);
@@ -1007,7 +1089,7 @@ uint32_t NativeFinish(NativeReadState* r, bool dropEmptyLast) {
             if (DocLineCount(inst) > 1) DocLineCount(inst) -= 1;
             dropped = true;
         }
-        if (!dropped && !JoinWithCaretLine(r)) {
+        if (!dropped && !JoinWithCaretLine(r, olderBody)) {
             PoolCacheRelease(r->ts, r->heap);
             return 0x1FFFF;
         }

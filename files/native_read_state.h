@@ -84,7 +84,9 @@ int NativeReadPageSetup(NativeReadState* r, bool pixels);
 uint32_t ReadFieldRecords(NativeReadState* r);
 uint32_t ReadFieldRecordsOld(NativeReadState* r);
 // The end steps of a read that built lines: 0, or 0x1FFFF.
-uint32_t NativeFinish(NativeReadState* r, bool dropEmptyLast);
+// Older bodies drop an empty last line and keep the caret line's alignment
+// and spacing on the join.
+uint32_t NativeFinish(NativeReadState* r, bool olderBody);
 void NativeAbort(NativeReadState* r);
 // NativeAbort, then the failure value 0x1FFFF.
 uint32_t NativeFail(NativeReadState* r);

@@ -185,3 +185,58 @@ TEST_F(NativeOlderTest, PageSetUpInPrinterPixelsBefore14f) {
     EXPECT_EQ(inst->textHeightUnits, 20320);
     EXPECT_EQ(inst->defTabWidthUnits, 635);
 }
+
+// Numbering groups of older files: a new head or a group's end after a
+// group's body line closes the group on the line before it.
+TEST_F(NativeOlderTest, NumberingKindsCloseGroupsOnThePreviousLine) {
+    struct Case {
+        const char* file;
+        const char* text;
+        std::vector<int> kinds;
+    } cases[] = {
+        // head, body (7, then 5 before the next head), head, body, plain
+        // line (8 before the end), end, plain line.
+        {"v1_02_groups.lxd", "Head\r\nbody\r\nNext\r\nmore\r\nplain\r\nEnd\r\nafter", {1, 5, 1, 7, 8, 3, 0}},
+        // A head right after a head leaves it alone: no body line between.
+        {"v1_02_nested_heads.lxd", "Head\r\nSub\r\nbody\r\nEnd\r\ntail", {1, 1, 5, 3, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(Load(c.file));
+        EXPECT_EQ(GetText(editor), c.text);
+        std::vector<int> kinds;
+        for (const LineFacts& l : Facts(editor)) kinds.push_back(l.kind);
+        EXPECT_EQ(kinds, c.kinds);
+    }
+}
+
+// The last line read joins the caret line: an older body leaves the caret
+// line's alignment and spacing, a current one gives it those of the line read.
+TEST_F(NativeOlderTest, JoinedLastLineKeepsTheCaretLineFormatOnlyInOlderBodies) {
+    struct Case {
+        const char* file;
+        uint16_t joinedFormat;
+    } cases[] = {
+        {"tests/data/lxd/older/v1_12_centred.lxd", 1 | LineSpacingSingle},
+        {"tests/data/lxd/current/centred.lxd", 2 | LineSpacingDouble},
+    };
+    const uint16_t mask = LineAlignMask | LineSpacingMask;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        SendMessageA(editor, WM_SETTEXT, 0, (LPARAM) "one\r\ntwo");
+        for (uint32_t line : {0u, 1u}) {
+            ASSERT_EQ(1, CheckedSend(editor, LX_GOTOLINE, 0, line));
+            ASSERT_EQ(0, CheckedSend(editor, LX_SETALIGNMENT, line, 0));
+            ASSERT_EQ(0, CheckedSend(editor, LX_SETSPACING, 0, 0));
+        }
+        std::string path = LxdSourceFolder(c.file);
+        ASSERT_EQ(1, CheckedSend(editor, LX_INSERTNATIVEFILE, 0, (LPARAM)path.c_str()));
+        EXPECT_EQ(GetText(editor), "one\r\nA\r\nBtwo");
+        std::vector<LineFacts> lines = Facts(editor);
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(lines[0].flags & mask, 0) << "the line before the insert";
+        EXPECT_EQ(lines[1].flags & mask, 2 | LineSpacingDouble) << "a whole line read keeps its format";
+        EXPECT_EQ(lines[2].flags & mask, c.joinedFormat);
+        ExpectSound(editor);
+    }
+}

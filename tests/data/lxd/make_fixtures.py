@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the native document fixtures of the tests: hostile files in pass/
 (they load) and fail/ (they are refused), and documents of the older
-versions 1.0 to 1.13 in older/, each built record by record from the
+versions 1.0 to 1.13 in older/, documents of later versions with lines of
+particular formats and kinds in current/, each built record by record from the
 layouts the reader accepts. Run it from any folder; it writes beside itself. Files named fuzz_*.lxd are
 finds of the fuzz driver (bench/native_fuzz.cpp), kept as they were found."""
 import os
@@ -210,3 +211,46 @@ for name, minor, rel in (("v1_03_pixels.lxd", 3, 0), ("v1_05_units.lxd", 5, ord(
           old_header(minor, rel) + rec(0xC022, struct.pack("<HH", 300, 300)) +
           rec(0xC023, struct.pack("<HHHHH", 300, 150, 1500, 2400, 75)) + slot_font(0) + old_line(b"p") +
           old_run(minor, 1) + rec(0xC01C) + END)
+
+
+# Numbering groups (1.2): heads are markers of type 8, ends markers of type 9;
+# a group's body lines and the line before a new head or an end are given
+# the kinds that close the group.
+def marker_line(kind_type, text):
+    return (old_line(b"\x01" + text) + rec(0xC018, bytes([kind_type, 0, 0]) + struct.pack("<HHB", 0, 0, 0)) +
+            old_run(2, len(text)) + rec(0xC01C))
+
+
+def plain_line(text):
+    return old_line(text) + old_run(2, len(text)) + rec(0xC01C)
+
+
+write("older", "v1_02_groups.lxd",
+      old_header(2, 0, 7) + slot_font(0) + marker_line(8, b"Head") + plain_line(b"body") + marker_line(8, b"Next") +
+      plain_line(b"more") + plain_line(b"plain") + marker_line(9, b"End") + plain_line(b"after") + END)
+write("older", "v1_02_nested_heads.lxd",
+      old_header(2, 0, 5) + slot_font(0) + marker_line(8, b"Head") + marker_line(8, b"Sub") + plain_line(b"body") +
+      marker_line(9, b"End") + plain_line(b"tail") + END)
+# Two centred, double-spaced lines, in an older and in a current body.
+write("older", "v1_12_centred.lxd",
+      old_header(12, ord("a"), 2) + old_fonts(12) + old_line(b"A", 0x216) + old_run(12, 1) + rec(0xC01C) +
+      old_line(b"B", 0x216) + old_run(12, 1) + rec(0xC01C) + END)
+write("current", "centred.lxd", header(2) + fonts + line(b"A", 0x216) + run(1) + END_LINE + line(b"B", 0x216) + run(1) +
+      END_LINE + END)
+
+
+# A 2.2 'a' document with field objects of types 36 and 37 (and 2.2 without
+# the release byte): the lines its writer mixed up around a group's end.
+def field_object(ftype):
+    return rec(0xC041, struct.pack("<H", ftype) + struct.pack("<BBhHHH", 0, 0, 0, 0, 0, 0) + b"\0")
+
+
+def field_data(fid, text):
+    return rec(0xC03E, struct.pack("<HII", fid, 0, 0) + text + b"\0")
+
+
+for name, rel in (("v2_02_a_fields.lxd", ord("a")), ("v2_02_fields.lxd", 0)):
+    write("current", name,
+          header(4, version(2, 2, rel)) + fonts + field_data(36, b"uno") + field_data(37, b"dos") +
+          line(b"\x01x") + field_object(36) + run(1) + END_LINE + line(b"y\x01") + run(1) + field_object(37) +
+          END_LINE + line(b"z") + run(1) + END_LINE + line(b"w") + run(1) + END_LINE + END)
