@@ -211,7 +211,7 @@ TEST_F(NativeHostileTest, FilesThatAreRefusedWithTheirNotification) {
         {"not_native.lxd", LXN_NOTNATIVEDOC, true},
         {"split_picture_huge.lxd", LXN_READERROR, false},
         {"split_picture_overrun.lxd", LXN_READERROR, false},
-        {"split_wrong_piece.lxd", LXN_READERROR, false},
+        {"split_wrong_chunk.lxd", LXN_READERROR, false},
         {"three_bytes.lxd", LXN_READERROR, true},
     };
     std::string folder = LxdSourceFolder("tests/data/lxd/fail");

@@ -125,7 +125,7 @@ FAIL = {
     struct.pack("<HH", 0xC050, 0xFFFF) + bytes(48) + struct.pack("<I", 0xFFFFFFF0) + bytes(0xFFFF - 52) +
     rec(0xC050, b"") + END_LINE + END,
     # A split record whose next piece carries another tag.
-    "split_wrong_piece.lxd": header(1) + fonts + line(b"\x04") +
+    "split_wrong_chunk.lxd": header(1) + fonts + line(b"\x04") +
     struct.pack("<HH", 0xC049, 0xFFFF) + bytes(48) + struct.pack("<I", 40) +
     struct.pack("<IiiHHIIiiII", 40, 200, 200, 1, 24, 0, 0, 0, 0, 0, 0) + bytes(0xFFFF - 92) +
     rec(0xC050, bytes(5)) + END_LINE + END,
