@@ -216,6 +216,53 @@ TEST_F(FieldEditorExclusive, ABlankOpensWithTheFieldsTextAllSelected) {
     EXPECT_EQ("old", Data(11)) << "stored unchanged";
 }
 
+// A blank opens the field editor on exactly the field's text, whatever an
+// earlier edit left in it; the text put in is no edit to undo, and Enter
+// stores it back byte for byte (lines of a field of several lines too).
+TEST_F(FieldEditorExclusive, TheFieldsTextIsPutInWholeAndLeavesNothingToUndo) {
+    struct Case {
+        const char* name;
+        const char* data;     // the field's data text
+        bool multiLine;
+        const char* shown;    // what the field editor holds (lines CR LF)
+    };
+    const Case cases[] = {
+        {"one word", "old", false, "old"},
+        {"blanks and a tab", " a\tb ", false, " a\tb "},
+        {"a field of several lines", "one\rtwo\rthree", true, "one\r\ntwo\r\nthree"},
+        {"an empty field after several lines", "", false, ""},
+        {"several lines again", "a\rb", true, "a\r\nb"},
+        {"one word after several lines", "new", false, "new"},
+    };
+    // The field editor first holds an edit of another field's text.
+    Goto(2, 1);
+    Type("leftover");
+    ASSERT_TRUE(Open());
+    Press(VK_ESCAPE);
+    ASSERT_FALSE(Open());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Goto(2, 0);
+        ASSERT_EQ(1, CheckedSend(editor, LX_SETFIELDDATA, 11, (LPARAM)c.data));
+        ASSERT_EQ(1, CheckedSend(editor, c.multiLine ? LX_SETFIELDPROPS1 : LX_SETFIELDPROPS2, FieldMultiLine, 0));
+        Type(" ");
+        ASSERT_TRUE(Open());
+        HWND fe = FieldWindow();
+        EXPECT_EQ(c.shown, TextOf(fe));
+        EXPECT_EQ(0, SendMessageA(fe, LX_CANUNDO, 0, 0)) << "the text put in is not undoable";
+        {
+            KeysDown alt({VK_MENU});
+            Press(VK_BACK);
+        }
+        EXPECT_EQ(c.shown, TextOf(fe)) << "Alt+Backspace takes nothing away";
+        Press(VK_RETURN);
+        ASSERT_FALSE(Open());
+        EXPECT_EQ(c.data, Data(11));
+        std::string reason;
+        EXPECT_TRUE(CheckEditorConsistency(editor, &reason)) << reason;
+    }
+}
+
 TEST_F(FieldEditorExclusive, FieldsThatCannotBeEditedOpenNothing) {
     struct Case {
         UINT message;
