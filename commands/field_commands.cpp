@@ -9,6 +9,7 @@
 #include <string.h>
 #include <vector>
 #include "editor/view_helpers.h"
+#include "store/char_format.h"
 #include "store/conversions.h"
 #include "store/edit_instance.h"
 #include "store/field_table.h"
@@ -929,4 +930,39 @@ int FieldStoreData(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
     SyncCaret(window, ts, inst, heap, sel, printer);
     PoolCacheRelease(ts, heap);
     return 1;
+}
+
+int FieldReformat(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                  const PrinterInfo* printer, uint32_t mask, const CharFormat* format) {
+    PrinterInfo own;
+    printer = Printer(inst, printer, &own);
+    CaretField cf;
+    if (!FindCaretField(ts, inst, heap, &cf)) return 0;
+    int16_t font = 0;
+    uint8_t style = 0, color = 0;
+    {
+        FieldLock f(heap, cf.object);
+        if (!f.get()) return 0;
+        font = f->font;
+        style = f->style;
+        color = f->color;
+    }
+    // The run routine uses the insertion font and style as scratch.
+    uint16_t savedFont = inst->insFont;
+    uint8_t savedStyle = inst->insStyle;
+    int result = ApplyCharFormatRun(window, ts, inst, heap, mask, format, &font, &style, &color);
+    inst->insFont = savedFont;
+    inst->insStyle = savedStyle;
+    if (!result) return 0;
+    {
+        FieldLock f(heap, cf.object);
+        if (!f.get()) return 0;
+        f->font = font;
+        f->style = style;
+        f->color = color;
+    }
+    Remeasure(ts, inst, heap, cf.lineBlock, cf.lineOffset, 1);
+    SyncCaret(window, ts, inst, heap, sel, printer);
+    PoolCacheRelease(ts, heap);
+    return result;
 }

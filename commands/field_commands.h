@@ -13,6 +13,7 @@ struct EditInstance;
 struct PagedHeap;
 struct EditSelection;
 struct PrinterInfo;
+struct CharFormat;
 
 // Flag modes of FieldPropsSet, FieldScan and FieldFlagsMerge.
 enum : int { kFieldFlagsTemplate = 0, kFieldFlagsSet = 1, kFieldFlagsClear = 2 };
@@ -68,6 +69,12 @@ void SetFieldViewFlag(HWND window, TextStore* ts, EditInstance* inst, PagedHeap*
 // own text. 1 stored, 0 without a field or memory.
 int FieldStoreData(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
                    const PrinterInfo* printer, uint16_t length, const char* text, int namesShown);
+// The format the command applied (mask and format as the set-format
+// command took them) given to the field at the caret's record; its line is
+// measured again with its fields. 1, or 0 without a field at the caret or
+// when the font could not be had.
+int FieldReformat(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                  const PrinterInfo* printer, uint32_t mask, const CharFormat* format);
 
 #ifdef KV_TEST_BUILD
 // Fault injection for tests: the next count stores into a field fail as a

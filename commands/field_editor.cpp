@@ -180,10 +180,33 @@ int OpenFieldEditor(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* h
     }
     // 4.
     if (!NumberView(inst)) SendMessageA(fe, LX_SETFITFIELDHEIGHT, flags & FieldMultiLine, 0);
-    // 5. The field editor holds the text (a typed character replaces it).
-    std::string seed = (ch == 0x20) ? ToEditorText(text) : std::string();
-    SendMessageA(fe, WM_SETTEXT, 0, (LPARAM)seed.c_str());
+    // 5. The field editor is emptied of whatever an earlier edit left there
+    // (a selection of several lines is not always deletable in a field
+    // editor set up for one line, a new empty text always is), and a blank
+    // opening it gets the field's text inserted at its caret (a typed
+    // character replaces the text below). The seed is no edit of the user's:
+    // it leaves nothing to undo.
+    SendMessageA(fe, WM_SETTEXT, 0, (LPARAM) "");
     if (!View().EditorStillAlive(window, self) || !IsWindow(fe)) return 0;
+    if (ch == 0x20 && !text.empty()) {
+        HGLOBAL block = GlobalText(ToEditorText(text));
+        const char* seed = block ? (const char*)GlobalLock(block) : nullptr;
+        if (!seed) {
+            if (block) GlobalFree(block);
+            return 0;
+        }
+        LRESULT put = SendMessageA(fe, LX_INSERTTEXTATCARET, 0, (LPARAM)seed);
+        GlobalUnlock(block);
+        GlobalFree(block);
+        if (!View().EditorStillAlive(window, self) || !IsWindow(fe)) return 0;
+        // A text only partly put in is not offered for editing: Enter would
+        // store the part over the field's whole text.
+        if (!put) {
+            SendMessageA(fe, WM_SETTEXT, 0, (LPARAM) "");
+            return 0;
+        }
+    }
+    SendMessageA(fe, LX_CLEARUNDO, 0, 0);
     // 6. Over the field.
     inst->flagsB |= FlagB_FieldEditing;
     HDC dc = inst->outputDC ? inst->outputDC : GetDC(window);

@@ -1,6 +1,7 @@
 // The editor's routines behind the view link, installed when the editor's
 // classes are registered.
 #include "editor/editor_view_link.h"
+#include "commands/field_commands.h"
 #include "commands/field_editor.h"
 #include "commands/selection_edit.h"
 #include "editor/caret_display.h"
@@ -52,6 +53,7 @@ const ViewLink kEditorView = {
     .GetBackgroundBrush = GetBackgroundBrush,
     .ObjFrameCalc = ObjFrameCalc,
     .CommitFieldEditor = CommitFieldEditor,
+    .FieldReformat = FieldReformat,
 };
 
 }  // namespace

@@ -466,6 +466,13 @@ int SetCharFormat(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* hea
             if (ReflowSelection(window, ts, inst, heap, sel, printer) == kReflowFailed) return 0;
             if (!EditorStillAliveIfAny(window, self)) return 0;
         }
+    } else if (inst->caretItemKind >= kFieldCaretKindFirst) {
+        int done = View().FieldReformat(window, ts, inst, heap, sel, printer, mask, format);
+        if (!EditorStillAliveIfAny(window, self)) return 0;
+        if (!done) {
+            View().NotifyParent(window, LXN_FONTFAILED, inst);
+            return 0;
+        }
     } else if (inst->caretItemKind == RunObject) {
         View().SetCaretGeometry(window, ts, inst, heap, sel, printer);
         if (!EditorStillAliveIfAny(window, self)) return 0;

@@ -21,6 +21,10 @@ enum : uint32_t {
     CFM_DEVICE = 0x0F,
 };
 
+// Caret item kinds from this one up are input fields that a format set
+// without a selection lays out again.
+constexpr uint16_t kFieldCaretKindFirst = 10;
+
 // An entry argument of the queries at or above this value names the current
 // font.
 constexpr uint32_t kCurrentFontEntry = 0xFFFF;

@@ -4,6 +4,7 @@
 #include <string.h>
 #include "store/edit_instance.h"
 #include "print/printer_table.h"
+#include "store/char_format.h"
 #include "store/conversions.h"
 #include "store/field_table.h"
 #include "store/font_table.h"
@@ -728,9 +729,19 @@ int SetFontFamilyCharset(HWND window, TextStore* ts, EditInstance* inst, PagedHe
             if (!EditorStillAliveIfAny(window, self)) return 0;
         }
         View().RepaintView(window, inst, 0);
+    } else if (inst->caretItemKind >= kFieldCaretKindFirst) {
+        // The field at the caret takes the new style and colour.
+        CharFormat none = {};
+        int done = View().FieldReformat(window, ts, inst, heap, sel, printer, mask, &none);
+        if (!EditorStillAliveIfAny(window, self)) return 0;
+        if (!done) {
+            View().NotifyParent(window, LXN_FONTFAILED, inst);
+            return 0;
+        }
+        View().RepaintView(window, inst, 0);
     }
-    // Reserved objects and input fields keep their geometry until their own
-    // layout routines exist; only the insertion format changes for them.
+    // Reserved objects keep their geometry; only the insertion format
+    // changes for them.
     // 7.
     if (selection || inst->caretItemKind >= 5) View().NotifyParent(window, LXN_CHARFORMATCHANGED, inst);
     return 1;

@@ -38,6 +38,10 @@ HBRUSH SilentBackground(HWND, HDC, EditInstance*, HBRUSH* brush, COLORREF* color
 }
 
 int SilentFrameCalc(TextStore*, EditInstance*, PagedHeap*, const PrinterInfo*) { return 0; }
+int SilentFieldReformat(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelection*, const PrinterInfo*, uint32_t,
+                        const CharFormat*) {
+    return 1;
+}
 int SilentCommitField(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelection*, const PrinterInfo*, int) {
     return 1;
 }
@@ -77,6 +81,7 @@ const ViewLink kSilent = {
     .GetBackgroundBrush = SilentBackground,
     .ObjFrameCalc = SilentFrameCalc,
     .CommitFieldEditor = SilentCommitField,
+    .FieldReformat = SilentFieldReformat,
 };
 
 const ViewLink* gView = &kSilent;

@@ -16,6 +16,7 @@ struct EditSelection;
 struct PagedHeap;
 struct PrinterInfo;
 struct TextStore;
+struct CharFormat;
 
 // A progress display, alive from ProgressBegin to ProgressEnd.
 struct ProgressState {
@@ -136,6 +137,11 @@ struct ViewLink {
     // stored (the field editor then stays open).
     int (*CommitFieldEditor)(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
                              const PrinterInfo* printer, int repaint);
+    // A character format set without a selection while the caret stands on
+    // an input field: the field takes the format and its line is measured
+    // again. 1, or 0 when the font could not be had.
+    int (*FieldReformat)(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                         const PrinterInfo* printer, uint32_t mask, const CharFormat* format);
 };
 
 // The installed table (the silent one until something is installed).

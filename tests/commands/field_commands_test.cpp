@@ -8,6 +8,7 @@
 #include <vector>
 #include "editor/message_table.h"
 #include "editor/view_helpers.h"
+#include "store/char_format.h"
 #include "store/conversions.h"
 #include "store/field_table.h"
 #include "store/lx_notify_codes.h"
@@ -571,3 +572,100 @@ TEST_F(FieldCommands, DeletingFieldsOfANameEndsOnEveryDocument) {
 }
 
 }  // namespace
+
+// ------------------------------------------------ format set over a field
+
+// A character format set with the caret on a field, without a selection,
+// lays the field out again: its line and its width come out as those of the
+// same field inserted after the format was set, and differ from the field
+// left in the document's base format.
+TEST_F(FieldCommands, FormatSetOnTheFieldLaysItOutAsIfInsertedInThatFormat) {
+    struct Case {
+        const char* name;
+        UINT message;
+        WPARAM wParam;
+        uint16_t quarterPoints;  // LX_SETCHARFORMAT only
+        LONG weight;
+    };
+    const Case cases[] = {
+        {"size", LX_SETCHARFORMAT, 0x80 | 2, 160, FW_NORMAL},
+        {"face and size", LX_SETCHARFORMAT, 0xC0 | 2, 120, FW_NORMAL},
+        {"bold through the family message", LX_SETFONTFAMILY, RunBold, 0, 0},
+    };
+    struct Seen {
+        LRESULT pageX, lineHeight;
+        int64_t docHeight;
+        int16_t font;
+    };
+    auto measure = [&]() {
+        Seen s{};
+        Goto(2, 0);
+        s.pageX = CheckedSend(editor, LX_GETCARETPAGEX, 0, 0);
+        s.lineHeight = CheckedSend(editor, LX_GETPARAHEIGHT, 0, 0);
+        InstanceView inst(editor);
+        s.docHeight = LongPosValue(inst->docHeight);
+        TextLine line;
+        uint16_t start = 0, rb = 0, ro = 0;
+        TextStore* ts = &inst->store;
+        if (ReadLine(ts, inst.get(), inst->heap, inst->caretLine.block, inst->caretLine.offset, &line)) {
+            FindStyleRun(ts, inst->heap, &line, 1, &start, &rb, &ro);
+            if (StyleRun* r = RunCacheGet(ts, inst->heap, inst.get(), rb, ro)) {
+                if (auto f = (FieldObject*)BlockLock(inst->heap, r->object)) {
+                    s.font = f->font;
+                    BlockUnlock(inst->heap, r->object);
+                }
+            }
+        }
+        PoolCacheRelease(ts, inst->heap);
+        return s;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CharFormat cf;
+        memset(&cf, 0, sizeof cf);
+        cf.size = c.quarterPoints;
+        cf.lf.lfHeight = c.quarterPoints;
+        cf.lf.lfWeight = c.weight;
+        cf.lf.lfCharSet = ANSI_CHARSET;
+        strcpy(cf.lf.lfFaceName, "Courier New");
+        auto set = [&]() {
+            return c.message == LX_SETCHARFORMAT ? CheckedSend(editor, c.message, c.wParam, (LPARAM)&cf)
+                                                 : CheckedSend(editor, c.message, c.wParam, -1);
+        };
+        // Each case on a new editor: the insertion format outlives a new text.
+        auto fresh = [&]() {
+            DestroyWindow(editor);
+            SetUp();
+        };
+        // The field in the base format, names shown so that it has a width.
+        fresh();
+        Build("abc", {{1, 0, 12}});
+        CheckedSend(editor, LX_SETFIELDNAMESVISIBLE, 1, 0);
+        Seen base = measure();
+        // The format set over the field.
+        Goto(1, 0);
+        ASSERT_EQ(12, Kind());
+        parent.clear();
+        ASSERT_EQ(1, set());
+        Seen reformatted = measure();
+        // The format set first, then the field inserted in it.
+        fresh();
+        Build("abc", {});
+        CheckedSend(editor, LX_SETFIELDNAMESVISIBLE, 1, 0);
+        Goto(1, 0);
+        ASSERT_EQ(1, set());
+        ASSERT_EQ(1, CheckedSend(editor, LX_INSERTFIELD, 12 | (kEditableVisible << 8), (LPARAM) "F12"));
+        Seen inserted = measure();
+
+        EXPECT_EQ(inserted.font, reformatted.font);
+        EXPECT_NE(base.font, reformatted.font);
+        EXPECT_EQ(inserted.pageX, reformatted.pageX);
+        EXPECT_NE(base.pageX, reformatted.pageX);
+        EXPECT_EQ(inserted.lineHeight, reformatted.lineHeight);
+        EXPECT_EQ(inserted.docHeight, reformatted.docHeight);
+        if (c.quarterPoints > 0) {
+            EXPECT_GT(reformatted.lineHeight, base.lineHeight);
+            EXPECT_GT(reformatted.docHeight, base.docHeight);
+        }
+    }
+}

@@ -127,6 +127,68 @@ TEST_F(FieldEditorExclusive, ALetterOpensTheEditorOverTheFieldAndEnterStoresWhat
     EXPECT_TRUE(CheckEditorConsistency(editor, &reason)) << reason;
 }
 
+// Backspace and Delete inside the field editor edit its text, at either end
+// of it and over a selection; Enter stores what is left, and the document
+// outside the field waits for it.
+TEST_F(FieldEditorExclusive, BackspaceAndDeleteEditTheFieldEditorsTextAndEnterStoresIt) {
+    enum Step { kType, kKey, kShiftKey };
+    struct Action {
+        Step step;
+        const char* text;  // typed
+        UINT vk;           // pressed
+    };
+    struct Case {
+        const char* name;
+        char opener;  // the key that opens the editor: a letter, or a blank
+        std::vector<Action> actions;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"backspace at the end", 'x', {{kType, "yz", 0}, {kKey, nullptr, VK_BACK}}, "xy"},
+        {"delete before the last", 'x',
+         {{kType, "yz", 0}, {kKey, nullptr, VK_LEFT}, {kKey, nullptr, VK_DELETE}, {kType, "q", 0}}, "xyq"},
+        {"delete at the end does nothing", 'x', {{kType, "y", 0}, {kKey, nullptr, VK_DELETE}}, "xy"},
+        {"backspace at the start does nothing", 'x',
+         {{kType, "y", 0}, {kKey, nullptr, VK_HOME}, {kKey, nullptr, VK_BACK}, {kKey, nullptr, VK_DELETE}}, "y"},
+        // Over a selection without the clipboard (plain Delete and Backspace cut).
+        {"shift+backspace over the whole text", ' ', {{kShiftKey, nullptr, VK_BACK}}, ""},
+        {"shift+delete over the whole text, then typing", ' ', {{kShiftKey, nullptr, VK_DELETE}, {kType, "n", 0}},
+         "n"},
+        {"backspace in the middle of the field's text", ' ',
+         {{kKey, nullptr, VK_END}, {kKey, nullptr, VK_LEFT}, {kKey, nullptr, VK_BACK}}, "od"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(1, CheckedSend(editor, LX_SETFIELDDATA, 11, (LPARAM) "old"));
+        Goto(2, 0);
+        ASSERT_EQ(11, CheckedSend(editor, LX_GETCARETITEMKIND, 0, 0));
+        std::string before = TextOf(editor);
+        Type(std::string(1, c.opener));
+        ASSERT_TRUE(Open());
+        HWND fe = FieldWindow();
+        ASSERT_EQ(fe, GetFocus());
+        for (const Action& a : c.actions) {
+            if (a.step == kType) {
+                Type(a.text);
+            } else if (a.step == kShiftKey) {
+                KeysDown shift({VK_SHIFT});
+                Press(a.vk);
+            } else {
+                Press(a.vk);
+            }
+            ASSERT_TRUE(Open()) << "editing keys keep the field editor open";
+        }
+        EXPECT_EQ(c.expected, TextOf(fe));
+        EXPECT_EQ(before, TextOf(editor)) << "the document waits for Enter";
+        Press(VK_RETURN);
+        EXPECT_FALSE(Open());
+        EXPECT_EQ(c.expected, Data(11));
+        EXPECT_EQ(editor, GetFocus());
+        std::string reason;
+        EXPECT_TRUE(CheckEditorConsistency(editor, &reason)) << reason;
+    }
+}
+
 TEST_F(FieldEditorExclusive, EscapeClosesWithoutStoringAndPutsTheScreenBack) {
     RECT area;
     {
@@ -152,6 +214,53 @@ TEST_F(FieldEditorExclusive, ABlankOpensWithTheFieldsTextAllSelected) {
     EXPECT_TRUE(SendMessageA(fe, LX_HASSELECTION, 0, 0));
     Press(VK_RETURN);
     EXPECT_EQ("old", Data(11)) << "stored unchanged";
+}
+
+// A blank opens the field editor on exactly the field's text, whatever an
+// earlier edit left in it; the text put in is no edit to undo, and Enter
+// stores it back byte for byte (lines of a field of several lines too).
+TEST_F(FieldEditorExclusive, TheFieldsTextIsPutInWholeAndLeavesNothingToUndo) {
+    struct Case {
+        const char* name;
+        const char* data;     // the field's data text
+        bool multiLine;
+        const char* shown;    // what the field editor holds (lines CR LF)
+    };
+    const Case cases[] = {
+        {"one word", "old", false, "old"},
+        {"blanks and a tab", " a\tb ", false, " a\tb "},
+        {"a field of several lines", "one\rtwo\rthree", true, "one\r\ntwo\r\nthree"},
+        {"an empty field after several lines", "", false, ""},
+        {"several lines again", "a\rb", true, "a\r\nb"},
+        {"one word after several lines", "new", false, "new"},
+    };
+    // The field editor first holds an edit of another field's text.
+    Goto(2, 1);
+    Type("leftover");
+    ASSERT_TRUE(Open());
+    Press(VK_ESCAPE);
+    ASSERT_FALSE(Open());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Goto(2, 0);
+        ASSERT_EQ(1, CheckedSend(editor, LX_SETFIELDDATA, 11, (LPARAM)c.data));
+        ASSERT_EQ(1, CheckedSend(editor, c.multiLine ? LX_SETFIELDPROPS1 : LX_SETFIELDPROPS2, FieldMultiLine, 0));
+        Type(" ");
+        ASSERT_TRUE(Open());
+        HWND fe = FieldWindow();
+        EXPECT_EQ(c.shown, TextOf(fe));
+        EXPECT_EQ(0, SendMessageA(fe, LX_CANUNDO, 0, 0)) << "the text put in is not undoable";
+        {
+            KeysDown alt({VK_MENU});
+            Press(VK_BACK);
+        }
+        EXPECT_EQ(c.shown, TextOf(fe)) << "Alt+Backspace takes nothing away";
+        Press(VK_RETURN);
+        ASSERT_FALSE(Open());
+        EXPECT_EQ(c.data, Data(11));
+        std::string reason;
+        EXPECT_TRUE(CheckEditorConsistency(editor, &reason)) << reason;
+    }
 }
 
 TEST_F(FieldEditorExclusive, FieldsThatCannotBeEditedOpenNothing) {

@@ -76,6 +76,11 @@ int RecCommitField(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelection*, 
     Log("CommitFieldEditor", repaint);
     return 1;
 }
+int RecFieldReformat(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelection*, const PrinterInfo*, uint32_t mask,
+                     const CharFormat*) {
+    Log("FieldReformat", (long)mask);
+    return 1;
+}
 void RecClearRanges(HWND, EditInstance*, EditSelection*, int flag) { Log("ClearSelRanges", flag); }
 int RecDeleteSelection(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelection*, const PrinterInfo*, int notify,
                        int save, int* cancelled) {
@@ -140,6 +145,7 @@ const ViewLink kRecording = {
     .GetBackgroundBrush = RecBackground,
     .ObjFrameCalc = RecFrameCalc,
     .CommitFieldEditor = RecCommitField,
+    .FieldReformat = RecFieldReformat,
 };
 
 using Calls = std::vector<std::string>;
