@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 #include "bench/rtf_gen.h"
+#include "bench/bench_util.h"
 #include "commands/find.h"
 #include "control/library.h"
 #include "editor/editor_classes.h"
@@ -18,16 +19,6 @@
 
 namespace {
 
-double Now() {
-    static LARGE_INTEGER freq = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return (double)t.QuadPart / (double)freq.QuadPart;
-}
 
 const char* const kWords[] = {"lorem", "ipsum", "dolor", "sit", "amet", "consectetur", "adipiscing", "elit",
                               "sed", "do", "eiusmod", "tempor", "incididunt", "ut", "labore", "et", "dolore",
@@ -85,11 +76,6 @@ HWND MakeParent(HINSTANCE self) {
                            nullptr);
 }
 
-std::string TempPath(const char* name) {
-    char dir[MAX_PATH];
-    GetTempPathA(sizeof dir, dir);
-    return std::string(dir) + name;
-}
 
 
 // Wine's RichEdit on the document of `mb` megabytes: its figures on stdout.

@@ -8,28 +8,14 @@
 #include <cstring>
 #include <string>
 #include "bench/rtf_gen.h"
+#include "bench/bench_util.h"
 #include "control/library.h"
 #include "editor/editor_classes.h"
 #include "editor/message_table.h"
 
 namespace {
 
-double Now() {
-    static LARGE_INTEGER freq = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return (double)t.QuadPart / (double)freq.QuadPart;
-}
 
-std::string TempPath(const char* name) {
-    char dir[MAX_PATH];
-    GetTempPathA(sizeof dir, dir);
-    return std::string(dir) + name;
-}
 
 double FileMb(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA a;

@@ -8,23 +8,13 @@
 #include <cstdio>
 #include <string>
 #include "bench/rtf_gen.h"
+#include "bench/bench_util.h"
 #include "control/library.h"
 #include "files/rtf_messages.h"
 #include "files/rtf_records.h"
 
 namespace {
 
-double Now()
-{
-    static LARGE_INTEGER freq = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return (double)t.QuadPart / (double)freq.QuadPart;
-}
 
 // The parent reads every notification's parameter, as the import driver does.
 struct Counts {
@@ -51,20 +41,7 @@ LRESULT CALLBACK ParentProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     return DefWindowProcA(hwnd, msg, wp, lp);
 }
 
-std::string TempPath(const char* name)
-{
-    char dir[MAX_PATH];
-    GetTempPathA(sizeof dir, dir);
-    return std::string(dir) + name;
-}
 
-bool WriteAll(const std::string& path, const std::string& bytes)
-{
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return fclose(f) == 0 && ok;
-}
 
 double FilterRead(HWND parent, const std::string* path, const std::string* text)
 {

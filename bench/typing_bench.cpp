@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include "bench/bench_util.h"
 #include "control/library.h"
 #include "store/edit_instance.h"
 #include "editor/caret_line.h"
@@ -26,16 +27,6 @@
 
 namespace {
 
-double Now() {
-    static LARGE_INTEGER freq = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return (double)t.QuadPart / (double)freq.QuadPart;
-}
 
 // Deterministic words: the same seed gives the same document.
 struct Gen {
