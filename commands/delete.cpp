@@ -5,6 +5,7 @@
 #include "commands/caret_upkeep.h"
 #include <string.h>
 #include "commands/clipboard.h"
+#include "commands/field_editor.h"
 #include "commands/undo.h"
 #include <new>
 #include "print/printer_table.h"
@@ -142,6 +143,149 @@ int JoinLines(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, B
 
 namespace {
 
+// Column text (the bytes between a column start mark and the next column end
+// mark of a line) moved between two lines by Delete and Backspace.
+
+// The first byte of the value in the line's text within [from, to), or -1.
+int32_t FindByte(PagedHeap* heap, const TextLine& line, uint8_t value, uint16_t from, uint16_t to) {
+    if (!line.text || to > line.UsedLen || from >= to) return -1;
+    int32_t found = -1;
+    if (auto t = (const uint8_t*)BlockLock(heap, line.text)) {
+        if (auto p = (const uint8_t*)memchr(t + from, value, (size_t)(to - from))) found = (int32_t)(p - t);
+        BlockUnlock(heap, line.text);
+    }
+    return found;
+}
+
+// The line's bytes before its closing byte (the document's last line ends
+// with one that never moves).
+uint16_t UsableLength(BlockRef ref, const TextLine& line) {
+    return (uint16_t)(line.UsedLen - (IsLastLine(ref.block, ref.offset) && line.UsedLen ? 1 : 0));
+}
+
+// Makes the offset a run boundary of the line: a text run that holds both
+// the byte before it and the byte at it is split there.  1, or 0 when no run
+// slot could be had.
+int RunBoundaryAt(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, BlockRef ref, uint16_t offset) {
+    TextLine copy;
+    if (!LoadLineCopy(ts, heap, inst, ref, &copy)) return 0;
+    if (offset == 0 || offset >= copy.UsedLen) return 1;
+    uint16_t start = 0, rb = 0, ro = 0;
+    FindStyleRun(ts, heap, &copy, (uint16_t)(offset - 1), &start, &rb, &ro);
+    StyleRun* r = ro ? RunCacheGet(ts, heap, inst, rb, ro) : nullptr;
+    if (!r || !IsTextRun(r) || start >= offset || (uint32_t)start + r->wStyleLen <= offset) return 1;
+    if (!SplitStyleRun(window, ts, inst, heap, &copy, rb, ro, (uint16_t)(offset - start))) return 0;
+    return StoreLineCopy(ts, heap, inst, ref, copy) ? 1 : 0;
+}
+
+// Moves count bytes of the source line at the source offset, with the runs
+// that cover them, into the destination line at the destination offset;
+// both heights are measured again.  1, or 0 when memory ran out (nothing
+// has moved then).
+int MoveColumnText(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, BlockRef destination,
+                   uint16_t destOffset, BlockRef source, uint16_t sourceOffset, uint16_t count) {
+    if (count == 0) return 1;
+    if (!RunBoundaryAt(window, ts, inst, heap, source, sourceOffset)) return 0;
+    if (!RunBoundaryAt(window, ts, inst, heap, destination, destOffset)) return 0;
+    return TextLineShiftRuns(window, ts, inst, heap, destination, source, destOffset, sourceOffset, count);
+}
+
+// Takes a line that holds nothing but its two column marks out of the
+// document (never the permanent last line); the view's top moves to the
+// given line when it was the removed one.
+void RemoveMarkOnlyLine(TextStore* ts, EditInstance* inst, PagedHeap* heap, BlockRef ref, BlockRef newTop) {
+    TextLine line;
+    if (IsLastLine(ref.block, ref.offset) || !LoadLineCopy(ts, heap, inst, ref, &line)) return;
+    if (SameRef(inst->topLine, ref)) {
+        inst->topLine = newTop;
+        if (!SameRef(newTop, NextRef(line)) && inst->topLineNumber) --inst->topLineNumber;
+    }
+    int pageBreak = 0;
+    uint32_t freed = TextLineFree(ts, heap, line.nextBlock, line.nextOffset, &pageBreak);
+    AddDocHeight(inst, -(int32_t)(freed & 0xFFFF));
+    DocLineCount(inst) -= 1;
+}
+
+// Column moves record no undo action; the actions already recorded would
+// no longer find their characters, so the list starts again.
+void ForgetUndoAfterColumnMove(TextStore* ts) {
+    if (ts->undoList) ts->undoList->Clear();
+}
+
+// Delete on a column end mark at the caret: the next line's column text
+// moves up in front of it.  1 done or nothing to do, 0 on failure.
+int DeleteAtColumnEnd(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, const TextLine& L) {
+    if (IsLastLine(inst->caretLine.block, inst->caretLine.offset)) return 1;
+    BlockRef next = NextRef(L);
+    TextLine N;
+    if (!LoadLineCopy(ts, heap, inst, next, &N) || N.UsedLen == 0) return 1;
+    int32_t start = FindByte(heap, N, AnchorColumnStart, 0, (uint16_t)(N.UsedLen - 1));
+    if (start < 0) return 1;
+    FirstModificationStep(window, inst);
+    uint16_t column = inst->caretColumn;
+    uint16_t from = (uint16_t)(start + 1);
+    uint16_t usable = UsableLength(next, N);
+    uint16_t count = 0;
+    if (from < usable) {
+        int32_t end = FindByte(heap, N, AnchorColumnEnd, from, usable);
+        count = (uint16_t)((end < 0 ? usable : end) - from);
+    }
+    if (!MoveColumnText(window, ts, inst, heap, inst->caretLine, column, next, from, count)) return 0;
+    if (TextLine* c = LineCacheGet(ts, heap, inst, inst->caretLine.block, inst->caretLine.offset)) {
+        if (column == start + 1) {
+            // The caret line's own records keep their flags.
+            const uint16_t own = LineHasRuler | LineHasParaText;
+            c->flags = (uint16_t)((N.flags & ~own) | (c->flags & own));
+        } else if (N.flags & LineHardEnd) {
+            c->flags = (uint16_t)((c->flags | LineHardEnd) & ~LineContinues);
+        }
+    }
+    TextLine after;
+    if (start == 0 && LoadLineCopy(ts, heap, inst, next, &after) && after.UsedLen == 2)
+        RemoveMarkOnlyLine(ts, inst, heap, next, NextRef(after));
+    ForgetUndoAfterColumnMove(ts);
+    return 1;
+}
+
+// Backspace after a column start mark: the caret line's column text moves up
+// into the previous line's column, and the caret with it.  1 done, refused
+// or nothing to do, 0 on failure.
+int BackspaceAfterColumnStart(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, const TextLine& L) {
+    if (inst->caretLineNumber == 0) return 1;
+    BlockRef here = inst->caretLine, prevRef = PrevRef(L);
+    TextLine P;
+    if (!LoadLineCopy(ts, heap, inst, prevRef, &P)) return 0;
+    if (Protected(inst, P)) {
+        MessageBeep(0);
+        return 1;
+    }
+    FirstModificationStep(window, inst);
+    uint16_t column = inst->caretColumn;
+    uint16_t usable = UsableLength(here, L);
+    uint16_t count = 0;
+    if (column < usable) {
+        int32_t end = FindByte(heap, L, AnchorColumnEnd, column, usable);
+        count = (uint16_t)((end < 0 ? usable : end) - column);
+    }
+    int32_t at = FindByte(heap, P, AnchorColumnEnd, 0, P.UsedLen);
+    uint16_t into = at >= 0 ? (uint16_t)at : (uint16_t)(P.UsedLen ? P.UsedLen - 1 : 0);
+    if (!MoveColumnText(window, ts, inst, heap, prevRef, into, here, column, count)) return 0;
+    if (L.flags & LineHardEnd) {
+        if (TextLine* p = LineCacheGet(ts, heap, inst, prevRef.block, prevRef.offset))
+            p->flags = (uint16_t)((p->flags | LineHardEnd) & ~LineContinues);
+    }
+    inst->caretLine = prevRef;
+    inst->caretColumn = into;
+    inst->caretLineNumber -= 1;
+    inst->caretLineY -= P.ascent + P.descent;
+    if (inst->caretLineY < 0) inst->caretLineY = 0;
+    TextLine after;
+    if (column == 1 && LoadLineCopy(ts, heap, inst, here, &after) && after.UsedLen == 2)
+        RemoveMarkOnlyLine(ts, inst, heap, here, prevRef);
+    ForgetUndoAfterColumnMove(ts);
+    return 1;
+}
+
 int RemoveBytes(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, uint16_t column, uint16_t count) {
     return RemoveLineBytes(window, ts, inst, heap, inst->caretLine, column, count);
 }
@@ -158,6 +302,15 @@ int AfterEdit(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, E
         View().SetReformatStart(inst, inst->caretLineNumber, inst->caretPage, inst->caretLine.block,
                                 inst->caretLine.offset);
         View().RepaintView(window, inst, joined ? 1 : 0);
+        // A field editor follows its text as its options ask: in height for a
+        // field of several lines, in width for a data text without a limit.
+        if (inst->flagsB & FlagB_FieldEditorWindow) {
+            HGLOBAL self = View().EditorInstanceHandle(window);
+            if (inst->flagsD & FlagD_FieldGrows) FitFieldEditorHeight(window, ts, inst, heap, printer);
+            if (!View().EditorStillAlive(window, self)) return 0;
+            if (inst->flagsC & FlagC_FieldWidens) FitFieldEditorWidth(window, ts, inst, heap, printer);
+            if (!View().EditorStillAlive(window, self)) return 0;
+        }
     }
     if (inst->caretLineNumber != entryLine || DocLineCount(inst) != entryCount) View().UpdateVScrollPos(window, inst);
     View().UpdateCaret(window, ts, inst, heap);
@@ -203,7 +356,14 @@ int DeleteCharForward(HWND window, TextStore* ts, EditInstance* inst, PagedHeap*
             return DeleteObjectAtCaret(window, ts, inst, heap, sel, printer, record, 0);
         }
         if (atCaret == AnchorField || atCaret == AnchorObject || atCaret == AnchorColumnStart) return 1;
-        if (atCaret == AnchorColumnEnd) return 1;  // column text is not moved between lines here
+        if (atCaret == AnchorColumnEnd) {
+            // In overwrite mode a column end mark stays as it is.
+            if (!InsertMode(inst)) return 1;
+            if (!DeleteAtColumnEnd(window, ts, inst, heap, L)) return 0;
+            SyncFormat(window, ts, inst, heap, sel, printer);
+            CaretXAgain(ts, inst, heap, printer);
+            return AfterEdit(window, ts, inst, heap, sel, printer, true, entryLine, entryCount);
+        }
         FirstModificationStep(window, inst);
         if (!InsertMode(inst) && column + 1 < L.UsedLen) {
             // Overwrite mode: the character becomes a blank.
@@ -336,7 +496,14 @@ int DeleteCharBackward(HWND window, TextStore* ts, EditInstance* inst, PagedHeap
             atCaret = t[column - 1];
             BlockUnlock(heap, L.text);
         }
-        if (atCaret == AnchorColumnStart) return 1;  // column text is not moved between lines here
+        if (atCaret == AnchorColumnStart) {
+            uint32_t number = inst->caretLineNumber;
+            if (!BackspaceAfterColumnStart(window, ts, inst, heap, L)) return 0;
+            if (inst->caretLineNumber == number) return 1;  // refused, or no line before
+            SyncFormat(window, ts, inst, heap, sel, printer);
+            CaretXAgain(ts, inst, heap, printer);
+            joined = true;
+        } else {
         FirstModificationStep(window, inst);
         if (!InsertMode(inst) && column < textEnd) {
             inst->caretColumn = (uint16_t)(column - 1);
@@ -351,9 +518,12 @@ int DeleteCharBackward(HWND window, TextStore* ts, EditInstance* inst, PagedHeap
             SyncFormat(window, ts, inst, heap, sel, printer);
         }
         CaretXAgain(ts, inst, heap, printer);
+        }
     }
     int32_t origin = inst->hOrigin;
+    HGLOBAL self = View().EditorInstanceHandle(window);
     int result = AfterEdit(window, ts, inst, heap, sel, printer, joined, entryLine, entryCount);
+    if (!EditorStillAliveIfAny(window, self)) return result;
     if (View().KeepCaretColumnVisible(inst) || inst->hOrigin != origin) {
         View().RepaintView(window, inst, 1);
         View().UpdateHScrollPos(window, inst);
