@@ -109,10 +109,28 @@ bool FieldFont(TextStore* ts, const FieldObject* f, PackedTextMetric* screen, LO
     return true;
 }
 
+// The field editor's own document is ready for editing.
+bool FieldEditorReady(HWND fe) {
+    HGLOBAL handle = View().EditorInstanceHandle(fe);
+    auto other = handle ? (const EditInstance*)GlobalLock(handle) : nullptr;
+    if (!other) return false;
+    bool ready = (other->flagsB & FlagB_DocReady) != 0;
+    GlobalUnlock(handle);
+    return ready;
+}
+
+// The caret line's ascent, read from the line itself.
+int32_t CaretLineAscent(TextStore* ts, EditInstance* inst, PagedHeap* heap) {
+    TextLine line;
+    bool have = ReadLine(ts, inst, heap, inst->caretLine.block, inst->caretLine.offset, &line);
+    PoolCacheRelease(ts, heap);
+    return have ? line.ascent : 0;
+}
+
 // The logical rectangle the field editor covers: at the caret x less one,
 // the caret line's top less an eighth of its ascent.
-POINT FieldEditorOrigin(const EditInstance* inst) {
-    return POINT{inst->caretX - 1, inst->caretLineY - inst->caretAscent / 8};
+POINT FieldEditorOrigin(TextStore* ts, EditInstance* inst, PagedHeap* heap) {
+    return POINT{inst->caretX - 1, inst->caretLineY - CaretLineAscent(ts, inst, heap) / 8};
 }
 
 }  // namespace
@@ -180,6 +198,25 @@ int OpenFieldEditor(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* h
     }
     // 4.
     if (!NumberView(inst)) SendMessageA(fe, LX_SETFITFIELDHEIGHT, flags & FieldMultiLine, 0);
+    // 7 (before the text goes in). Word wrap and the text width are the
+    // field's before its text is laid out in the field editor: a field editor
+    // made at this opening has no width yet, and one kept from an earlier
+    // opening has that field's.
+    if (!NumberView(inst) && (flags & FieldWidthLimited) && (flags & FieldMultiLine)) {
+        SendMessageA(fe, LX_SETWORDWRAP, 1, 0);
+        SendMessageA(fe, LX_SETTEXTWIDTH1, inst->caretItemState, 0);
+    } else {
+        SendMessageA(fe, LX_SETWORDWRAP, 0, 0);
+        SendMessageA(fe, LX_SETTEXTWIDTH1, 4096, 0);
+    }
+    SendMessageA(fe, LX_SETRETURNSVISIBLE, (inst->flagsA & FlagA_ParaMarksShown) ? 1 : 0, 0);
+    if (!View().EditorStillAlive(window, self) || !IsWindow(fe)) return 0;
+    // A field editor whose document an earlier opening left not ready (its
+    // text could not be put in) gets a new empty document first.
+    if (!FieldEditorReady(fe)) {
+        SendMessageA(fe, LX_NEWDOCUMENT, 0, 0);
+        if (!View().EditorStillAlive(window, self) || !IsWindow(fe) || !FieldEditorReady(fe)) return 0;
+    }
     // 5. The field editor is emptied of whatever an earlier edit left there
     // (a selection of several lines is not always deletable in a field
     // editor set up for one line, a new empty text always is), and a blank
@@ -212,19 +249,10 @@ int OpenFieldEditor(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* h
     HDC dc = inst->outputDC ? inst->outputDC : GetDC(window);
     POINT viewport = {0, 0};
     if (dc) GetViewportOrgEx(dc, &viewport);
-    const POINT at = FieldEditorOrigin(inst);
+    const POINT at = FieldEditorOrigin(ts, inst, heap);
     const int width = inst->caretItemState + 5;
     const int height = (tm.tmAscent + tm.tmDescent) / 4 + inst->caretHeight;
     MoveWindow(fe, at.x + viewport.x, at.y + viewport.y, width, height, FALSE);
-    // 7.
-    if (!NumberView(inst) && (flags & FieldWidthLimited) && (flags & FieldMultiLine)) {
-        SendMessageA(fe, LX_SETWORDWRAP, 1, 0);
-        SendMessageA(fe, LX_SETTEXTWIDTH1, inst->caretItemState, 0);
-    } else {
-        SendMessageA(fe, LX_SETWORDWRAP, 0, 0);
-        SendMessageA(fe, LX_SETTEXTWIDTH1, 4096, 0);
-    }
-    SendMessageA(fe, LX_SETRETURNSVISIBLE, (inst->flagsA & FlagA_ParaMarksShown) ? 1 : 0, 0);
     // 8. The owner's caret goes; the screen under the field editor is kept.
     HideCaret(window);
     if (inst->fieldImage) DeleteObject(inst->fieldImage);
@@ -246,7 +274,7 @@ int OpenFieldEditor(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* h
     // 9.
     HFONT font = HostVmCreateFontIndirect(&lf);
     // 10. The text's offset, so that it lies on the field's base line.
-    int32_t ascent = inst->caretAscent;
+    int32_t ascent = CaretLineAscent(ts, inst, heap);
     int32_t y0 = ascent / 8 - tm.tmAscent + ascent - 1;
     if (style & RunSuperscript) y0 += tm.tmInternalLeading - tm.tmAscent / 2;
     else if (style & RunSubscript) y0 += tm.tmAscent / 2 - tm.tmInternalLeading;
@@ -375,7 +403,7 @@ void CloseFieldEditor(HWND window, TextStore* ts, EditInstance* inst, PagedHeap*
     if (inst->fieldImage) {
         BITMAP bm = {};
         GetObjectA(inst->fieldImage, sizeof bm, &bm);
-        POINT at = FieldEditorOrigin(inst);
+        POINT at = FieldEditorOrigin(ts, inst, heap);
         POINT corners[2] = {at, {at.x + bm.bmWidth, at.y + bm.bmHeight}};
         if (HDC dc = GetDC(window)) {
             LPtoDP(dc, corners, 2);
@@ -451,7 +479,7 @@ void DrawFieldText(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
         GetObjectA(inst->fieldImage, sizeof bm, &bm);
         if (HDC memory = CreateCompatibleDC(dc)) {
             HGDIOBJ old = SelectObject(memory, inst->fieldImage);
-            POINT at = FieldEditorOrigin(inst);
+            POINT at = FieldEditorOrigin(ts, inst, heap);
             BitBlt(dc, at.x, at.y, bm.bmWidth, bm.bmHeight, memory, 0, 0, SRCCOPY);
             SelectObject(memory, old);
             DeleteDC(memory);

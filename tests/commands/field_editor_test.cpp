@@ -11,6 +11,7 @@
 #include "store/edit_instance.h"
 #include "store/field_table.h"
 #include "store/lx_notify_codes.h"
+#include "store/record_pool.h"
 #include "tests/common/consistency.h"
 #include "tests/editor/editor_fixture.h"
 #include "tests/editor/input_fixture.h"
@@ -76,6 +77,14 @@ protected:
         for (auto& note : parent.notes) n += note.code == code;
         return n;
     }
+    // The ascent of the caret line, from the line itself.
+    int32_t CaretLineAscent() {
+        InstanceView inst(editor);
+        TextLine* line = LineCacheGet(&inst->store, inst->heap, inst.get(), inst->caretLine.block, inst->caretLine.offset);
+        int32_t ascent = line ? line->ascent : -1;
+        PoolCacheRelease(&inst->store, inst->heap);
+        return ascent;
+    }
     // The pixels of a client rectangle of the editor.
     std::vector<COLORREF> Pixels(const RECT& r) {
         std::vector<COLORREF> out;
@@ -91,12 +100,12 @@ protected:
 
 TEST_F(FieldEditorExclusive, ALetterOpensTheEditorOverTheFieldAndEnterStoresWhatWasTyped) {
     ASSERT_EQ(11, CheckedSend(editor, LX_GETCARETITEMKIND, 0, 0));
-    int32_t caretX = 0, lineY = 0, ascent = 0, itemWidth = 0;
+    int32_t caretX = 0, lineY = 0, ascent = CaretLineAscent(), itemWidth = 0;
+    ASSERT_GT(ascent, 8) << "an ascent that moves the field editor up";
     {
         InstanceView inst(editor);
         caretX = inst->caretX;
         lineY = inst->caretLineY;
-        ascent = inst->caretAscent;
         itemWidth = inst->caretItemState;
     }
     Type("x");
@@ -112,6 +121,22 @@ TEST_F(FieldEditorExclusive, ALetterOpensTheEditorOverTheFieldAndEnterStoresWhat
     EXPECT_EQ(caretX - 1, r.left);
     EXPECT_EQ(lineY - ascent / 8, r.top);
     EXPECT_EQ(itemWidth + 5, r.right - r.left);
+    // Its text stands on the field's base line, inside the window: the letter
+    // shows.
+    UpdateWindow(fe);
+    {
+        RECT client;
+        GetClientRect(fe, &client);
+        HDC dc = GetDC(fe);
+        int ink = 0;
+        for (int y = client.top; y < client.bottom; ++y)
+            for (int x = client.left; x < client.right; ++x) {
+                COLORREF c = GetPixel(dc, x, y);
+                ink += GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128;
+            }
+        ReleaseDC(fe, dc);
+        EXPECT_GT(ink, 4) << "the typed letter is drawn in the field editor";
+    }
     // Typing and the arrows edit inside it; the document is not touched.
     Type("yz");
     Press(VK_LEFT);
@@ -191,9 +216,10 @@ TEST_F(FieldEditorExclusive, BackspaceAndDeleteEditTheFieldEditorsTextAndEnterSt
 
 TEST_F(FieldEditorExclusive, EscapeClosesWithoutStoringAndPutsTheScreenBack) {
     RECT area;
+    const int32_t ascent = CaretLineAscent();
     {
         InstanceView inst(editor);
-        area = {inst->caretX - 1, inst->caretLineY - inst->caretAscent / 8,
+        area = {inst->caretX - 1, inst->caretLineY - ascent / 8,
                 inst->caretX + inst->caretItemState + 4, inst->caretLineY + inst->caretHeight};
     }
     UpdateWindow(editor);
@@ -518,6 +544,98 @@ TEST_F(FieldEditorExclusive, TheFieldEditorWidensWithTheTextOfAFieldWithoutWidth
     EXPECT_EQ(one.left, seven.left) << "it stays over the field";
     Press(VK_RETURN);
     EXPECT_EQ("WWWWWWW", Data(11));
+}
+
+// Delete and Backspace inside the field editor fit it to what is left, also
+// when they reach it as editor messages (after which the window procedure
+// fits nothing): narrower for a data text without a width limit, lower for a
+// field of several lines whose lines were joined. A key the window procedure
+// fits after then finds nothing to change.
+TEST_F(FieldEditorExclusive, DeleteAndBackspaceFitTheFieldEditorToItsText) {
+    struct Case {
+        const char* name;
+        const char* data;         // the field's data text
+        bool multiLine;
+        std::vector<UINT> moves;  // LX_KEYDOWN caret moves first
+        UINT key;
+        int times;
+        const char* left;         // the field editor's text after
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"probe", "WWWWW", false, {VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_RIGHT}, VK_BACK, 3, "WW", "WW"},
+        // The first opening of the field editor, whose window has no size yet.
+        {"Backspace at the end of a text put in", "WWWWW", false, {VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_RIGHT},
+         VK_BACK, 3, "WW", "WW"},
+        {"Backspace at the end of a typed text", "", false, {}, VK_BACK, 3, "WW", "WW"},
+        {"Delete at the start of a long text", "WWWWW", false, {VK_HOME}, VK_DELETE, 3, "WW", "WW"},
+        {"Backspace at the start of a second line", "WW\rX", true, {VK_DOWN, VK_HOME}, VK_BACK, 1, "WWX", "WWX"},
+        {"Delete at the end of the first line", "WW\rX", true, {VK_RIGHT, VK_RIGHT}, VK_DELETE, 1, "WWX", "WWX"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetFocus(editor);
+        Goto(2, 0);
+        ASSERT_EQ(1, CheckedSend(editor, LX_SETFIELDDATA, 11, (LPARAM)c.data));
+        ASSERT_EQ(1, CheckedSend(editor, c.multiLine ? LX_SETFIELDPROPS1 : LX_SETFIELDPROPS2, FieldMultiLine, 0));
+        Goto(2, 0);
+        Type(*c.data ? " " : "WWWWW");
+        ASSERT_TRUE(Open());
+        HWND fe = FieldWindow();
+        EXPECT_EQ(c.multiLine ? 2 : 1, SendMessageA(fe, LX_GETLINECOUNT, 0, 0)) << "the text in its own lines";
+        RECT opened;
+        GetWindowRect(fe, &opened);
+        auto dbg = [&](const char* w) { InstanceView fi(fe); printf("%s: caret %u,%u sel %d text [%s]\n", w, (unsigned)fi->caretColumn, (unsigned)fi->caretLineNumber, (int)SendMessageA(fe, LX_HASSELECTION, 0, 0), TextOf(fe).c_str()); };
+        dbg("open");
+        for (UINT vk : c.moves) { CheckedSend(fe, LX_KEYDOWN, vk, 0); dbg("move"); }
+        for (int i = 0; i < c.times; ++i) { CheckedSend(fe, LX_KEYDOWN, c.key, 0); dbg("key"); }
+        EXPECT_EQ(c.left, TextOf(fe));
+        RECT fitted;
+        GetWindowRect(fe, &fitted);
+        EXPECT_EQ(opened.left, fitted.left) << "it stays over the field";
+        EXPECT_EQ(opened.top, fitted.top);
+        if (c.multiLine) EXPECT_LT(fitted.bottom - fitted.top, opened.bottom - opened.top) << "one line less";
+        else EXPECT_LT(fitted.right - fitted.left, opened.right - opened.left) << "three letters less";
+        Press(VK_HOME);
+        RECT again;
+        GetWindowRect(fe, &again);
+        EXPECT_TRUE(EqualRect(&fitted, &again)) << "the deletion left it fitted";
+        Press(VK_RETURN);
+        ASSERT_FALSE(Open());
+        EXPECT_EQ(c.stored, Data(11));
+    }
+}
+
+// A field's text that cannot be put into the field editor opens nothing and
+// changes nothing; the next opening works as usual.
+TEST_F(FieldEditorExclusive, ATextThatCannotBePutInLeavesTheNextOpeningWorking) {
+    // Longer than a line's first text block, so that putting it in must grow one.
+    const std::string text = "a text longer than sixteen bytes";
+    ASSERT_EQ(1, CheckedSend(editor, LX_SETFIELDDATA, 11, (LPARAM)text.c_str()));
+    Goto(2, 0);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        RecordPoolTestFailGrowths(-1);
+        Type(" ");
+        RecordPoolTestFailGrowths(0);
+        if (Open()) Press(VK_ESCAPE);
+        ASSERT_FALSE(Open()) << "nothing opens without the text";
+        EXPECT_EQ(text, Data(11));
+        EXPECT_EQ(editor, GetFocus());
+        std::string reason;
+        EXPECT_TRUE(CheckEditorConsistency(editor, &reason)) << reason;
+        Goto(2, 0);
+    }
+    Type(" ");
+    ASSERT_TRUE(Open()) << "the next opening works";
+    HWND fe = FieldWindow();
+    EXPECT_EQ(text, TextOf(fe));
+    EXPECT_EQ(fe, GetFocus());
+    Press(VK_END);
+    Type("!");
+    Press(VK_RETURN);
+    EXPECT_FALSE(Open());
+    EXPECT_EQ(text + "!", Data(11));
 }
 
 }  // namespace
