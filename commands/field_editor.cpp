@@ -11,7 +11,9 @@
 #include <string.h>
 #include <string>
 #include "commands/field_commands.h"
+#include "editor/draw_prims.h"
 #include "editor/editor_classes.h"
+#include "editor/line_paint.h"
 #include "editor/message_table.h"
 #include "editor/view_helpers.h"
 #include "host/kvvm60.h"
@@ -457,14 +459,18 @@ void CloseFieldEditor(HWND window, TextStore* ts, EditInstance* inst, PagedHeap*
     }
 }
 
-// The field is drawn again once the field editor is gone: the saved screen
-// comes back, and unless nothing is to be redrawn the view paints the field
-// with its new text (every field of its id shows it).
+// The field is drawn again once the field editor is gone. A field that shows
+// its own text on one line is painted into the saved screen, which then goes
+// back in one piece; a field that shows its id's data text, or has several
+// lines, has every line that holds a field of its id painted again (they all
+// show that text), and every line when the caret line's height changed.
+// Either way the field is painted by the line painter, so it looks exactly
+// as a repaint of the whole view would show it.
 void DrawFieldText(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
                    const PrinterInfo* printer, int redraw, int changed) {
-    (void)sel;
-    (void)printer;
-    // 1.
+    PrinterInfo own;
+    if (!printer) printer = view::OwnPrinter(inst, &own);
+    // 1. The caller repaints the view.
     if ((inst->flagsA & FlagA_WordWrap) && changed) {
         if (inst->fieldImage) DeleteObject(inst->fieldImage);
         inst->fieldImage = nullptr;
@@ -472,32 +478,156 @@ void DrawFieldText(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
     }
     // 2.
     if (!inst->fieldImage) return;
-    // 3. The saved screen back at its place.
-    HideCaret(window);
-    if (HDC dc = inst->outputDC ? inst->outputDC : GetDC(window)) {
-        BITMAP bm = {};
-        GetObjectA(inst->fieldImage, sizeof bm, &bm);
-        if (HDC memory = CreateCompatibleDC(dc)) {
-            HGDIOBJ old = SelectObject(memory, inst->fieldImage);
-            POINT at = FieldEditorOrigin(ts, inst, heap);
-            BitBlt(dc, at.x, at.y, bm.bmWidth, bm.bmHeight, memory, 0, 0, SRCCOPY);
-            SelectObject(memory, old);
+    HGLOBAL self = View().EditorInstanceHandle(window);
+    HBITMAP image = inst->fieldImage;
+    BITMAP bm = {};
+    GetObjectA(image, sizeof bm, &bm);
+    const POINT at = FieldEditorOrigin(ts, inst, heap);
+    const bool borrowed = inst->outputDC != nullptr;
+    HDC dc = borrowed ? inst->outputDC : GetDC(window);
+    HDC memory = dc ? CreateCompatibleDC(dc) : nullptr;
+    HGDIOBJ oldImage = memory ? SelectObject(memory, image) : nullptr;
+    auto finish = [&](bool alive) {
+        if (memory) {
+            SelectObject(memory, oldImage);
             DeleteDC(memory);
         }
-        if (dc != inst->outputDC) ReleaseDC(window, dc);
-    }
-    DeleteObject(inst->fieldImage);
-    inst->fieldImage = nullptr;
-    // 4, 5. The field with its new text.
-    if (redraw) {
-        HGLOBAL self = View().EditorInstanceHandle(window);
-        View().RepaintView(window, inst, 0);
-        if (!View().EditorStillAlive(window, self)) return;
-        UpdateWindow(window);
-        if (!View().EditorStillAlive(window, self)) return;
+        if (dc && !borrowed) ReleaseDC(window, dc);
+        DeleteObject(image);
+        if (!alive) return;
+        if (inst->fieldImage == image) inst->fieldImage = nullptr;
         View().UpdateCaret(window, ts, inst, heap);
+        if (!(inst->flagsC & FlagC_ObjectFrame)) ShowCaret(window);
+    };
+    HideCaret(window);
+    if (!memory) {
+        finish(true);
+        return;
     }
-    if (!(inst->flagsC & FlagC_ObjectFrame)) ShowCaret(window);
+    // 3. The saved screen back at its place.
+    if (!redraw) {
+        BitBlt(dc, at.x, at.y, bm.bmWidth, bm.bmHeight, memory, 0, 0, SRCCOPY);
+        finish(true);
+        return;
+    }
+    // The field at the caret and its caret line.
+    BlockHandle object = 0;
+    const uint16_t id = CaretFieldRun(ts, inst, heap, &object);
+    uint16_t flags = 0;
+    if (object) {
+        if (auto f = (const FieldObject*)BlockLock(heap, object)) {
+            flags = f->flags;
+            BlockUnlock(heap, object);
+        }
+    }
+    TextLine caretLine;
+    const bool haveLine = ReadLine(ts, inst, heap, inst->caretLine.block, inst->caretLine.offset, &caretLine);
+    PoolCacheRelease(ts, heap);
+    HBRUSH brush = nullptr;
+    COLORREF back = 0;
+    GetBackgroundBrush(window, dc, inst, &brush, &back);
+    if (!View().EditorStillAlive(window, self)) {
+        finish(false);
+        return;
+    }
+    const int32_t lineHeight = haveLine ? caretLine.ascent + caretLine.descent : 0;
+    const int32_t top = inst->caretLineY - at.y;  // the caret line's top within the image
+    if (object && haveLine && !(flags & (FieldShowsData | FieldMultiLine))) {
+        // 4. The field drawn into the image at its place in the caret line
+        // (the image's pixel 0 is the logical point `at`), and the image
+        // copied to the screen.
+        SetViewportOrgEx(memory, -at.x, -at.y, nullptr);
+        RECT box = {inst->caretX, inst->caretLineY, inst->caretX + inst->caretItemState,
+                    inst->caretLineY + lineHeight};
+        RECT inImage = {at.x, at.y, at.x + bm.bmWidth, at.y + bm.bmHeight};
+        IntersectRect(&box, &box, &inImage);
+        if (!IsRectEmpty(&box))
+            PaintLine(window, memory, &box, ts, inst, heap, sel, printer, inst->caretLine.block,
+                      inst->caretLine.offset, &caretLine, inst->caretLineY, 0, inst->caretLineNumber, 0, brush, back);
+        SetViewportOrgEx(memory, 0, 0, nullptr);
+        if (!View().EditorStillAlive(window, self)) {
+            finish(false);
+            return;
+        }
+        BitBlt(dc, at.x, at.y, bm.bmWidth, bm.bmHeight, memory, 0, 0, SRCCOPY);
+        finish(true);
+        return;
+    }
+    // 5. The strips of the saved screen above and below the caret line go
+    // back; then the lines of the view that hold a field of the id, or all of
+    // them once something changed their layout.
+    bool all = changed || lineHeight != inst->caretHeight || (flags & FieldMultiLine);
+    if (top > 0) BitBlt(dc, at.x, at.y, bm.bmWidth, top, memory, 0, 0, SRCCOPY);
+    const int32_t below = top + inst->caretHeight;
+    if (below < bm.bmHeight && below >= 0)
+        BitBlt(dc, at.x, at.y + below, bm.bmWidth, bm.bmHeight - below, memory, 0, below, SRCCOPY);
+    if (inst->flagsB & FlagB_MayDraw) {
+        RECT view = {0, 0, inst->viewWidth, inst->viewHeight};
+        if (view.right <= 0 || view.bottom <= 0) GetClientRect(window, &view);
+        uint16_t b, o;
+        int64_t y;
+        uint32_t number;
+        if (inst->flagsD & FlagD_FreeScroll) {
+            b = inst->topLine.block;
+            o = inst->topLine.offset;
+            y = -(int64_t)inst->topLineY;
+            number = inst->topLineNumber;
+        } else {
+            int32_t remaining = 0, lines = 0, pages = 0;
+            WalkLinesByHeight(ts, inst, heap, -inst->caretLineY, &b, &o, &remaining, &lines, &pages, 0);
+            y = -(int64_t)remaining;
+            number = (uint32_t)((int64_t)inst->caretLineNumber + lines);
+        }
+        TextLine line;
+        for (uint32_t guard = 0; guard < 0x7FFFFFFF && y < view.bottom; ++guard) {
+            if (!ReadLine(ts, inst, heap, b, o, &line)) break;
+            const int32_t h = line.ascent + line.descent;
+            const bool visible = LineIsVisible(inst, &line);
+            // Does the line hold a field of the id, and one of several lines?
+            bool holds = false, multi = false;
+            for (uint16_t rb = line.firstRunBlock, ro = line.firstRunOffset, g = 0; ro && g < 0xFFFF; ++g) {
+                StyleRun* r = RunCacheGet(ts, heap, inst, rb, ro);
+                if (!r) break;
+                if (r->type == id && r->type >= RunFieldFirst) {
+                    holds = true;
+                    if (r->object)
+                        if (auto f = (const FieldObject*)BlockLock(heap, r->object)) {
+                            multi = multi || (f->flags & FieldMultiLine);
+                            BlockUnlock(heap, r->object);
+                        }
+                }
+                rb = r->nextBlock;
+                ro = r->nextOffset;
+            }
+            PoolCacheRelease(ts, heap);
+            if (visible && y + h > view.top && (all || holds)) {
+                RECT r = {view.left, (LONG)(y > view.top ? y : view.top), view.right,
+                          (LONG)(y + h < view.bottom ? y + h : view.bottom)};
+                PaintLine(window, dc, &r, ts, inst, heap, sel, printer, b, o, &line, (int32_t)y, 0, number, 0, brush,
+                          back);
+                if (!View().EditorStillAlive(window, self)) {
+                    finish(false);
+                    return;
+                }
+                ValidateRect(window, &r);
+            }
+            if (multi) all = true;
+            if (visible) y += h;
+            if (IsLastLine(b, o)) {
+                if (y < view.bottom) {
+                    RECT rest = {view.left, (LONG)(y > view.top ? y : view.top), view.right, view.bottom};
+                    FillLineBackground(dc, &rest, inst, brush);
+                    ValidateRect(window, &rest);
+                }
+                break;
+            }
+            b = line.nextBlock;
+            o = line.nextOffset;
+            ++number;
+        }
+        PoolCacheRelease(ts, heap);
+    }
+    finish(true);
 }
 
 int CommitFieldEditor(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,

@@ -77,6 +77,15 @@ protected:
         for (auto& note : parent.notes) n += note.code == code;
         return n;
     }
+    // The text the field at (2, 0) shows: its own, or its id's data text.
+    std::string FieldText() {
+        Goto(2, 0);
+        char buffer[256];
+        memset(buffer, 0, sizeof buffer);
+        LRESULT n = CheckedSend(editor, LX_GETFIELDDATA, 0, (LPARAM)buffer);
+        if (n < 0 || n >= (LRESULT)sizeof buffer) return "<none>";
+        return std::string(buffer, strnlen(buffer, (size_t)n));
+    }
     // The ascent of the caret line, from the line itself.
     int32_t CaretLineAscent() {
         InstanceView inst(editor);
@@ -636,6 +645,76 @@ TEST_F(FieldEditorExclusive, ATextThatCannotBePutInLeavesTheNextOpeningWorking) 
     Press(VK_RETURN);
     EXPECT_FALSE(Open());
     EXPECT_EQ(text + "!", Data(11));
+}
+
+// Storing a field paints it again with exactly the pixels a repaint of the
+// whole view gives, and leaves nothing for a later paint to do: a field of
+// its own text on one line is drawn into the saved screen, a field of a data
+// text has every line holding its id painted, a field of several lines all
+// lines of the view.
+TEST_F(FieldEditorExclusive, AStoredFieldIsPaintedAsTheWholeViewWouldBe) {
+    struct Case {
+        const char* name;
+        WPARAM set, clear;  // field flags set and cleared
+        WPARAM width;       // a fixed width (document units), 0: none
+        bool twice;         // a second field of the id on the second line
+        const char* typed;
+    };
+    const Case cases[] = {
+        {"its own text on one line", 0, FieldShowsData, 1000, false, "Zq"},
+        {"its own text, right-aligned", 0x01, FieldShowsData, 1000, false, "Zq"},
+        {"a data text shown by two fields", 0, 0, 0, true, "W"},
+        {"a data text of several lines", FieldMultiLine, 0, 0, false, "W"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        if (c.twice) {
+            Goto(3, 1);
+            ASSERT_EQ(1, CheckedSend(editor, LX_INSERTFIELD, 11 | (kEditableVisible << 8), (LPARAM) "F11"));
+        }
+        Goto(2, 0);
+        if (c.clear) ASSERT_EQ(1, CheckedSend(editor, LX_SETFIELDPROPS2, c.clear, 0));
+        if (c.set) ASSERT_EQ(1, CheckedSend(editor, LX_SETFIELDPROPS1, c.set, 0));
+        if (c.width) ASSERT_EQ(1, CheckedSend(editor, LX_SETFIELDWIDTH, c.width, 0));
+        Goto(2, 0);
+        InvalidateRect(editor, nullptr, TRUE);
+        UpdateWindow(editor);
+        RECT client;
+        GetClientRect(editor, &client);
+        auto capture = [&]() {
+            HideCaret(editor);
+            std::vector<COLORREF> v = Pixels(client);
+            ShowCaret(editor);
+            return v;
+        };
+        const std::vector<COLORREF> before = capture();
+        Type(c.typed);
+        ASSERT_TRUE(Open());
+        HWND fe = FieldWindow();
+        // Enter reaches the owner without a message loop running after it.
+        SendMessageA(fe, WM_KEYDOWN, VK_RETURN, KeyData(VK_RETURN, false));
+        ASSERT_FALSE(Open());
+        EXPECT_EQ(c.typed, FieldText());
+        EXPECT_FALSE(GetUpdateRect(editor, nullptr, FALSE)) << "nothing is left for a paint message";
+        const std::vector<COLORREF> drawn = capture();
+        EXPECT_NE(before, drawn) << "the field shows its new text";
+        InvalidateRect(editor, nullptr, TRUE);
+        UpdateWindow(editor);
+        const std::vector<COLORREF> repainted = capture();
+        ASSERT_EQ(repainted.size(), drawn.size());
+        size_t differ = 0, first = drawn.size();
+        for (size_t i = 0; i < drawn.size(); ++i)
+            if (drawn[i] != repainted[i]) {
+                ++differ;
+                if (first == drawn.size()) first = i;
+            }
+        const LONG width = client.right - client.left;
+        EXPECT_EQ(0u, differ) << "first at x " << (width ? (LONG)(first % width) : 0) << " y "
+                              << (width ? (LONG)(first / width) : 0);
+        Press(VK_LEFT);  // the key-up of Enter and whatever else waits
+    }
 }
 
 }  // namespace
