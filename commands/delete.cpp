@@ -504,20 +504,20 @@ int DeleteCharBackward(HWND window, TextStore* ts, EditInstance* inst, PagedHeap
             CaretXAgain(ts, inst, heap, printer);
             joined = true;
         } else {
-        FirstModificationStep(window, inst);
-        if (!InsertMode(inst) && column < textEnd) {
-            inst->caretColumn = (uint16_t)(column - 1);
-            if (auto t = (uint8_t*)BlockLock(heap, L.text)) {
-                t[column - 1] = ' ';
-                BlockUnlock(heap, L.text);
+            FirstModificationStep(window, inst);
+            if (!InsertMode(inst) && column < textEnd) {
+                inst->caretColumn = (uint16_t)(column - 1);
+                if (auto t = (uint8_t*)BlockLock(heap, L.text)) {
+                    t[column - 1] = ' ';
+                    BlockUnlock(heap, L.text);
+                }
+            } else {
+                if (UndoRecording(ts, inst, record)) UndoListAdd(ts, new (std::nothrow) UndoBackspaceChar(atCaret));
+                if (!RemoveBytes(window, ts, inst, heap, (uint16_t)(column - 1), 1)) return 0;
+                inst->caretColumn = (uint16_t)(column - 1);
+                SyncFormat(window, ts, inst, heap, sel, printer);
             }
-        } else {
-            if (UndoRecording(ts, inst, record)) UndoListAdd(ts, new (std::nothrow) UndoBackspaceChar(atCaret));
-            if (!RemoveBytes(window, ts, inst, heap, (uint16_t)(column - 1), 1)) return 0;
-            inst->caretColumn = (uint16_t)(column - 1);
-            SyncFormat(window, ts, inst, heap, sel, printer);
-        }
-        CaretXAgain(ts, inst, heap, printer);
+            CaretXAgain(ts, inst, heap, printer);
         }
     }
     int32_t origin = inst->hOrigin;
