@@ -4,7 +4,7 @@
 #include <windows.h>
 #include <stddef.h>
 #include <stdint.h>
-#include "tools/char_format.h"
+#include "tools/icon_bar_messages.h"
 
 constexpr int IDD_FONT = 600;
 enum : int {
@@ -26,7 +26,7 @@ constexpr int IDS_FONT_SAMPLE = 51;
 #pragma pack(push, 1)
 struct FontDialogData {
     CharFormatRecord format;
-    HANDLE fontLists;        // the face and size lists of the dialog
+    HANDLE fontLists;        // FontListData (a moveable local block)
     HFONT controlFont;
     HBITMAP faceIcons[6];    // bitmaps 20-25
     uint32_t screenFont;     // in and out: the current face is a screen font

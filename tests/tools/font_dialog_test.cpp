@@ -57,9 +57,9 @@ FontDialogData Record(const std::string& face, uint16_t quarters, COLORREF color
     FontDialogData d;
     memset(&d, 0, sizeof d);
     d.format.size = quarters;
-    lstrcpynA(d.format.font.lfFaceName, face.c_str(), LF_FACESIZE);
-    d.format.font.lfHeight = 50;
-    d.format.font.lfWeight = FW_NORMAL;
+    lstrcpynA(d.format.lf.lfFaceName, face.c_str(), LF_FACESIZE);
+    d.format.lf.lfHeight = 50;
+    d.format.lf.lfWeight = FW_NORMAL;
     d.format.color = color;
     return d;
 }
@@ -116,9 +116,9 @@ TEST(FontDialogExclusive, OpensOnTheRecordsFormat) {
     const std::string face = faces.names[faces.names.size() / 2];
     ShownParent owner;
     FontDialogData data = Record(face, 48, 0xFF0000);
-    data.format.font.lfWeight = FW_BOLD;
-    data.format.font.lfItalic = 1;
-    data.format.font.lfStrikeOut = 1;
+    data.format.lf.lfWeight = FW_BOLD;
+    data.format.lf.lfItalic = 1;
+    data.format.lf.lfStrikeOut = 1;
     const FontDialogData before = data;
     struct {
         std::string caption, name, nameItem, size, sizeItem;
@@ -194,8 +194,8 @@ TEST(FontDialogExclusive, ARecordWithoutSizeOpensOnTheFirstFaceItsFirstSizeAndBl
     EXPECT_EQ(15, color);
     // Cancel leaves the edited format in the record.
     EXPECT_EQ(32, data.format.size);
-    EXPECT_EQ(faces.names[0], data.format.font.lfFaceName);
-    EXPECT_EQ(HeightAt(32, faces.dpi), data.format.font.lfHeight);
+    EXPECT_EQ(faces.names[0], data.format.lf.lfFaceName);
+    EXPECT_EQ(HeightAt(32, faces.dpi), data.format.lf.lfHeight);
     EXPECT_EQ(0u, data.format.color);
 }
 
@@ -216,8 +216,8 @@ TEST(FontDialogExclusive, EditedByClicksAndTypedSizes) {
     };
     std::vector<Snapshot> seen;
     auto snap = [&](HWND d) {
-        seen.push_back({data.format.size, data.format.font.lfHeight, data.format.font.lfWeight,
-                        data.format.font.lfItalic, data.format.color, BoxText(d, IDC_FONT_SIZE),
+        seen.push_back({data.format.size, data.format.lf.lfHeight, data.format.lf.lfWeight,
+                        data.format.lf.lfItalic, data.format.color, BoxText(d, IDC_FONT_SIZE),
                         SamplePixels(d, RGB(0, 0xFF, 0))});
     };
     DialogDriver driver({
@@ -246,7 +246,7 @@ TEST(FontDialogExclusive, EditedByClicksAndTypedSizes) {
     EXPECT_GT(seen[0].greenPixels, 20) << "the sample follows the colour";
     EXPECT_EQ(50, seen[1].size);
     EXPECT_EQ("12,50", seen[1].sizeText) << "normal form when the focus left";
-    LOGFONTA lf = data.format.font;
+    LOGFONTA lf = data.format.lf;
     lstrcpynA(lf.lfFaceName, face.c_str(), LF_FACESIZE);
     lf.lfWeight = FW_BOLD;
     lf.lfItalic = 1;
@@ -258,9 +258,9 @@ TEST(FontDialogExclusive, EditedByClicksAndTypedSizes) {
     EXPECT_EQ(HeightAt(56, faces.dpi), seen[3].height);
     EXPECT_EQ(FW_NORMAL, seen[4].weight);
     // The other face took the listed size with it.
-    EXPECT_EQ(other, data.format.font.lfFaceName);
+    EXPECT_EQ(other, data.format.lf.lfFaceName);
     EXPECT_EQ(56, data.format.size);
-    EXPECT_EQ(1, data.format.font.lfItalic);
+    EXPECT_EQ(1, data.format.lf.lfItalic);
     EXPECT_EQ(0x00FF00u, data.format.color);
     EXPECT_EQ(0u, data.screenFont) << "a printer face";
 }
@@ -284,6 +284,6 @@ TEST(FontDialogExclusive, ScreenFontsOptionIsToggledAndReturned) {
     EXPECT_TRUE(checked);
     EXPECT_EQ(1u, data.screenFonts);
     EXPECT_EQ(face, name) << "the typed face is kept when listed";
-    EXPECT_EQ(face, data.format.font.lfFaceName);
+    EXPECT_EQ(face, data.format.lf.lfFaceName);
     EXPECT_EQ(32, data.format.size) << "the first size applied";
 }
