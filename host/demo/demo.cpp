@@ -93,6 +93,7 @@ int main(int argc, char** argv)
         DemoExport(demo);
         DemoNative(demo);
         DemoIconBar(demo);
+        DemoDialogsFormat(demo);
     }
 
     printf("notifications heard from the editor: %u\n", gNotifications);

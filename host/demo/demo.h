@@ -33,3 +33,4 @@ void DemoNative(const DemoContext& demo);  // the sample saved as .LXD and loade
 void DemoFields(const DemoContext& demo);  // two input fields of a form filled in the field editor
 void DemoUndo(const DemoContext& demo);  // the typed text edited with keys, then every step undone
 void DemoIconBar(const DemoContext& demo);  // the icon bar above the sample, formatting a word and following the caret
+void DemoDialogsFormat(const DemoContext& demo);  // the colour, font and paragraph dialogs, a picture of each

@@ -313,7 +313,7 @@ TEST(ParagraphDialogExclusive, AStopWhoseTextDoesNotFitIsNotAdded) {
     FakeEditor editor;
     ParagraphDialogData data = {editor.hwnd(), nullptr, nullptr, {}};
     std::vector<std::string> items;
-    DialogDriver driver({[](HWND d) { PostTypeIntoBox(d, "9999999"); },  // "9999999,000": 11 characters
+    DialogDriver driver({[](HWND d) { PostTypeIntoBox(d, "9999999"); },  // seven whole digits: 11 characters or more
                          [](HWND d) { PostClickItem(d, IDC_PARA_ADD); },
                          [](HWND d) { PostTypeIntoBox(d, "999999"); },
                          [](HWND d) { PostClickItem(d, IDC_PARA_ADD); },
