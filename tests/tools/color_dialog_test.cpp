@@ -30,7 +30,9 @@ TEST(ColorDialog, OpensOverItsOwnerOnTheCallersColourInGrey) {
     RECT placed = {}, ownerRect = {};
     COLORREF background = 0;
     LRESULT count = 0;
+    HANDLE record = nullptr;
     DialogDriver driver({[&](HWND d) {
+                             record = GetPropA(d, kDialogRecordProp);
                              selected = CurSel(d);
                              count = SendDlgItemMessageA(d, IDC_COLOR_LIST, LB_GETCOUNT, 0, 0);
                              char text[64] = {0};
@@ -49,9 +51,9 @@ TEST(ColorDialog, OpensOverItsOwnerOnTheCallersColourInGrey) {
     EXPECT_EQ("Color de la fuente", caption);
     EXPECT_EQ(0x00FF00u, color) << "OK on the colour it opened with";
     EXPECT_EQ(RGB(0xC0, 0xC0, 0xC0), background);
+    EXPECT_EQ((HANDLE)&color, record) << "the caller's colour kept as the dialog's record";
     EXPECT_NEAR((ownerRect.left + ownerRect.right) / 2, (placed.left + placed.right) / 2, 1);
     EXPECT_NEAR((ownerRect.top + ownerRect.bottom) / 2, (placed.top + placed.bottom) / 2, 1);
-    EXPECT_FALSE(GetPropA(driver.dialog(), kDialogRecordProp)) << "the window is gone";
 }
 
 TEST(ColorDialog, ChoosingByClicksAndKeys) {

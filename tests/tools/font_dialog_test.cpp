@@ -215,6 +215,8 @@ TEST(FontDialogExclusive, EditedByClicksAndTypedSizes) {
         int greenPixels;
     };
     std::vector<Snapshot> seen;
+    std::string typedName;
+    int typedSelection = -2;
     auto snap = [&](HWND d) {
         seen.push_back({data.format.size, data.format.lf.lfHeight, data.format.lf.lfWeight,
                         data.format.lf.lfItalic, data.format.color, BoxText(d, IDC_FONT_SIZE),
@@ -234,7 +236,12 @@ TEST(FontDialogExclusive, EditedByClicksAndTypedSizes) {
         snap,                                                           // 3: a listed size
         [](HWND d) { PostClickItem(d, IDC_FONT_BOLD); },
         snap,                                                           // 4: bold off again
-        [&](HWND d) { PostClickComboItem(d, IDC_FONT_NAME, (int)faces.names.size() - 1); },
+        [](HWND d) { PostTypeIntoCombo(d, IDC_FONT_NAME, "No Such Face Here"); },
+        [&](HWND d) {
+            typedName = data.format.lf.lfFaceName;
+            typedSelection = BoxSel(d, IDC_FONT_NAME);
+            PostClickComboItem(d, IDC_FONT_NAME, (int)faces.names.size() - 1);
+        },
         [](HWND d) { PostClickItem(d, IDOK); },
     });
     EXPECT_EQ(1, FontDialogBox(owner.hwnd(), &data));
@@ -257,6 +264,8 @@ TEST(FontDialogExclusive, EditedByClicksAndTypedSizes) {
     EXPECT_EQ(56, seen[3].size);
     EXPECT_EQ(HeightAt(56, faces.dpi), seen[3].height);
     EXPECT_EQ(FW_NORMAL, seen[4].weight);
+    EXPECT_EQ("No Such Face Here", typedName) << "a typed name goes into the record";
+    EXPECT_EQ(-1, typedSelection) << "and selects no face";
     // The other face took the listed size with it.
     EXPECT_EQ(other, data.format.lf.lfFaceName);
     EXPECT_EQ(56, data.format.size);

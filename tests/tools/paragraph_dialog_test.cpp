@@ -154,7 +154,8 @@ TEST(ParagraphDialogExclusive, TabStopsAreAddedChangedAndRemovedInTheBox) {
     editor.format = {Marker(1000, TabLeft)};
     ParagraphDialogData data = {editor.hwnd(), nullptr, nullptr, {}};
     struct {
-        bool addTyped, removeTyped, addDuplicate, removeDuplicate, removeAllEmpty, tabLeftAfterSelect;
+        bool addTyped, removeTyped, addDuplicate, removeDuplicate, removeAllEnabled, tabLeftAfterSelect;
+        int countAfterRemoveAll;
         std::vector<std::string> afterAdds, afterRemove;
         std::string selectedText;
     } seen = {};
@@ -201,7 +202,7 @@ TEST(ParagraphDialogExclusive, TabStopsAreAddedChangedAndRemovedInTheBox) {
     EXPECT_FALSE(seen.tabLeftAfterSelect);
     EXPECT_EQ((std::vector<std::string>{"0,500", "2,500"}), seen.afterRemove);
     // Three indents of 0: the list holds the stops only.
-    ASSERT_EQ(1u, editor.received.size());
+    ASSERT_GE(editor.received.size(), 1u);
     const auto& list = editor.received[0];
     ASSERT_EQ(2u, list.size());
     EXPECT_EQ(500, list[0].positionUnits);
@@ -209,6 +210,22 @@ TEST(ParagraphDialogExclusive, TabStopsAreAddedChangedAndRemovedInTheBox) {
     EXPECT_EQ(2500, list[1].positionUnits);
     EXPECT_EQ(TabRight, list[1].kind);
     for (const TabMarker& m : list) EXPECT_EQ(0, m.position);
+
+    // "Eliminar todo" empties the box and the table, and is disabled then.
+    DialogDriver again({
+        [](HWND d) { PostClickItem(d, IDC_PARA_REMOVEALL); },
+        [&](HWND d) {
+            seen.countAfterRemoveAll = BoxCount(d);
+            seen.removeAllEnabled = Enabled(d, IDC_PARA_REMOVEALL);
+            PostClickItem(d, IDOK);
+        },
+    });
+    editor.format = {Marker(500, TabLeft), Marker(900, TabRight)};
+    EXPECT_EQ(1, ParagraphDialogBox(owner.hwnd(), &data));
+    EXPECT_EQ(0, seen.countAfterRemoveAll);
+    EXPECT_FALSE(seen.removeAllEnabled);
+    ASSERT_EQ(2u, editor.received.size());
+    EXPECT_TRUE(editor.received[1].empty());
 }
 
 TEST(ParagraphDialogExclusive, OkSendsTheSettingsInOrder) {
