@@ -11,6 +11,9 @@
 #include "store/font_table.h"
 #include "store/lx_notify_codes.h"
 #include "tests/common/consistency.h"
+#include "tests/tools/dialog_fixture.h"
+#include "tools/color_dialog.h"
+#include "tools/dialog_common.h"
 #include <algorithm>
 #include <cstring>
 #include <set>
@@ -551,6 +554,111 @@ TEST_F(IconBar, SetFontShowsTheFormatInBothBoxes)
     EXPECT_TRUE(BarCodes().empty());
 }
 
+// A face item drawn by the bar into a white memory bitmap.
+struct DrawnItem {
+    std::vector<COLORREF> px;
+    int w = 160, h = 13;
+    COLORREF at(int x, int y) const { return px[(size_t)y * w + x]; }
+};
+DrawnItem DrawItem(HWND bar, HWND box, int item, bool selected)
+{
+    DrawnItem out;
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bmp = CreateCompatibleBitmap(screen, out.w, out.h);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    RECT r = {0, 0, out.w, out.h};
+    FillRect(mem, &r, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    SetBkColor(mem, RGB(255, 255, 255));
+    DRAWITEMSTRUCT di = {};
+    di.CtlType = ODT_COMBOBOX;
+    di.CtlID = ICONBAR_ID_NAMEBOX;
+    di.itemID = (UINT)item;
+    di.itemAction = ODA_DRAWENTIRE;
+    di.itemState = selected ? ODS_SELECTED : 0;
+    di.hwndItem = box;
+    di.hDC = mem;
+    di.rcItem = r;
+    SendMessageA(bar, WM_DRAWITEM, ICONBAR_ID_NAMEBOX, (LPARAM)&di);
+    for (int y = 0; y < out.h; ++y)
+        for (int x = 0; x < out.w; ++x) out.px.push_back(GetPixel(mem, x, y));
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    return out;
+}
+
+TEST_F(IconBar, FaceItemsShowTheirKindsIconAndName)
+{
+    struct FaceCase {
+        const char* face;
+        POINT grey, black;   // a grey and a black pixel of the kind's icon
+    };
+    // TrueType faces show the two T's, the printer's own fonts the printer.
+    const FaceCase cases[] = {{"Liberation Sans", {4, 1}, {8, 4}}, {"Courier", {5, 5}, {7, 1}}};
+    for (const FaceCase& c : cases) {
+        SCOPED_TRACE(c.face);
+        LRESULT item = SendMessageA(NameBox(), CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)c.face);
+        if (item <= 0 && strcmp(c.face, "Courier") == 0) continue;   // a printer without that device font
+        ASSERT_GE(item, 0);
+        DrawnItem d = DrawItem(bar, NameBox(), (int)item, false);
+        EXPECT_EQ(d.at(c.grey.x, c.grey.y), RGB(0x80, 0x80, 0x80));
+        EXPECT_EQ(d.at(c.black.x, c.black.y), kBlackPx);
+        EXPECT_EQ(d.at(2, 6), kWhitePx);    // left of the icon
+        int ink = 0;
+        for (int y = 0; y < d.h; ++y)
+            for (int x = 20; x < d.w; ++x) ink += d.at(x, y) == GetSysColor(COLOR_WINDOWTEXT);
+        EXPECT_GT(ink, 10);   // the name, from x 20
+        int before = 0;
+        for (int y = 0; y < d.h; ++y)
+            for (int x = 17; x < 20; ++x) before += d.at(x, y) != kWhitePx;
+        EXPECT_EQ(before, 0);
+        // Selected: the highlight behind it.
+        DrawnItem s = DrawItem(bar, NameBox(), (int)item, true);
+        EXPECT_EQ(s.at(2, 6), GetSysColor(COLOR_HIGHLIGHT));
+        EXPECT_EQ(s.at(c.black.x, c.black.y), kBlackPx);
+    }
+    // Beyond the list nothing is drawn.
+    DrawnItem none = DrawItem(bar, NameBox(), (int)SendMessageA(NameBox(), CB_GETCOUNT, 0, 0), true);
+    EXPECT_EQ(none.at(2, 6), kWhitePx);
+}
+
+// Without a printer only the screen's raster faces are listed; with it back,
+// the printer's faces again. The profile's printer is shared: runs alone.
+TEST_F(IconBar, ExclusiveAPrinterChangeRefillsTheLists)
+{
+    char saved[256] = {};
+    GetProfileStringA("windows", "device", "", saved, sizeof saved);
+    ASSERT_TRUE(saved[0]);
+    size_t withPrinter = ExpectedFaces().size();
+    EXPECT_EQ((size_t)SendMessageA(NameBox(), CB_GETCOUNT, 0, 0), withPrinter);
+    WriteProfileStringA("windows", "device", nullptr);
+    size_t screenOnly = ExpectedFaces().size();
+    SendMessageA(bar, WM_WININICHANGE, 0, (LPARAM)"intl");   // another section: nothing
+    EXPECT_EQ((size_t)SendMessageA(NameBox(), CB_GETCOUNT, 0, 0), withPrinter);
+    SendMessageA(bar, WM_WININICHANGE, 0, (LPARAM)"windows");
+    EXPECT_EQ((size_t)SendMessageA(NameBox(), CB_GETCOUNT, 0, 0), screenOnly);
+    EXPECT_LT(screenOnly, withPrinter);
+    WriteProfileStringA("windows", "device", saved);
+    SendMessageA(bar, WM_WININICHANGE, 0, (LPARAM)"windows");
+    EXPECT_EQ((size_t)SendMessageA(NameBox(), CB_GETCOUNT, 0, 0), withPrinter);
+    // A refresh asked for by the parent lists them again too.
+    SendMessageA(bar, ICONBARM_REFRESHFONTS, 1, 0);
+    EXPECT_EQ((size_t)SendMessageA(NameBox(), CB_GETCOUNT, 0, 0), withPrinter);
+    EXPECT_EQ(SendMessageA(NameBox(), CB_GETCURSEL, 0, 0), 0);
+}
+
+TEST_F(IconBar, CloseDropDownsClosesBothLists)
+{
+    for (HWND box : {NameBox(), SizeBox()}) {
+        SendMessageA(box, CB_SHOWDROPDOWN, TRUE, 0);
+        EXPECT_TRUE(SendMessageA(box, CB_GETDROPPEDSTATE, 0, 0));
+    }
+    SendMessageA(bar, ICONBARM_CLOSEDROPDOWNS, 0, 0);
+    for (HWND box : {NameBox(), SizeBox()}) EXPECT_FALSE(SendMessageA(box, CB_GETDROPPEDSTATE, 0, 0));
+}
+
 int gChooserCalls = 0;
 COLORREF gChooserGives = 0;
 int Cancelling(HWND, COLORREF* c)
@@ -776,7 +884,7 @@ TEST_F(IconBarWithEditor, TheBarFollowsTheCaretIntoOtherFormats)
     // The faces as the editor reports them (the printer may deliver another).
     CheckedSend(editor, LX_GOTOLINE, 2, 1);
     std::string secondFace = CaretFormat().lf.lfFaceName;
-    CheckedSend(editor, LX_GOTOLINE, 0, 0);
+    CheckedSend(editor, LX_GOTOLINE, 3, 0);
     PumpMessages();
     CharFormat first = CaretFormat();
     std::string firstFace = first.lf.lfFaceName;
@@ -791,6 +899,8 @@ TEST_F(IconBarWithEditor, TheBarFollowsTheCaretIntoOtherFormats)
         BYTE alignment, spacing;
         COLORREF color;
     };
+    CheckedSend(editor, LX_GOTOLINE, 0, 0);
+    PumpMessages();
     const Stop stops[] = {
         {"into the second paragraph", 2, 1, secondFace, "18", ICONBAR_BOLD | ICONBAR_ITALIC, 1, 2, RGB(0, 0, 0xFF)},
         {"back into the first", 3, 0, firstFace, nullptr, 0, 0, 0, first.color},
@@ -828,6 +938,49 @@ TEST_F(IconBarWithEditor, TheBarFollowsTheCaretIntoOtherFormats)
         // Following the caret sends the editor nothing back.
         EXPECT_TRUE(BarCodes().empty());
     }
+}
+
+// The colour dialog run by the colour button, worked as a person would: a
+// click on a colour, then OK or Cancel.
+DialogDriver::Step ClickColour(COLORREF colour)
+{
+    return [colour](HWND dialog) {
+        HWND list = GetDlgItem(dialog, IDC_COLOR_LIST);
+        int index = FindColorItem(list, colour);
+        RECT r = {};
+        SendMessageA(list, LB_GETITEMRECT, index, (LPARAM)&r);
+        PostClick(list, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    };
+}
+
+TEST_F(IconBarWithEditor, ColourDialogColoursTheSelectionUnlessCancelled)
+{
+    ASSERT_EQ(CheckedSend(editor, LX_GOTOLINE, 0, 1), 1);
+    ASSERT_EQ(CheckedSend(editor, LX_SELECTWORD, 0, 0), 1);
+    COLORREF before = (COLORREF)SendMessageA(bar, ICONBARM_GETCOLOR, 0, 0);
+    {
+        DialogDriver driver({ClickColour(RGB(0, 0xFF, 0)), [](HWND d) { PostClickItem(d, IDCANCEL); }});
+        Click(ICONBAR_ID_COLOR, 0);
+        EXPECT_TRUE(driver.allStepsRan());
+        EXPECT_FALSE(driver.forcedClose());
+        EXPECT_EQ(driver.dialogsSeen(), 1);
+    }
+    EXPECT_TRUE(BarCodes().empty());
+    EXPECT_EQ((COLORREF)SendMessageA(bar, ICONBARM_GETCOLOR, 0, 0), before);
+    {
+        DialogDriver driver({ClickColour(RGB(0, 0, 0xFF)), [](HWND d) { PostClickItem(d, IDOK); }});
+        Click(ICONBAR_ID_COLOR, 0);
+        EXPECT_TRUE(driver.allStepsRan());
+        EXPECT_FALSE(driver.forcedClose());
+    }
+    EXPECT_EQ(BarCodes(), std::vector<UINT>{ICONBARN_COLOR});
+    EXPECT_EQ((COLORREF)SendMessageA(bar, ICONBARM_GETCOLOR, 0, 0), RGB(0, 0, 0xFF));
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0], 1);
+    CheckedSend(editor, LX_GOTOLINE, 2, 1);
+    EXPECT_EQ((COLORREF)CheckedSend(editor, LX_GETCOLOR, (WPARAM)-1, 0), RGB(0, 0, 0xFF));
+    CheckedSend(editor, LX_GOTOLINE, 2, 2);
+    EXPECT_EQ((COLORREF)CheckedSend(editor, LX_GETCOLOR, (WPARAM)-1, 0), before);
 }
 
 } // namespace
