@@ -412,6 +412,116 @@ TEST(IconBarSizes, TextsReadRoundAndWriteInQuarterPoints)
     EXPECT_EQ(ConvertHeight(50, 300, 96), 16);
 }
 
+// The enumeration callbacks fed as GDI feeds them, for what this machine
+// cannot show through the bar: it has no raster fonts.
+struct ListHandle {
+    HLOCAL h = LocalAlloc(LMEM_MOVEABLE | LMEM_ZEROINIT, sizeof(FontListData));
+    ~ListHandle()
+    {
+        FontListData* fl = (FontListData*)LocalLock(h);
+        FontListFree(fl);
+        LocalUnlock(h);
+        LocalFree(h);
+    }
+    FontListData* lock() { return (FontListData*)LocalLock(h); }
+    void unlock() { LocalUnlock(h); }
+};
+
+TEST(IconBarFontLists, CallbacksSortMergeAndMeasureTheirEntries)
+{
+    ListHandle list;
+    FontListData* fl = list.lock();
+    fl->screenRes = 96;
+    fl->printerRes = 300;
+    fl->screen = 0;
+    list.unlock();
+    struct FaceFeed {
+        const char* name;
+        DWORD type;
+        DWORD screenPass;
+    };
+    const FaceFeed feeds[] = {
+        {"Zeta", TRUETYPE_FONTTYPE, 0}, {"Alpha", DEVICE_FONTTYPE, 0}, {"Mid", TRUETYPE_FONTTYPE, 0},
+        {"Alpha", RASTER_FONTTYPE, 1},   // the screen again: the types are ORed, the printer's flag kept
+        {"Beta", RASTER_FONTTYPE, 1},    // a raster face of the screen
+        {"Gamma", TRUETYPE_FONTTYPE, 1}, // the screen pass takes raster fonts only
+    };
+    for (const FaceFeed& f : feeds) {
+        fl = list.lock();
+        fl->screen = f.screenPass;
+        list.unlock();
+        LOGFONTA lf = {};
+        strcpy(lf.lfFaceName, f.name);
+        TEXTMETRICA tm = {};
+        EXPECT_EQ(EnumFuncFonts(&lf, &tm, f.type, (LPARAM)list.h), 1);
+    }
+    fl = list.lock();
+    ASSERT_EQ(fl->faceCount, 4);
+    auto* faces = (FaceListEntry*)GlobalLock(fl->faces);
+    const char* names[4] = {"Alpha", "Beta", "Mid", "Zeta"};
+    const WORD types[4] = {DEVICE_FONTTYPE | RASTER_FONTTYPE, RASTER_FONTTYPE, TRUETYPE_FONTTYPE, TRUETYPE_FONTTYPE};
+    const DWORD screens[4] = {0, 1, 0, 0};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_STREQ(faces[i].name, names[i]);
+        EXPECT_EQ(faces[i].type, types[i]) << i;
+        EXPECT_EQ(faces[i].screen, screens[i]) << i;
+    }
+    GlobalUnlock(fl->faces);
+    EXPECT_EQ(FontListFindFace(fl, "Mid"), 2);
+    EXPECT_EQ(FontListFindFace(fl, "mid"), -1);
+    list.unlock();
+
+    // Sizes of a raster face on the screen: from the cell height less the
+    // internal leading; sorted by height, each height once; a script's suffix
+    // appended, the base name cut so that it fits.
+    struct SizeFeed {
+        int lfHeight, tmHeight, leading;
+        BYTE charSet;
+    };
+    const SizeFeed sizes[] = {{20, 20, 3, GREEK_CHARSET}, {13, 13, 2, GREEK_CHARSET}, {16, 16, 3, GREEK_CHARSET},
+                              {13, 13, 2, GREEK_CHARSET}};
+    fl = list.lock();
+    fl->screen = 1;
+    list.unlock();
+    const char* longFace = "A Very Long Raster Face Name 29";   // 31 characters
+    for (const SizeFeed& f : sizes) {
+        LOGFONTA lf = {};
+        lf.lfHeight = f.lfHeight;
+        lf.lfWidth = 7;
+        lf.lfCharSet = f.charSet;
+        strcpy(lf.lfFaceName, longFace);
+        TEXTMETRICA tm = {};
+        tm.tmHeight = f.tmHeight;
+        tm.tmInternalLeading = f.leading;
+        EXPECT_EQ(EnumFuncSizes(&lf, &tm, RASTER_FONTTYPE, (LPARAM)list.h), 1);
+    }
+    fl = list.lock();
+    ASSERT_EQ(fl->sizeCount, 3);
+    auto* e = (SizeListEntry*)GlobalLock(fl->sizes);
+    const int heights[3] = {13, 16, 20};
+    // 11, 13 and 17 pixels at 96 dpi: 8.25, 9.75 and 12.75 points.
+    const WORD quarters[3] = {33, 39, 51};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(e[i].lf.lfHeight, heights[i]);
+        EXPECT_EQ(e[i].size, quarters[i]);
+        EXPECT_EQ(e[i].lf.lfWidth, 0);
+        EXPECT_EQ(strlen(e[i].lf.lfFaceName), 31u);
+        EXPECT_EQ(std::string(e[i].lf.lfFaceName), std::string(longFace).substr(0, 25) + " Greek");
+    }
+    GlobalUnlock(fl->sizes);
+    EXPECT_EQ(FontListFindSize(fl, 39), 1);
+    // A raster face on a printer that cannot scale lists its own sizes; one that
+    // can, the standard sizes.
+    fl->textCaps = 0x4010;
+    EXPECT_TRUE(FontListOwnSizes(fl));
+    fl->textCaps |= TC_SA_CONTIN;
+    EXPECT_FALSE(FontListOwnSizes(fl));
+    list.unlock();
+    char t[16];
+    WriteSizeText(39, ',', t, sizeof t);
+    EXPECT_STREQ(t, "9,75");   // how such a size is listed
+}
+
 TEST_F(IconBar, SizeBoxItemsAndTypedSizesSetTheFormat)
 {
     // Choosing item "14" as a person does: the selection, then its notification.
@@ -647,6 +757,58 @@ TEST_F(IconBar, ExclusiveAPrinterChangeRefillsTheLists)
     SendMessageA(bar, ICONBARM_REFRESHFONTS, 1, 0);
     EXPECT_EQ((size_t)SendMessageA(NameBox(), CB_GETCOUNT, 0, 0), withPrinter);
     EXPECT_EQ(SendMessageA(NameBox(), CB_GETCURSEL, 0, 0), 0);
+}
+
+TEST_F(IconBar, MouseActivationEatsTheClickAndPostsItToTheBar)
+{
+    HWND other = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    MSG m;
+    while (PeekMessageA(&m, bar, 0, 0, PM_REMOVE)) {}
+    // Outside the client area: eaten, nothing posted.
+    EXPECT_EQ(SendMessageA(bar, WM_MOUSEACTIVATE, (WPARAM)other, MAKELPARAM(HTBORDER, WM_LBUTTONDOWN)),
+              MA_ACTIVATEANDEAT);
+    EXPECT_FALSE(PeekMessageA(&m, bar, 0, 0, PM_NOREMOVE));
+    // In the client area: a waiting double click is dropped, the message posted again.
+    PostMessageA(bar, WM_LBUTTONDBLCLK, MK_LBUTTON, 0);
+    EXPECT_EQ(SendMessageA(bar, WM_MOUSEACTIVATE, (WPARAM)other, MAKELPARAM(HTCLIENT, WM_RBUTTONDBLCLK)),
+              MA_ACTIVATEANDEAT);
+    ASSERT_TRUE(PeekMessageA(&m, bar, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, (UINT)WM_RBUTTONDBLCLK);
+    POINT pt;
+    GetCursorPos(&pt);
+    ScreenToClient(bar, &pt);
+    EXPECT_EQ(m.lParam, MAKELPARAM(pt.x, pt.y));
+    MSG more;
+    EXPECT_FALSE(PeekMessageA(&more, bar, 0, 0, PM_NOREMOVE));
+    DispatchMessageA(&m);
+    EXPECT_EQ(BarCodes(), std::vector<UINT>{ICONBARN_DBLCLK});
+    DestroyWindow(other);
+}
+
+TEST_F(IconBar, TypedFaceNameTakesEffectWithEnter)
+{
+    HWND box = NameBox(), edit = EditOf(box);
+    std::string face;
+    for (const char* f : {"Liberation Mono", "Liberation Serif", "DejaVu Sans"})
+        if (face.empty() && SendMessageA(box, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)f) > 0) face = f;
+    ASSERT_FALSE(face.empty());
+    SetFocus(edit);
+    SendMessageA(edit, EM_SETSEL, 0, -1);
+    Type(box, face.c_str());
+    EXPECT_EQ(Text(box), face);
+    EXPECT_TRUE(BarCodes().empty());
+    EXPECT_STREQ(Font().lf.lfFaceName, face.c_str());   // taken while typing, not yet reported
+    Key(box, VK_RETURN, '\r');
+    EXPECT_EQ(BarCodes(), std::vector<UINT>{ICONBARN_FONTNAME});
+    EXPECT_EQ(SendMessageA(box, CB_GETCURSEL, 0, 0),
+              SendMessageA(box, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)face.c_str()));
+    EXPECT_EQ(Text(box), face);
+    // A Backspace goes in at once, and the character queued behind its key is dropped.
+    SendMessageA(edit, EM_SETSEL, face.size(), face.size());
+    PostMessageA(edit, WM_CHAR, VK_BACK, 1);
+    SendMessageA(edit, WM_KEYDOWN, VK_BACK, 1);
+    PumpMessages();
+    EXPECT_EQ(Text(box), face.substr(0, face.size() - 1));
 }
 
 TEST_F(IconBar, CloseDropDownsClosesBothLists)
