@@ -4,6 +4,7 @@
 // sets.
 #include "tools/icon_bar.h"
 #include "tools/button_group.h"
+#include "tools/color_dialog.h"
 #include "tools/tool_controls.h"
 #include "tools/tool_record.h"
 #include "control/library.h"
@@ -936,9 +937,13 @@ int IconBarChooseColor(HWND owner, COLORREF* color)
 #ifdef KV_TEST_BUILD
     if (gColorChooser) return gColorChooser(owner, color);
 #endif
-    (void)owner;
-    (void)color;
-    return -1;
+    if (!color) return -1;
+    // The dialog writes every colour it passes over into its variable, also
+    // when it is then cancelled: it works on a copy, kept only when chosen.
+    COLORREF chosen = *color;
+    int index = ColorDialogBox(owner, &chosen);
+    if (index >= 0) *color = chosen;
+    return index;
 }
 
 #ifdef KV_TEST_BUILD

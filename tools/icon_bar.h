@@ -107,7 +107,8 @@ char ProfileDecimal();
 int ConvertHeight(int height, int fromRes, int toRes);
 
 // Runs the colour dialog for the colour button over `owner` on `*color`.
-// The colour's index, or -1 when cancelled (then *color is left as it was).
+// The chosen colour's index, or -1 when cancelled (then *color is left as it
+// was).
 int IconBarChooseColor(HWND owner, COLORREF* color);
 #ifdef KV_TEST_BUILD
 // Replaces the colour dialog by a chooser of the test's own (null: the dialog).

@@ -1,4 +1,6 @@
 // The font-colour dialog worked by clicks and keys while it runs modally.
+// Tests that show and activate dialogs run alone ("Exclusive"): the active window is
+// shared by every test process of the prefix.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <string>
@@ -21,7 +23,7 @@ int CurSel(HWND dialog) { return (int)SendDlgItemMessageA(dialog, IDC_COLOR_LIST
 
 }  // namespace
 
-TEST(ColorDialog, OpensOverItsOwnerOnTheCallersColourInGrey) {
+TEST(ColorDialogExclusive, OpensOverItsOwnerOnTheCallersColourInGrey) {
     ShownParent owner(400, 300);
     SetWindowPos(owner.hwnd(), nullptr, 100, 80, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     COLORREF color = 0x00FF00;
@@ -56,7 +58,7 @@ TEST(ColorDialog, OpensOverItsOwnerOnTheCallersColourInGrey) {
     EXPECT_NEAR((ownerRect.top + ownerRect.bottom) / 2, (placed.top + placed.bottom) / 2, 1);
 }
 
-TEST(ColorDialog, ChoosingByClicksAndKeys) {
+TEST(ColorDialogExclusive, ChoosingByClicksAndKeys) {
     ShownParent owner(400, 300);
     // Each case: the caller's colour, what the person does once the dialog is
     // up, the selection seen before that, the result and the caller's colour.

@@ -112,7 +112,7 @@ TEST(DialogCommonExclusive, QuarterPointSizeTexts) {
     for (int32_t q = 0; q < 600; ++q) EXPECT_EQ(q, ParseQuarterPoints(Quarters(q).c_str())) << q;
 }
 
-TEST(DialogCommon, FitDialogOnScreenCentresOverTheOwnerInsideTheScreen) {
+TEST(DialogCommonExclusive, FitDialogOnScreenCentresOverTheOwnerInsideTheScreen) {
     SIZE screen = ScreenSize();
     const int w = 200, h = 120;
     struct Case {

@@ -11,6 +11,9 @@
 #include "store/font_table.h"
 #include "store/lx_notify_codes.h"
 #include "tests/common/consistency.h"
+#include "tests/tools/dialog_fixture.h"
+#include "tools/color_dialog.h"
+#include "tools/dialog_common.h"
 #include <algorithm>
 #include <cstring>
 #include <set>
@@ -409,6 +412,116 @@ TEST(IconBarSizes, TextsReadRoundAndWriteInQuarterPoints)
     EXPECT_EQ(ConvertHeight(50, 300, 96), 16);
 }
 
+// The enumeration callbacks fed as GDI feeds them, for what this machine
+// cannot show through the bar: it has no raster fonts.
+struct ListHandle {
+    HLOCAL h = LocalAlloc(LMEM_MOVEABLE | LMEM_ZEROINIT, sizeof(FontListData));
+    ~ListHandle()
+    {
+        FontListData* fl = (FontListData*)LocalLock(h);
+        FontListFree(fl);
+        LocalUnlock(h);
+        LocalFree(h);
+    }
+    FontListData* lock() { return (FontListData*)LocalLock(h); }
+    void unlock() { LocalUnlock(h); }
+};
+
+TEST(IconBarFontLists, CallbacksSortMergeAndMeasureTheirEntries)
+{
+    ListHandle list;
+    FontListData* fl = list.lock();
+    fl->screenRes = 96;
+    fl->printerRes = 300;
+    fl->screen = 0;
+    list.unlock();
+    struct FaceFeed {
+        const char* name;
+        DWORD type;
+        DWORD screenPass;
+    };
+    const FaceFeed feeds[] = {
+        {"Zeta", TRUETYPE_FONTTYPE, 0}, {"Alpha", DEVICE_FONTTYPE, 0}, {"Mid", TRUETYPE_FONTTYPE, 0},
+        {"Alpha", RASTER_FONTTYPE, 1},   // the screen again: the types are ORed, the printer's flag kept
+        {"Beta", RASTER_FONTTYPE, 1},    // a raster face of the screen
+        {"Gamma", TRUETYPE_FONTTYPE, 1}, // the screen pass takes raster fonts only
+    };
+    for (const FaceFeed& f : feeds) {
+        fl = list.lock();
+        fl->screen = f.screenPass;
+        list.unlock();
+        LOGFONTA lf = {};
+        strcpy(lf.lfFaceName, f.name);
+        TEXTMETRICA tm = {};
+        EXPECT_EQ(EnumFuncFonts(&lf, &tm, f.type, (LPARAM)list.h), 1);
+    }
+    fl = list.lock();
+    ASSERT_EQ(fl->faceCount, 4);
+    auto* faces = (FaceListEntry*)GlobalLock(fl->faces);
+    const char* names[4] = {"Alpha", "Beta", "Mid", "Zeta"};
+    const WORD types[4] = {DEVICE_FONTTYPE | RASTER_FONTTYPE, RASTER_FONTTYPE, TRUETYPE_FONTTYPE, TRUETYPE_FONTTYPE};
+    const DWORD screens[4] = {0, 1, 0, 0};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_STREQ(faces[i].name, names[i]);
+        EXPECT_EQ(faces[i].type, types[i]) << i;
+        EXPECT_EQ(faces[i].screen, screens[i]) << i;
+    }
+    GlobalUnlock(fl->faces);
+    EXPECT_EQ(FontListFindFace(fl, "Mid"), 2);
+    EXPECT_EQ(FontListFindFace(fl, "mid"), -1);
+    list.unlock();
+
+    // Sizes of a raster face on the screen: from the cell height less the
+    // internal leading; sorted by height, each height once; a script's suffix
+    // appended, the base name cut so that it fits.
+    struct SizeFeed {
+        int lfHeight, tmHeight, leading;
+        BYTE charSet;
+    };
+    const SizeFeed sizes[] = {{20, 20, 3, GREEK_CHARSET}, {13, 13, 2, GREEK_CHARSET}, {16, 16, 3, GREEK_CHARSET},
+                              {13, 13, 2, GREEK_CHARSET}};
+    fl = list.lock();
+    fl->screen = 1;
+    list.unlock();
+    const char* longFace = "A Very Long Raster Face Name 29";   // 31 characters
+    for (const SizeFeed& f : sizes) {
+        LOGFONTA lf = {};
+        lf.lfHeight = f.lfHeight;
+        lf.lfWidth = 7;
+        lf.lfCharSet = f.charSet;
+        strcpy(lf.lfFaceName, longFace);
+        TEXTMETRICA tm = {};
+        tm.tmHeight = f.tmHeight;
+        tm.tmInternalLeading = f.leading;
+        EXPECT_EQ(EnumFuncSizes(&lf, &tm, RASTER_FONTTYPE, (LPARAM)list.h), 1);
+    }
+    fl = list.lock();
+    ASSERT_EQ(fl->sizeCount, 3);
+    auto* e = (SizeListEntry*)GlobalLock(fl->sizes);
+    const int heights[3] = {13, 16, 20};
+    // 11, 13 and 17 pixels at 96 dpi: 8.25, 9.75 and 12.75 points.
+    const WORD quarters[3] = {33, 39, 51};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(e[i].lf.lfHeight, heights[i]);
+        EXPECT_EQ(e[i].size, quarters[i]);
+        EXPECT_EQ(e[i].lf.lfWidth, 0);
+        EXPECT_EQ(strlen(e[i].lf.lfFaceName), 31u);
+        EXPECT_EQ(std::string(e[i].lf.lfFaceName), std::string(longFace).substr(0, 25) + " Greek");
+    }
+    GlobalUnlock(fl->sizes);
+    EXPECT_EQ(FontListFindSize(fl, 39), 1);
+    // A raster face on a printer that cannot scale lists its own sizes; one that
+    // can, the standard sizes.
+    fl->textCaps = 0x4010;
+    EXPECT_TRUE(FontListOwnSizes(fl));
+    fl->textCaps |= TC_SA_CONTIN;
+    EXPECT_FALSE(FontListOwnSizes(fl));
+    list.unlock();
+    char t[16];
+    WriteSizeText(39, ',', t, sizeof t);
+    EXPECT_STREQ(t, "9,75");   // how such a size is listed
+}
+
 TEST_F(IconBar, SizeBoxItemsAndTypedSizesSetTheFormat)
 {
     // Choosing item "14" as a person does: the selection, then its notification.
@@ -549,6 +662,163 @@ TEST_F(IconBar, SetFontShowsTheFormatInBothBoxes)
     SendMessageA(bar, ICONBARM_SETFONT, 1, (LPARAM)&longName);
     EXPECT_EQ(Text(box), std::string(31, 'x'));
     EXPECT_TRUE(BarCodes().empty());
+}
+
+// A face item drawn by the bar into a white memory bitmap.
+struct DrawnItem {
+    std::vector<COLORREF> px;
+    int w = 160, h = 13;
+    COLORREF at(int x, int y) const { return px[(size_t)y * w + x]; }
+};
+DrawnItem DrawItem(HWND bar, HWND box, int item, bool selected)
+{
+    DrawnItem out;
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bmp = CreateCompatibleBitmap(screen, out.w, out.h);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    RECT r = {0, 0, out.w, out.h};
+    FillRect(mem, &r, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    SetBkColor(mem, RGB(255, 255, 255));
+    DRAWITEMSTRUCT di = {};
+    di.CtlType = ODT_COMBOBOX;
+    di.CtlID = ICONBAR_ID_NAMEBOX;
+    di.itemID = (UINT)item;
+    di.itemAction = ODA_DRAWENTIRE;
+    di.itemState = selected ? ODS_SELECTED : 0;
+    di.hwndItem = box;
+    di.hDC = mem;
+    di.rcItem = r;
+    SendMessageA(bar, WM_DRAWITEM, ICONBAR_ID_NAMEBOX, (LPARAM)&di);
+    for (int y = 0; y < out.h; ++y)
+        for (int x = 0; x < out.w; ++x) out.px.push_back(GetPixel(mem, x, y));
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    return out;
+}
+
+TEST_F(IconBar, FaceItemsShowTheirKindsIconAndName)
+{
+    struct FaceCase {
+        const char* face;
+        POINT grey, black;   // a grey and a black pixel of the kind's icon
+    };
+    // TrueType faces show the two T's, the printer's own fonts the printer.
+    const FaceCase cases[] = {{"Liberation Sans", {4, 1}, {8, 4}}, {"Courier", {5, 5}, {7, 1}}};
+    for (const FaceCase& c : cases) {
+        SCOPED_TRACE(c.face);
+        LRESULT item = SendMessageA(NameBox(), CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)c.face);
+        if (item <= 0 && strcmp(c.face, "Courier") == 0) continue;   // a printer without that device font
+        ASSERT_GE(item, 0);
+        DrawnItem d = DrawItem(bar, NameBox(), (int)item, false);
+        EXPECT_EQ(d.at(c.grey.x, c.grey.y), RGB(0x80, 0x80, 0x80));
+        EXPECT_EQ(d.at(c.black.x, c.black.y), kBlackPx);
+        EXPECT_EQ(d.at(2, 6), kWhitePx);    // left of the icon
+        int ink = 0;
+        for (int y = 0; y < d.h; ++y)
+            for (int x = 20; x < d.w; ++x) ink += d.at(x, y) == GetSysColor(COLOR_WINDOWTEXT);
+        EXPECT_GT(ink, 10);   // the name, from x 20
+        int before = 0;
+        for (int y = 0; y < d.h; ++y)
+            for (int x = 17; x < 20; ++x) before += d.at(x, y) != kWhitePx;
+        EXPECT_EQ(before, 0);
+        // Selected: the highlight behind it.
+        DrawnItem s = DrawItem(bar, NameBox(), (int)item, true);
+        EXPECT_EQ(s.at(2, 6), GetSysColor(COLOR_HIGHLIGHT));
+        EXPECT_EQ(s.at(c.black.x, c.black.y), kBlackPx);
+    }
+    // Beyond the list nothing is drawn.
+    DrawnItem none = DrawItem(bar, NameBox(), (int)SendMessageA(NameBox(), CB_GETCOUNT, 0, 0), true);
+    EXPECT_EQ(none.at(2, 6), kWhitePx);
+}
+
+// Without a printer only the screen's raster faces are listed; with it back,
+// the printer's faces again. The profile's printer is shared: runs alone.
+TEST_F(IconBar, ExclusiveAPrinterChangeRefillsTheLists)
+{
+    char saved[256] = {};
+    GetProfileStringA("windows", "device", "", saved, sizeof saved);
+    ASSERT_TRUE(saved[0]);
+    size_t withPrinter = ExpectedFaces().size();
+    EXPECT_EQ((size_t)SendMessageA(NameBox(), CB_GETCOUNT, 0, 0), withPrinter);
+    WriteProfileStringA("windows", "device", nullptr);
+    size_t screenOnly = ExpectedFaces().size();
+    SendMessageA(bar, WM_WININICHANGE, 0, (LPARAM)"intl");   // another section: nothing
+    EXPECT_EQ((size_t)SendMessageA(NameBox(), CB_GETCOUNT, 0, 0), withPrinter);
+    SendMessageA(bar, WM_WININICHANGE, 0, (LPARAM)"windows");
+    EXPECT_EQ((size_t)SendMessageA(NameBox(), CB_GETCOUNT, 0, 0), screenOnly);
+    EXPECT_LT(screenOnly, withPrinter);
+    WriteProfileStringA("windows", "device", saved);
+    SendMessageA(bar, WM_WININICHANGE, 0, (LPARAM)"windows");
+    EXPECT_EQ((size_t)SendMessageA(NameBox(), CB_GETCOUNT, 0, 0), withPrinter);
+    // A refresh asked for by the parent lists them again too.
+    SendMessageA(bar, ICONBARM_REFRESHFONTS, 1, 0);
+    EXPECT_EQ((size_t)SendMessageA(NameBox(), CB_GETCOUNT, 0, 0), withPrinter);
+    EXPECT_EQ(SendMessageA(NameBox(), CB_GETCURSEL, 0, 0), 0);
+}
+
+TEST_F(IconBar, MouseActivationEatsTheClickAndPostsItToTheBar)
+{
+    HWND other = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    MSG m;
+    while (PeekMessageA(&m, bar, 0, 0, PM_REMOVE)) {}
+    // Outside the client area: eaten, nothing posted.
+    EXPECT_EQ(SendMessageA(bar, WM_MOUSEACTIVATE, (WPARAM)other, MAKELPARAM(HTBORDER, WM_LBUTTONDOWN)),
+              MA_ACTIVATEANDEAT);
+    EXPECT_FALSE(PeekMessageA(&m, bar, 0, 0, PM_NOREMOVE));
+    // In the client area: a waiting double click is dropped, the message posted again.
+    PostMessageA(bar, WM_LBUTTONDBLCLK, MK_LBUTTON, 0);
+    EXPECT_EQ(SendMessageA(bar, WM_MOUSEACTIVATE, (WPARAM)other, MAKELPARAM(HTCLIENT, WM_RBUTTONDBLCLK)),
+              MA_ACTIVATEANDEAT);
+    ASSERT_TRUE(PeekMessageA(&m, bar, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, (UINT)WM_RBUTTONDBLCLK);
+    POINT pt;
+    GetCursorPos(&pt);
+    ScreenToClient(bar, &pt);
+    EXPECT_EQ(m.lParam, MAKELPARAM(pt.x, pt.y));
+    MSG more;
+    EXPECT_FALSE(PeekMessageA(&more, bar, 0, 0, PM_NOREMOVE));
+    DispatchMessageA(&m);
+    EXPECT_EQ(BarCodes(), std::vector<UINT>{ICONBARN_DBLCLK});
+    DestroyWindow(other);
+}
+
+TEST_F(IconBar, TypedFaceNameTakesEffectWithEnter)
+{
+    HWND box = NameBox(), edit = EditOf(box);
+    std::string face;
+    for (const char* f : {"Liberation Mono", "Liberation Serif", "DejaVu Sans"})
+        if (face.empty() && SendMessageA(box, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)f) > 0) face = f;
+    ASSERT_FALSE(face.empty());
+    SetFocus(edit);
+    SendMessageA(edit, EM_SETSEL, 0, -1);
+    Type(box, face.c_str());
+    EXPECT_EQ(Text(box), face);
+    EXPECT_TRUE(BarCodes().empty());
+    EXPECT_STREQ(Font().lf.lfFaceName, face.c_str());   // taken while typing, not yet reported
+    Key(box, VK_RETURN, '\r');
+    EXPECT_EQ(BarCodes(), std::vector<UINT>{ICONBARN_FONTNAME});
+    EXPECT_EQ(SendMessageA(box, CB_GETCURSEL, 0, 0),
+              SendMessageA(box, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)face.c_str()));
+    EXPECT_EQ(Text(box), face);
+    // A Backspace goes in at once, and the character queued behind its key is dropped.
+    SendMessageA(edit, EM_SETSEL, face.size(), face.size());
+    PostMessageA(edit, WM_CHAR, VK_BACK, 1);
+    SendMessageA(edit, WM_KEYDOWN, VK_BACK, 1);
+    PumpMessages();
+    EXPECT_EQ(Text(box), face.substr(0, face.size() - 1));
+}
+
+TEST_F(IconBar, CloseDropDownsClosesBothLists)
+{
+    for (HWND box : {NameBox(), SizeBox()}) {
+        SendMessageA(box, CB_SHOWDROPDOWN, TRUE, 0);
+        EXPECT_TRUE(SendMessageA(box, CB_GETDROPPEDSTATE, 0, 0));
+    }
+    SendMessageA(bar, ICONBARM_CLOSEDROPDOWNS, 0, 0);
+    for (HWND box : {NameBox(), SizeBox()}) EXPECT_FALSE(SendMessageA(box, CB_GETDROPPEDSTATE, 0, 0));
 }
 
 int gChooserCalls = 0;
@@ -776,7 +1046,7 @@ TEST_F(IconBarWithEditor, TheBarFollowsTheCaretIntoOtherFormats)
     // The faces as the editor reports them (the printer may deliver another).
     CheckedSend(editor, LX_GOTOLINE, 2, 1);
     std::string secondFace = CaretFormat().lf.lfFaceName;
-    CheckedSend(editor, LX_GOTOLINE, 0, 0);
+    CheckedSend(editor, LX_GOTOLINE, 3, 0);
     PumpMessages();
     CharFormat first = CaretFormat();
     std::string firstFace = first.lf.lfFaceName;
@@ -791,6 +1061,8 @@ TEST_F(IconBarWithEditor, TheBarFollowsTheCaretIntoOtherFormats)
         BYTE alignment, spacing;
         COLORREF color;
     };
+    CheckedSend(editor, LX_GOTOLINE, 0, 0);
+    PumpMessages();
     const Stop stops[] = {
         {"into the second paragraph", 2, 1, secondFace, "18", ICONBAR_BOLD | ICONBAR_ITALIC, 1, 2, RGB(0, 0, 0xFF)},
         {"back into the first", 3, 0, firstFace, nullptr, 0, 0, 0, first.color},
@@ -828,6 +1100,49 @@ TEST_F(IconBarWithEditor, TheBarFollowsTheCaretIntoOtherFormats)
         // Following the caret sends the editor nothing back.
         EXPECT_TRUE(BarCodes().empty());
     }
+}
+
+// The colour dialog run by the colour button, worked as a person would: a
+// click on a colour, then OK or Cancel.
+DialogDriver::Step ClickColour(COLORREF colour)
+{
+    return [colour](HWND dialog) {
+        HWND list = GetDlgItem(dialog, IDC_COLOR_LIST);
+        int index = FindColorItem(list, colour);
+        RECT r = {};
+        SendMessageA(list, LB_GETITEMRECT, index, (LPARAM)&r);
+        PostClick(list, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    };
+}
+
+TEST_F(IconBarWithEditor, ColourDialogColoursTheSelectionUnlessCancelled)
+{
+    ASSERT_EQ(CheckedSend(editor, LX_GOTOLINE, 0, 1), 1);
+    ASSERT_EQ(CheckedSend(editor, LX_SELECTWORD, 0, 0), 1);
+    COLORREF before = (COLORREF)SendMessageA(bar, ICONBARM_GETCOLOR, 0, 0);
+    {
+        DialogDriver driver({ClickColour(RGB(0, 0xFF, 0)), [](HWND d) { PostClickItem(d, IDCANCEL); }});
+        Click(ICONBAR_ID_COLOR, 0);
+        EXPECT_TRUE(driver.allStepsRan());
+        EXPECT_FALSE(driver.forcedClose());
+        EXPECT_EQ(driver.dialogsSeen(), 1);
+    }
+    EXPECT_TRUE(BarCodes().empty());
+    EXPECT_EQ((COLORREF)SendMessageA(bar, ICONBARM_GETCOLOR, 0, 0), before);
+    {
+        DialogDriver driver({ClickColour(RGB(0, 0, 0xFF)), [](HWND d) { PostClickItem(d, IDOK); }});
+        Click(ICONBAR_ID_COLOR, 0);
+        EXPECT_TRUE(driver.allStepsRan());
+        EXPECT_FALSE(driver.forcedClose());
+    }
+    EXPECT_EQ(BarCodes(), std::vector<UINT>{ICONBARN_COLOR});
+    EXPECT_EQ((COLORREF)SendMessageA(bar, ICONBARM_GETCOLOR, 0, 0), RGB(0, 0, 0xFF));
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0], 1);
+    CheckedSend(editor, LX_GOTOLINE, 2, 1);
+    EXPECT_EQ((COLORREF)CheckedSend(editor, LX_GETCOLOR, (WPARAM)-1, 0), RGB(0, 0, 0xFF));
+    CheckedSend(editor, LX_GOTOLINE, 2, 2);
+    EXPECT_EQ((COLORREF)CheckedSend(editor, LX_GETCOLOR, (WPARAM)-1, 0), before);
 }
 
 } // namespace
