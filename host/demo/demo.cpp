@@ -92,6 +92,8 @@ int main(int argc, char** argv)
         DemoPrint(demo);
         DemoExport(demo);
         DemoNative(demo);
+        DemoIconBar(demo);
+        DemoDialogsFormat(demo);
     }
 
     printf("notifications heard from the editor: %u\n", gNotifications);

@@ -23,7 +23,7 @@ struct ClassCase {
 const ClassCase kClasses[] = {
     {"KVRTC60", 0x4008, 8, true, LTGRAY_BRUSH, false},
     {"RUVEV", 0x4000, 4, false, -1, true},
-    {"KV60IconBar", 0x4008, 4, true, LTGRAY_BRUSH, false},
+    {"KV60IconBar", 0x4008, 4, true, LTGRAY_BRUSH, true},
     {"KV60ToolsRuler", 0x4008, 4, true, LTGRAY_BRUSH, true},
     {"KV60ToolsStatus", 0x4000, 4, true, LTGRAY_BRUSH, true},
     {"KV60ToolsPane", 0x400B, 4, false, WHITE_BRUSH, true},
@@ -98,6 +98,24 @@ TEST_F(Library, RegistersTheEditorClassesWithTheirAttributes)
     WNDCLASSA wc = {};
     ASSERT_TRUE(GetClassInfoA(dll, "KV60VeveRazuDizi", &wc));
     EXPECT_EQ((void*)wc.lpfnWndProc, (void*)GetProcAddress(dll, "LexaroWndFn"));
+}
+
+TEST_F(Library, IconBarEntriesAreExportedAndItsClassUsesThem)
+{
+    for (const char* name : {"LXIconBarWndFn", "LXIconNameComboWndFn", "LXIconNameListWndFn", "LXIconSizeComboWndFn",
+                             "EnumFuncFonts", "EnumFuncSizes"})
+        EXPECT_NE(GetProcAddress(dll, name), nullptr) << name;
+    WNDCLASSA wc = {};
+    ASSERT_TRUE(GetClassInfoA(dll, "KV60IconBar", &wc));
+    EXPECT_EQ((void*)wc.lpfnWndProc, (void*)GetProcAddress(dll, "LXIconBarWndFn"));
+    // A bar made from the library's class has its children and its glyphs.
+    HWND top = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 800, 40, nullptr, nullptr, nullptr, nullptr);
+    HWND bar = CreateWindowExA(0, "KV60IconBar", "", WS_CHILD | WS_VISIBLE, 0, 0, 800, 32, top, (HMENU)3240,
+                               GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(bar, nullptr);
+    for (int id = 3232; id <= 3240; ++id) EXPECT_NE(GetDlgItem(bar, id), nullptr) << id;
+    EXPECT_GT(SendMessageA(GetDlgItem(bar, 3239), CB_GETCOUNT, 0, 0), 0);
+    DestroyWindow(top);
 }
 
 TEST_F(Library, UnloadRemovesEveryClass)
