@@ -88,11 +88,13 @@ private:
 // Moves the focus to the control as Tab would (an edit's text selected).
 inline void FocusControl(HWND dlg, int id) { SendMessageA(dlg, WM_NEXTDLGCTL, (WPARAM)GetDlgItem(dlg, id), TRUE); }
 
-// Focuses the control and types the text over its selection; an empty
-// text deletes the selection.
+// Focuses the control and types the text over its selection (an empty
+// text deletes it). Everything is posted, so that several fields can be
+// typed into in one step, in order.
 inline void TypeInto(HWND dlg, int id, const char* text) {
-    FocusControl(dlg, id);
     HWND c = GetDlgItem(dlg, id);
+    PostMessageA(dlg, WM_NEXTDLGCTL, (WPARAM)c, TRUE);
+    PostMessageA(c, EM_SETSEL, 0, -1);
     if (!*text) {
         PostMessageA(c, WM_KEYDOWN, VK_DELETE, 0);
         PostMessageA(c, WM_KEYUP, VK_DELETE, 0xC0000001);
@@ -100,12 +102,13 @@ inline void TypeInto(HWND dlg, int id, const char* text) {
     for (const char* p = text; *p; ++p) PostMessageA(c, WM_CHAR, (BYTE)*p, 1);
 }
 
-// A key pressed and released on the focused control.
-inline void PressKey(UINT vk) {
-    HWND target = GetFocus();
+// A key pressed and released on the focused control (the one focused when
+// the step ran; a key after TypeInto in the same step goes to the typed field).
+inline void PressKey(UINT vk, HWND target = GetFocus()) {
     PostMessageA(target, WM_KEYDOWN, vk, 1);
     PostMessageA(target, WM_KEYUP, vk, 0xC0000001);
 }
+inline void PressKeyIn(HWND dlg, int id, UINT vk) { PressKey(vk, GetDlgItem(dlg, id)); }
 
 // A click on a button (check box, radio, push button).
 inline void ClickButton(HWND dlg, int id) { PostMessageA(GetDlgItem(dlg, id), BM_CLICK, 0, 0); }
