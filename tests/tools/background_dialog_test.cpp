@@ -16,7 +16,7 @@ namespace {
 
 int Selected(HWND dlg, int id) { return (int)SendDlgItemMessageA(dlg, id, LB_GETCURSEL, 0, 0); }
 
-TEST(BkColorDialog, OpensOnTheRecordsColoursAndWritesEachSelectionAtOnce)
+TEST(BkColorDialogExclusive, OpensOnTheRecordsColoursAndWritesEachSelectionAtOnce)
 {
     struct Case {
         const char* name;
@@ -52,7 +52,7 @@ TEST(BkColorDialog, OpensOnTheRecordsColoursAndWritesEachSelectionAtOnce)
     }
 }
 
-TEST(BkColorDialog, ColourItemsArePaintedWithTheirColours)
+TEST(BkColorDialogExclusive, ColourItemsArePaintedWithTheirColours)
 {
     ShownParent parent;
     BkColorDialogData d = {0x0000FF, 0x000000};
@@ -75,7 +75,7 @@ TEST(BkColorDialog, ColourItemsArePaintedWithTheirColours)
 // Every further dialog: opened by its runner on a record, it keeps the
 // record in "LOPARAM", paints its background and static texts light grey,
 // gives its edits and lists a non-bold font, and deletes it at the end.
-TEST(FurtherDialogs, KeepTheirRecordPaintGreyAndDeleteTheirControlFont)
+TEST(FurtherDialogsExclusive, KeepTheirRecordPaintGreyAndDeleteTheirControlFont)
 {
     ShownParent parent(800, 600);
     HWND editor = parent.Child(LX_EDITOR_CLASS, 0, 0, 0, 500, 300, 3232);

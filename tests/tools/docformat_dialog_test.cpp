@@ -32,7 +32,7 @@ std::string Text(int id)
     return text;
 }
 
-struct DocFormatTest : testing::Test {
+struct DocFormatExclusive : testing::Test {
     ShownParent parent{800, 500};
     HWND editor = nullptr;
     uint32_t page = 0, margins = 0, rightBottom = 0, textSize = 0;
@@ -65,7 +65,7 @@ struct DocFormatTest : testing::Test {
     }
 };
 
-TEST_F(DocFormatTest, OpensOnTheEditorsPageAndAppliesTypedMarginsAndTab)
+TEST_F(DocFormatExclusive, OpensOnTheEditorsPageAndAppliesTypedMarginsAndTab)
 {
     DocFormatDialogData d = Record();
     const uint32_t top = HIWORD(margins), bottom = HIWORD(rightBottom);
@@ -113,7 +113,7 @@ TEST_F(DocFormatTest, OpensOnTheEditorsPageAndAppliesTypedMarginsAndTab)
     EXPECT_TRUE(CheckEditorConsistency(editor, &why)) << why;
 }
 
-TEST_F(DocFormatTest, BadLengthsAreRefusedWithTheirMessageAndChangeNothing)
+TEST_F(DocFormatExclusive, BadLengthsAreRefusedWithTheirMessageAndChangeNothing)
 {
     struct Case {
         int field;
@@ -159,7 +159,7 @@ TEST_F(DocFormatTest, BadLengthsAreRefusedWithTheirMessageAndChangeNothing)
     }
 }
 
-TEST_F(DocFormatTest, PrinterValuesAreThePagesUnprintableEdges)
+TEST_F(DocFormatExclusive, PrinterValuesAreThePagesUnprintableEdges)
 {
     const uint32_t offset = (uint32_t)SendMessageA(editor, LX_GETPRINTOFFSET, 0, 0);
     const uint32_t area = (uint32_t)SendMessageA(editor, LX_GETPRINTAREA, 0, 0);

@@ -13,7 +13,7 @@
 
 namespace {
 
-struct DocInfoTest : testing::Test {
+struct DocInfoExclusive : testing::Test {
     ShownParent parent;
     HWND editor = nullptr;
     void SetUp() override
@@ -58,7 +58,7 @@ std::string Shown(const std::string& stamp)
     return date + " " + stamp.substr(11, 2) + ts[0] + stamp.substr(14, 2) + ts[0] + stamp.substr(17, 2);
 }
 
-TEST_F(DocInfoTest, OpensOnTheEditorsInformationAndStoresTheEditedTexts)
+TEST_F(DocInfoExclusive, OpensOnTheEditorsInformationAndStoresTheEditedTexts)
 {
     uint32_t numbers[2] = {};
     const std::vector<std::string> before = Info(numbers);
@@ -91,7 +91,7 @@ TEST_F(DocInfoTest, OpensOnTheEditorsInformationAndStoresTheEditedTexts)
     EXPECT_EQ(d.font, nullptr) << "the control font is deleted with the dialog";
 }
 
-TEST_F(DocInfoTest, CancelStoresNothing)
+TEST_F(DocInfoExclusive, CancelStoresNothing)
 {
     const std::vector<std::string> before = Info();
     DocInfoDialogData d = {editor, nullptr};
@@ -104,7 +104,7 @@ TEST_F(DocInfoTest, CancelStoresNothing)
 }
 
 // Changes the profile's date settings for the process: runs alone.
-TEST(DocInfoStamp, FollowsTheProfilesDateOrderAndSeparatorsExclusive)
+TEST(DocInfoStampExclusive, FollowsTheProfilesDateOrderAndSeparators)
 {
     char saved[3][8] = {};
     const char* keys[3] = {"iDate", "sDate", "sTime"};

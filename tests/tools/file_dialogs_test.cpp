@@ -67,7 +67,7 @@ std::vector<BYTE> SolidBmp(BYTE r, BYTE g, BYTE b)
     return out;
 }
 
-struct FileDialogTest : testing::Test {
+struct FileDialogExclusive : testing::Test {
     ShownParent parent{800, 600};
     std::string dir;
     char savedCwd[MAX_PATH] = {};
@@ -103,7 +103,7 @@ struct FileDialogTest : testing::Test {
     }
 };
 
-TEST_F(FileDialogTest, OpenListsTheFormatsFilesAndReturnsTheTypedName)
+TEST_F(FileDialogExclusive, OpenListsTheFormatsFilesAndReturnsTheTypedName)
 {
     FileDialogData d = Record();
     ModalScript script;
@@ -127,7 +127,7 @@ TEST_F(FileDialogTest, OpenListsTheFormatsFilesAndReturnsTheTypedName)
     EXPECT_EQ(d.saveMode, 0u);
 }
 
-TEST_F(FileDialogTest, AMissingOrOversizedNameIsSelectedAgainAndCancelRestoresTheRecord)
+TEST_F(FileDialogExclusive, AMissingOrOversizedNameIsSelectedAgainAndCancelRestoresTheRecord)
 {
     for (const char* typed : {"falta", "nombre_largo"}) {
         SCOPED_TRACE(typed);
@@ -155,7 +155,7 @@ TEST_F(FileDialogTest, AMissingOrOversizedNameIsSelectedAgainAndCancelRestoresTh
     }
 }
 
-TEST_F(FileDialogTest, FormatRadiosPatternsFolderChangesAndAClickedName)
+TEST_F(FileDialogExclusive, FormatRadiosPatternsFolderChangesAndAClickedName)
 {
     FileDialogData d = Record();
     ModalScript script;
@@ -195,7 +195,7 @@ TEST_F(FileDialogTest, FormatRadiosPatternsFolderChangesAndAClickedName)
     EXPECT_EQ(d.format, 0);
 }
 
-TEST_F(FileDialogTest, SaveKeepsTheRecordsNameWithTheFormatsExtensionAndNeedsNoFile)
+TEST_F(FileDialogExclusive, SaveKeepsTheRecordsNameWithTheFormatsExtensionAndNeedsNoFile)
 {
     FileDialogData d = Record("nuevo", 1);
     ModalScript script;
@@ -214,7 +214,7 @@ TEST_F(FileDialogTest, SaveKeepsTheRecordsNameWithTheFormatsExtensionAndNeedsNoF
     EXPECT_EQ(d.saveMode, 1u);
 }
 
-TEST_F(FileDialogTest, ThePictureDialogPreviewsTheChosenBitmap)
+TEST_F(FileDialogExclusive, ThePictureDialogPreviewsTheChosenBitmap)
 {
     FileDialogData d = Record();
     COLORREF checked = 0, unchecked = 0;
@@ -275,7 +275,7 @@ std::vector<BYTE> PlaceableFile()
     return out;
 }
 
-TEST_F(FileDialogTest, PlaceableMetafilesAreReadAndHostileOnesRefused)
+TEST_F(FileDialogExclusive, PlaceableMetafilesAreReadAndHostileOnesRefused)
 {
     const std::vector<BYTE> good = PlaceableFile();
     const size_t metaBytes = good.size() - sizeof(PlaceableMetaHeader);

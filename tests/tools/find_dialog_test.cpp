@@ -25,7 +25,7 @@ FindDialogData Record(const char* find, const char* replace, uint16_t flags)
 bool Checked(HWND dlg, int id) { return IsDlgButtonChecked(dlg, id) == BST_CHECKED; }
 bool Enabled(HWND dlg, int id) { return IsWindowEnabled(GetDlgItem(dlg, id)) != FALSE; }
 
-TEST(FindDialog, OpensOnTheRecordAndReturnsWhatWasTypedAndClicked)
+TEST(FindDialogExclusive, OpensOnTheRecordAndReturnsWhatWasTypedAndClicked)
 {
     ShownParent parent;
     FindDialogData d = Record("alfa", "sin uso", 0x02 | 0x10);
@@ -72,7 +72,7 @@ TEST(FindDialog, OpensOnTheRecordAndReturnsWhatWasTypedAndClicked)
     EXPECT_EQ(d.mode, 0u);
 }
 
-TEST(FindDialog, ReplaceModeReturnsFindOrReplaceAllAndCancelKeepsTheTexts)
+TEST(FindDialogExclusive, ReplaceModeReturnsFindOrReplaceAllAndCancelKeepsTheTexts)
 {
     struct Case {
         int button;
@@ -115,7 +115,7 @@ TEST(FindDialog, ReplaceModeReturnsFindOrReplaceAllAndCancelKeepsTheTexts)
     }
 }
 
-TEST(FindDialog, AnUnterminatedRecordTextOpensCutTo127Characters)
+TEST(FindDialogExclusive, AnUnterminatedRecordTextOpensCutTo127Characters)
 {
     ShownParent parent;
     FindDialogData d = Record("", "", 0);
@@ -141,7 +141,7 @@ TEST(FindDialog, AnUnterminatedRecordTextOpensCutTo127Characters)
 
 // ---- The replace query on a real editor.
 
-struct QueryTest : testing::Test {
+struct QueryExclusive : testing::Test {
     ShownParent parent{800, 400};
     HWND editor = nullptr;
     void SetUp() override
@@ -162,7 +162,7 @@ struct QueryTest : testing::Test {
     }
 };
 
-TEST_F(QueryTest, EachOccurrenceIsReplacedOrSkippedAsAnswered)
+TEST_F(QueryExclusive, EachOccurrenceIsReplacedOrSkippedAsAnswered)
 {
     struct Case {
         const char* name;
@@ -207,7 +207,7 @@ TEST_F(QueryTest, EachOccurrenceIsReplacedOrSkippedAsAnswered)
     }
 }
 
-TEST_F(QueryTest, AReplacementHoldingThePatternIsNotFoundAgain)
+TEST_F(QueryExclusive, AReplacementHoldingThePatternIsNotFoundAgain)
 {
     // Forwards the search goes on after the replacement, backwards before
     // it: either way each occurrence is replaced once.
@@ -225,7 +225,7 @@ TEST_F(QueryTest, AReplacementHoldingThePatternIsNotFoundAgain)
     }
 }
 
-TEST_F(QueryTest, TheWholeRoundFromTheReplaceDialogReplacesEveryOccurrence)
+TEST_F(QueryExclusive, TheWholeRoundFromTheReplaceDialogReplacesEveryOccurrence)
 {
     // The client's round: the replace dialog, the first find with its
     // record, then the query for every occurrence. Case is ignored as the

@@ -1,7 +1,8 @@
 // Drives a modal dialog as a person would. A WH_CBT hook records every
 // window that is activated (dialogs and message boxes); a thread timer runs
-// the script's steps one per tick, each on the active dialog once its
-// caption is the one the step waits for. A step posts keys and clicks,
+// the script's steps one per tick, each on the dialog that is up (the
+// thread's visible, enabled dialog window) once its caption is the one the
+// step waits for. A step posts keys and clicks,
 // which the dialog's own modal loop then handles. A script that stops
 // making progress cancels whatever dialog is up, so a broken dialog fails
 // its test instead of hanging it.
@@ -53,21 +54,30 @@ private:
     static void CALLBACK TimerProc(HWND, UINT, UINT_PTR, DWORD) {
         if (current_) current_->Tick();
     }
+    // The dialog a person would be answering: the visible, enabled dialog
+    // window of this thread (a dialog under a message box is disabled).
+    static BOOL CALLBACK FindTop(HWND w, LPARAM out) {
+        char cls[32] = {};
+        GetClassNameA(w, cls, sizeof cls);
+        if (!strcmp(cls, "#32770") && IsWindowVisible(w) && IsWindowEnabled(w)) {
+            *(HWND*)out = w;
+            return FALSE;
+        }
+        return TRUE;
+    }
     void Tick() {
-        HWND dlg = GetActiveWindow();
-        char cls[32] = {}, text[128] = {};
-        if (dlg) GetClassNameA(dlg, cls, sizeof cls);
+        HWND dlg = nullptr;
+        EnumThreadWindows(GetCurrentThreadId(), FindTop, (LPARAM)&dlg);
+        char text[128] = {};
         if (dlg) GetWindowTextA(dlg, text, sizeof text);
-        bool isDialog = std::string(cls) == "#32770";
-        if (next_ < steps_.size() && isDialog &&
-            (steps_[next_].caption.empty() || steps_[next_].caption == text)) {
+        if (next_ < steps_.size() && dlg && (steps_[next_].caption.empty() || steps_[next_].caption == text)) {
             idle_ = 0;
             Step& s = steps_[next_++];
             s.action(dlg);
             return;
         }
         // About six seconds without a step to run: give up on whatever is up.
-        if (++idle_ > 400 && isDialog) {
+        if (++idle_ > 400 && dlg) {
             stuck_ = true;
             ADD_FAILURE() << "modal script stuck at step " << next_ << " on \"" << text << "\"";
             PostMessageA(dlg, WM_COMMAND, IDCANCEL, 0);
@@ -101,6 +111,9 @@ inline void TypeInto(HWND dlg, int id, const char* text) {
     }
     for (const char* p = text; *p; ++p) PostMessageA(c, WM_CHAR, (BYTE)*p, 1);
 }
+
+// Focus and activation are desktop-wide under Wine: tests that drive
+// dialogs carry "Exclusive" in their names, so that they run alone.
 
 // A key pressed and released on the focused control (the one focused when
 // the step ran; a key after TypeInto in the same step goes to the typed field).
