@@ -114,19 +114,21 @@ bool EditorOf(const FindDialogData* d) { return d->editor && IsWindow(d->editor)
 
 // Replaces the selected occurrence: the replacement goes in at the caret
 // (the start of the occurrence), and a backward search starts again where
-// it began.
-void ReplaceCurrent(FindDialogData* d)
+// it began. False when the editor refused the insertion: the occurrence is
+// still there, and searching on from it would find it again and again.
+bool ReplaceCurrent(FindDialogData* d)
 {
     HWND editor = d->editor;
     const DWORD* at = (const DWORD*)SendMessageA(editor, LX_GETCARETPOS, 0, 0);
     DWORD column = at ? at[0] : 0, line = at ? at[1] : 0;
     char text[kTextLimit + 1];
     BoundedText(text, d->replaceText);
-    SendMessageA(editor, LX_INSERTTEXTATCARET, 0, (LPARAM)text);
+    if (!SendMessageA(editor, LX_INSERTTEXTATCARET, 0, (LPARAM)text)) return false;
     d->flags |= kFlagFromCaret | kFlagConfirmed;
     if (d->flags & kFlagBackward) SendMessageA(editor, LX_GOTOLINE, column, line);
     InvalidateRect(editor, nullptr, TRUE);
     UpdateWindow(editor);
+    return true;
 }
 
 bool FindNext(FindDialogData* d, uint16_t flags)
@@ -160,15 +162,13 @@ void QueryCommand(HWND dlg, FindDialogData* d, int id)
     if (id != IDCANCEL && !EditorOf(d)) id = IDCANCEL;
     switch (id) {
     case IDC_QUERY_REPLACE:
-        ReplaceCurrent(d);
-        if (!FindNext(d, d->flags)) EndQuery(dlg, d);
+        if (!ReplaceCurrent(d) || !FindNext(d, d->flags)) EndQuery(dlg, d);
         break;
     case IDC_QUERY_REPLACEALL: {
         HWND editor = d->editor;
         SendMessageA(editor, WM_SETREDRAW, FALSE, 0);
-        do {
-            ReplaceCurrent(d);
-        } while (IsWindow(editor) && FindNext(d, d->flags));
+        while (ReplaceCurrent(d) && IsWindow(editor) && FindNext(d, d->flags)) {
+        }
         if (IsWindow(editor)) {
             SendMessageA(editor, WM_SETREDRAW, TRUE, 0);
             InvalidateRect(editor, nullptr, TRUE);

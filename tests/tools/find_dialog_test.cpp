@@ -251,3 +251,35 @@ TEST_F(QueryExclusive, TheWholeRoundFromTheReplaceDialogReplacesEveryOccurrence)
 }
 
 }  // namespace
+
+namespace {
+
+// An editor whose client refuses insertions: every LX_INSERTTEXTATCARET
+// answers 0 and changes nothing.
+WNDPROC gEditorProc = nullptr;
+LRESULT CALLBACK RefusingEditor(HWND w, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == LX_INSERTTEXTATCARET) return 0;
+    return CallWindowProcA(gEditorProc, w, msg, wp, lp);
+}
+
+TEST_F(QueryExclusive, ARefusedReplacementEndsTheQueryInsteadOfFindingTheSameOccurrenceForever)
+{
+    for (int button : {IDC_QUERY_REPLACE, IDC_QUERY_REPLACEALL}) {
+        SCOPED_TRACE(button);
+        Load("uno dos uno");
+        gEditorProc = (WNDPROC)SetWindowLongPtrA(editor, GWLP_WNDPROC, (LONG_PTR)RefusingEditor);
+        FindDialogData d = Record("uno", "ONE", 0x20);
+        d.editor = editor;
+        ASSERT_EQ(SendMessageA(editor, LX_FIND, d.flags, (LPARAM)d.findText), 1);
+        ModalScript script;
+        script.On("Reemplazar", [button](HWND dlg) { ClickButton(dlg, button); });
+        EXPECT_EQ(ReplaceQueryDialogBox(parent.hwnd(), &d), 0);
+        EXPECT_TRUE(script.Done());
+        SetWindowLongPtrA(editor, GWLP_WNDPROC, (LONG_PTR)gEditorProc);
+        EXPECT_EQ(Text(), "uno dos uno");
+        EXPECT_EQ(d.flags, 0x20);
+    }
+}
+
+}  // namespace
