@@ -4,6 +4,7 @@
 #include "editor/editor_classes.h"
 #include "files/rtf_filter.h"
 #include "store/paged_heap.h"
+#include "tools/icon_bar.h"
 #include "tools/tool_controls.h"
 
 HCURSOR ghSplitHCursor = nullptr;
@@ -14,7 +15,7 @@ short gnScrollWidthLess1 = 0;
 const ZizClassRow gZizClasses[8] = {
     {"KVRTC60", nullptr, 0x4008, 8, IDC_ARROW, LTGRAY_BRUSH},
     {"RUVEV", RTFWndFn, 0x4000, 4, nullptr, -1},
-    {"KV60IconBar", nullptr, 0x4008, 4, IDC_ARROW, LTGRAY_BRUSH},
+    {"KV60IconBar", LXIconBarWndFn, 0x4008, 4, IDC_ARROW, LTGRAY_BRUSH},
     {"KV60ToolsRuler", RulerWndFn, 0x4008, 4, IDC_ARROW, LTGRAY_BRUSH},
     {"KV60ToolsStatus", StatusWndFn, 0x4000, 4, IDC_ARROW, LTGRAY_BRUSH},
     {"KV60ToolsPane", PaneWndFn, 0x400B, 4, nullptr, WHITE_BRUSH},

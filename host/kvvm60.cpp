@@ -37,6 +37,33 @@ KVVM_API HFONT WINAPI HostVmCreateFont(int height, int width, int escapement, in
                        outPrecision, clipPrecision, quality, pitchAndFamily, face);
 }
 
+// The runtime's printer is the profile's default printer ([windows] "device",
+// "device,driver,port"), so that the tool bar and the editors agree on it.
+KVVM_API BOOL WINAPI HostVmGetPrinter(LPSTR driver, LPSTR device, LPSTR port, DWORD* reserved)
+{
+    if (reserved) *reserved = 0;
+    if (!driver || !device || !port) return FALSE;
+    driver[0] = device[0] = port[0] = '\0';
+    char line[3 * HOSTVM_PRINTER_NAME] = {};
+    DWORD n = GetProfileStringA("windows", "device", "", line, sizeof line);
+    if (n == 0 || n >= sizeof line - 2) return FALSE;
+    char* parts[3] = {line, nullptr, nullptr};
+    char* comma = strchr(line, ',');
+    if (!comma) return FALSE;
+    *comma = '\0';
+    parts[1] = comma + 1;
+    comma = strchr(parts[1], ',');
+    if (!comma) return FALSE;
+    *comma = '\0';
+    parts[2] = comma + 1;
+    for (char* p : parts)
+        if (!*p || strlen(p) >= (size_t)HOSTVM_PRINTER_NAME) return FALSE;
+    strcpy(device, parts[0]);
+    strcpy(driver, parts[1]);
+    strcpy(port, parts[2]);
+    return TRUE;
+}
+
 // The runtime's conversion hands the single-byte text back unchanged.
 KVVM_API DWORD WINAPI HostVmConvertTextSize(LPCSTR text, DWORD len, DWORD, DWORD)
 {

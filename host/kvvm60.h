@@ -18,6 +18,12 @@ KVVM_API HFONT WINAPI HostVmCreateFont(int height, int width, int escapement, in
                                        DWORD italic, DWORD underline, DWORD strikeOut, DWORD charSet,
                                        DWORD outPrecision, DWORD clipPrecision, DWORD quality,
                                        DWORD pitchAndFamily, LPCSTR face);
+// The host's current printer: its driver, device and port names, each cut to
+// nothing longer than HOSTVM_PRINTER_NAME - 1 characters. Non-zero with a
+// printer; 0 without one, or when a name does not fit (a name cut short would
+// name another printer). `reserved` may be null; it receives 0.
+constexpr int HOSTVM_PRINTER_NAME = 80;
+KVVM_API BOOL WINAPI HostVmGetPrinter(LPSTR driver, LPSTR device, LPSTR port, DWORD* reserved);
 // Length of pasted text after conversion.
 KVVM_API DWORD WINAPI HostVmConvertTextSize(LPCSTR text, DWORD len, DWORD a, DWORD b);
 // Converts pasted text into dest (destSize bytes at most); answers the bytes written.

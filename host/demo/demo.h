@@ -32,4 +32,5 @@ void DemoExport(const DemoContext& demo);  // the sample saved as RTF and loaded
 void DemoNative(const DemoContext& demo);  // the sample saved as .LXD and loaded back
 void DemoFields(const DemoContext& demo);  // two input fields of a form filled in the field editor
 void DemoUndo(const DemoContext& demo);  // the typed text edited with keys, then every step undone
+void DemoIconBar(const DemoContext& demo);  // the icon bar above the sample, formatting a word and following the caret
 void DemoDialogsMore(const DemoContext& demo);  // the further editor dialogs, a picture of each

@@ -23,7 +23,7 @@ struct ClassCase {
 const ClassCase kClasses[] = {
     {"KVRTC60", 0x4008, 8, true, LTGRAY_BRUSH, false},
     {"RUVEV", 0x4000, 4, false, -1, true},
-    {"KV60IconBar", 0x4008, 4, true, LTGRAY_BRUSH, false},
+    {"KV60IconBar", 0x4008, 4, true, LTGRAY_BRUSH, true},
     {"KV60ToolsRuler", 0x4008, 4, true, LTGRAY_BRUSH, true},
     {"KV60ToolsStatus", 0x4000, 4, true, LTGRAY_BRUSH, true},
     {"KV60ToolsPane", 0x400B, 4, false, WHITE_BRUSH, true},
