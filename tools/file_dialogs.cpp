@@ -340,6 +340,13 @@ HMETAFILE ReadPlaceableMetafile(LPCSTR fileName, PlaceableMetaHeader* header)
     return result;
 }
 
+HDC CreateHostPrinterDC()
+{
+    char driver[HOSTVM_PRINTER_NAME], device[HOSTVM_PRINTER_NAME], port[HOSTVM_PRINTER_NAME];
+    if (!HostVmGetPrinter(driver, device, port, nullptr)) return nullptr;
+    return CreateDCA(driver, device, port, nullptr);
+}
+
 extern "C" {
 
 int WINAPI OpenFileDialogBox(HWND owner, FileDialogData* data) { return FileDialogBox(owner, data, IDD_OPENFILE, 0, 0); }

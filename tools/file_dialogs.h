@@ -60,6 +60,10 @@ constexpr uint32_t kPlaceableMetaKey = 0x9AC6CDD7;
 // opened, lacks the key or its sizes do not fit the file.
 HMETAFILE ReadPlaceableMetafile(LPCSTR fileName, PlaceableMetaHeader* header);
 
+// A device context of the host's current printer (HostVmGetPrinter), or
+// null when the host has none or it cannot be made; the caller deletes it.
+HDC CreateHostPrinterDC();
+
 extern "C" {
 // 1 when a file was chosen (its directory, ending in "\" or ":", and its
 // name in the record), 0 on Cancel (the record as it was).

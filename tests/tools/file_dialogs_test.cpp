@@ -318,3 +318,25 @@ TEST_F(FileDialogExclusive, PlaceableMetafilesAreReadAndHostileOnesRefused)
 }
 
 }  // namespace
+
+namespace {
+
+// Changes the profile's printer for the process: runs alone.
+TEST(HostPrinterDCExclusive, IsThePrintersDeviceContextAndNoneWithoutAPrinter)
+{
+    HDC dc = CreateHostPrinterDC();
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(GetDeviceCaps(dc, TECHNOLOGY), DT_RASPRINTER);
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 300) << "the test printer";
+    DeleteDC(dc);
+    char device[256] = {};
+    GetProfileStringA("windows", "device", "", device, sizeof device);
+    WriteProfileStringA("windows", "device", nullptr);
+    EXPECT_EQ(CreateHostPrinterDC(), nullptr);
+    WriteProfileStringA("windows", "device", device);
+    dc = CreateHostPrinterDC();
+    EXPECT_NE(dc, nullptr);
+    if (dc) DeleteDC(dc);
+}
+
+}  // namespace
