@@ -1,11 +1,11 @@
-// Drives a modal dialog as a person would. A WH_CBT hook records every
-// window that is activated (dialogs and message boxes); a thread timer runs
-// the script's steps one per tick, each on the dialog that is up (the
-// thread's visible, enabled dialog window) once its caption is the one the
-// step waits for. A step posts keys and clicks,
-// which the dialog's own modal loop then handles. A script that stops
-// making progress cancels whatever dialog is up, so a broken dialog fails
-// its test instead of hanging it.
+// Drives modal dialogs as a person would. A thread timer runs the script's
+// steps one per tick, each on the dialog that is up (the thread's visible,
+// enabled dialog window: a dialog under a message box is disabled) once its
+// caption is the one the step waits for; a script can so answer a dialog,
+// the message box it shows and the next dialog in turn. A step posts keys
+// and clicks, which the dialog's own modal loop then handles. A script that
+// stops making progress cancels whatever dialog is up, so a broken dialog
+// fails its test instead of hanging it.
 #pragma once
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -18,18 +18,16 @@ class ModalScript {
 public:
     using Action = std::function<void(HWND dlg)>;
     struct Step {
-        std::string caption;  // the active window's caption to wait for; empty: any dialog
+        std::string caption;  // the dialog's caption to wait for; empty: any dialog
         Action action;
     };
 
     ModalScript() {
         current_ = this;
-        hook_ = SetWindowsHookExA(WH_CBT, HookProc, nullptr, GetCurrentThreadId());
         timer_ = SetTimer(nullptr, 0, 15, TimerProc);
     }
     ~ModalScript() {
         KillTimer(nullptr, timer_);
-        if (hook_) UnhookWindowsHookEx(hook_);
         current_ = nullptr;
     }
     ModalScript& On(const std::string& caption, Action a) {
@@ -39,18 +37,8 @@ public:
     ModalScript& Then(Action a) { return On("", std::move(a)); }
 
     bool Done() const { return next_ == steps_.size() && !stuck_; }
-    // Captions of the windows activated while the script ran, in order.
-    std::vector<std::string> activated;
 
 private:
-    static LRESULT CALLBACK HookProc(int code, WPARAM wParam, LPARAM lParam) {
-        if (code == HCBT_ACTIVATE && current_) {
-            char text[128] = {};
-            GetWindowTextA((HWND)wParam, text, sizeof text);
-            current_->activated.push_back(text);
-        }
-        return CallNextHookEx(nullptr, code, wParam, lParam);
-    }
     static void CALLBACK TimerProc(HWND, UINT, UINT_PTR, DWORD) {
         if (current_) current_->Tick();
     }
@@ -85,7 +73,6 @@ private:
         }
     }
     static inline ModalScript* current_ = nullptr;
-    HHOOK hook_ = nullptr;
     UINT_PTR timer_ = 0;
     std::vector<Step> steps_;
     size_t next_ = 0;
