@@ -50,13 +50,13 @@ void ShowOkButton(HWND dlg)
     EnableWindow(GetDlgItem(dlg, IDOK), GetWindowTextLengthA(GetDlgItem(dlg, IDC_FILE_NAME)) > 0);
 }
 
-// Lists the files matching spec (a pattern, with or without a directory;
+// Lists the files matching pathPattern (a pattern, with or without a directory;
 // DlgDirListA makes that directory the current one and shows it in 203),
 // then the directories and drives of the current directory.
-bool ListFiles(HWND dlg, const char* spec)
+bool ListFiles(HWND dlg, const char* pathPattern)
 {
     char buffer[MAX_PATH];
-    lstrcpynA(buffer, spec, sizeof buffer);
+    lstrcpynA(buffer, pathPattern, sizeof buffer);
     if (!DlgDirListA(dlg, buffer, IDC_FILE_LIST, IDC_FILE_DIRTEXT, DDL_READWRITE)) return false;
     lstrcpynA(buffer, "*.*", sizeof buffer);
     DlgDirListA(dlg, buffer, IDC_FILE_DIRLIST, 0, DDL_DIRECTORY | DDL_DRIVES | DDL_EXCLUSIVE);
@@ -160,14 +160,14 @@ void FileInit(HWND dlg, FileDialogData* d)
     // The record's directory first, when it has one that can be listed.
     char pattern[8];
     ListPattern(d, pattern);
-    char spec[MAX_PATH] = {};
+    char pathPattern[MAX_PATH] = {};
     size_t dirLength = strnlen(d->directory, sizeof d->directory - 1);
     bool listed = false;
     if (dirLength) {
-        memcpy(spec, d->directory, dirLength);
-        if (spec[dirLength - 1] != '\\' && spec[dirLength - 1] != ':') spec[dirLength++] = '\\';
-        strcpy(spec + dirLength, pattern);
-        listed = ListFiles(dlg, spec);
+        memcpy(pathPattern, d->directory, dirLength);
+        if (pathPattern[dirLength - 1] != '\\' && pathPattern[dirLength - 1] != ':') pathPattern[dirLength++] = '\\';
+        strcpy(pathPattern + dirLength, pattern);
+        listed = ListFiles(dlg, pathPattern);
     }
     if (!listed) ListFiles(dlg, pattern);
     if (d->saveMode) {
