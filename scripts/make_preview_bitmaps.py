@@ -25,12 +25,13 @@ def bmp(colour_at):
     return head + info + image
 
 def triangle(right):
-    # Rows 3 to 12; the tip at column 5 (left) or 10 (right), 5 columns deep.
+    # Rows 3 to 12, flat side at column 10 (pointing left) or 5 (pointing
+    # right), the tip 5 columns away at the middle rows.
     px = set()
     for y in range(3, 13):
         depth = 4 - abs(y - 7.5) + 0.5
         for d in range(int(depth) + 1):
-            px.add((5 + d if not right else 10 - d, y))
+            px.add((5 + d if right else 10 - d, y))
     return px
 
 def face(px):

@@ -442,4 +442,72 @@ TEST_F(PreviewTest, TheClientsRenderCallbackDrawsThePageAndANewDocumentRepaintsI
     ASSERT_EQ(CheckedSend(editor, LX_PREVIEW, 0, 0), 1);
 }
 
+// A frame narrower than the panel: the monitor keeps at least 10 pixels of
+// width and the page's proportions.
+TEST_F(PreviewTest, ANarrowFrameStillGetsAMonitor) {
+    ThreePages();
+    ASSERT_EQ(CheckedSend(editor, LX_PREVIEW, 0, 0), 1);
+    Paint();
+    RECT panel;
+    GetWindowRect(Panel(), &panel);
+    const int narrow = (panel.right - panel.left) + 15;
+    POINT paper = PhysicalPage(editor);
+    for (int width : {narrow, 40, 620}) {
+        MoveWindow(editor, 0, 0, width, 470, TRUE);
+        PumpMessages();
+        RECT m;
+        GetWindowRect(Monitor(), &m);
+        const int w = m.right - m.left, h = m.bottom - m.top;
+        EXPECT_GE(w, 10) << width;
+        EXPECT_NEAR(h, (double)w * paper.y / paper.x, 2.0) << width;
+        RECT frame;
+        GetClientRect(Frame(), &frame);
+        EXPECT_EQ(frame.right, width) << width;
+    }
+}
+
+// A printer change while the preview is open: paper and margins are read
+// again from the editor at the next paint.
+TEST_F(PreviewTest, APrinterChangeReadsThePageFormatAgain) {
+    ThreePages();
+    ASSERT_EQ(CheckedSend(editor, LX_PREVIEW, 0, 0), 1);
+    Paint();
+    char before[32];
+    FormatDecimalText(before, 2, 0, 2);
+    EXPECT_EQ(Text(kPreviewLeftMarginId), before);
+    SendMessageA(editor, LX_SETMARGINS, 0, (LPARAM)(3000 | 3000u << 16));
+    Paint();
+    EXPECT_EQ(Text(kPreviewLeftMarginId), before);   // not read again yet
+    SendMessageA(editor, LX_PRINTERCHANGED, 0, 0);
+    Paint();
+    char after[32];
+    FormatDecimalText(after, 3, 0, 2);
+    EXPECT_EQ(Text(kPreviewLeftMarginId), after);
+    EXPECT_EQ(Text(kPreviewTopMarginId), after);
+}
+
+// Without a printer the frame opens empty: no panel and no monitor; the
+// editor still gets its view back when it closes.
+TEST_F(PreviewTest, WithoutAPrinterTheFrameStaysEmptyExclusive) {
+    ThreePages();
+    char device[256] = {};
+    GetProfileStringA("windows", "device", "", device, sizeof device);
+    ASSERT_TRUE(device[0]);
+    WriteProfileStringA("windows", "device", nullptr);
+    SendMessageA(editor, WM_WININICHANGE, 0, (LPARAM)"windows");
+    ASSERT_EQ(SendMessageA(editor, LX_GETPRINTERIC, 0, 0), 0);
+    EXPECT_EQ(CheckedSend(editor, LX_PREVIEW, 0, 0), 1);
+    PumpMessages();
+    EXPECT_EQ(CheckedSend(editor, LX_ISPREVIEW, 0, 0), 1);
+    ASSERT_TRUE(Frame());
+    EXPECT_FALSE(Panel());
+    EXPECT_FALSE(Monitor());
+    EXPECT_EQ(CheckedSend(editor, LX_PREVIEW, 0, 0), 1);
+    EXPECT_FALSE(Frame());
+    EXPECT_EQ((DWORD)GetWindowLongA(editor, GWL_STYLE) & kScrollBars, kScrollBars);
+    WriteProfileStringA("windows", "device", device);
+    SendMessageA(editor, WM_WININICHANGE, 0, (LPARAM)"windows");
+    EXPECT_NE(SendMessageA(editor, LX_GETPRINTERIC, 0, 0), 0);
+}
+
 }  // namespace
