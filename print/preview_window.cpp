@@ -168,13 +168,15 @@ HGLOBAL PreviewCreate(HWND frame, const PreviewOpenInfo* info) {
     if (screenY <= 0) screenY = 96;
     s->scaleX = (uint16_t)(GetDeviceCaps(ic, LOGPIXELSX) * 60 / screenX);
     s->scaleY = (uint16_t)(GetDeviceCaps(ic, LOGPIXELSY) * 60 / screenY);
-    // The panes' printed heights are kept free on every page.
+    // The panes' printed heights are kept free on every page. Without panes
+    // in the record the editor's own panes count, as the print run takes them.
     s->request.frame.header = info ? info->header : nullptr;
     s->request.frame.footer = info ? info->footer : nullptr;
-    uint32_t headerHeight = s->request.frame.header && IsWindow(s->request.frame.header)
-                                ? (uint32_t)SendMessageA(s->request.frame.header, LX_GETDOCHEIGHT, 0, 0) : 0;
-    uint32_t footerHeight = s->request.frame.footer && IsWindow(s->request.frame.footer)
-                                ? (uint32_t)SendMessageA(s->request.frame.footer, LX_GETDOCHEIGHT, 0, 0) : 0;
+    HWND header = s->request.frame.header ? s->request.frame.header : inst->headerPane;
+    HWND footer = s->request.frame.footer ? s->request.frame.footer : inst->footerPane;
+    uint32_t headerHeight = header && IsWindow(header) ? (uint32_t)SendMessageA(header, LX_GETDOCHEIGHT, 0, 0) : 0;
+    if (!lock.alive()) return stateHandle;
+    uint32_t footerHeight = footer && IsWindow(footer) ? (uint32_t)SendMessageA(footer, LX_GETDOCHEIGHT, 0, 0) : 0;
     if (!lock.alive()) return stateHandle;
     SetPageBodyHeight(&inst->store, inst, nullptr, headerHeight, footerHeight);
     PageFrame pf = {};

@@ -184,9 +184,9 @@ void PrintPageLoop(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
         run->page = request->firstPage;
         BeginPageLayout(ts, inst, heap, printer);
     }
-    // 3. The header of the first page printed (the page the run starts on).
-    if (request->frame.header && request->firstPage <= run->page &&
-        NotifyParent(window, LXN_PRINTHEADER, inst) == 0 && inst->headerPane)
+    // 3. The header of the first page drawn: nothing reaches the device for
+    // the pages before the range, so it lands on the range's first page.
+    if (request->frame.header && NotifyParent(window, LXN_PRINTHEADER, inst) == 0 && inst->headerPane)
         PrintHeaderPane(inst, run->dc);
     if (!EditorStillAliveIfAny(window, self)) return;
     // 6.

@@ -187,27 +187,69 @@ TEST_F(PreviewTest, OpeningCoversTheEditorAndClosingGivesItsViewBack) {
     EXPECT_GT(InkPixels(view), 0u);
 }
 
+// The monitor against a print run into a memory DC at the same scale: plain
+// pages with hard breaks, and soft page ends in an editor whose header and
+// footer panes take their height off every page.
 TEST_F(PreviewTest, TheMonitorShowsThePageTheCaretIsOnAsAPrintRunPrintsIt) {
-    ThreePages();
-    CheckedSend(editor, LX_GOTOPAGE, 2, 0);
-    ASSERT_EQ(CaretPage(), 1u);
-    ASSERT_EQ(CheckedSend(editor, LX_PREVIEW, 0, 0), 1);
-    Paint();
-    EXPECT_EQ(Text(kPreviewPageId), "2");
-    int w = 0, h = 0;
-    std::vector<uint32_t> shown = MonitorPixels(Monitor(), &w, &h);
-    ASSERT_GT(w, 10);
-    ASSERT_GT(h, 10);
-    // The monitor keeps the page's proportions.
-    POINT paper = PhysicalPage(editor);
-    EXPECT_NEAR((double)w / h, (double)paper.x / paper.y, 0.02);
-    EXPECT_GT(InkPixels(shown), 0u);
-    // Closed again, the editor prints page 2 from the document's start into
-    // a memory DC at the monitor's scale: the same pixels.
-    ASSERT_EQ(CheckedSend(editor, LX_PREVIEW, 0, 0), 1);
-    std::vector<uint32_t> printed = PrintedPage(editor, 2, w, h);
-    EXPECT_TRUE(printed == shown) << "the monitor differs from the printed page";
-    EXPECT_FALSE(PrintedPage(editor, 1, w, h) == shown);
+    // paginated: the document paginated and the page reached before the
+    // preview opens; else the preview's next button reaches the page.
+    struct Case { bool panes; int lines; std::vector<int> breaks; unsigned page; bool paginated; };
+    const Case cases[] = {
+        {false, 30, {9, 19}, 2, true},
+        {true, 160, {}, 2, true},
+        {true, 160, {}, 3, true},
+        {true, 160, {}, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.panes ? "panes" : "no panes") + " page " + std::to_string(c.page));
+        DestroyWindow(editor);
+        editor = CreateWindowExA(0, LX_EDITOR_CLASS, "", WS_CHILD | WS_VISIBLE | kScrollBars | (c.panes ? LXS_PANES : 0),
+                                 0, 0, 620, 470, parent.hwnd(), (HMENU)(UINT_PTR)kEditorId, GetModuleHandleA(nullptr),
+                                 nullptr);
+        ASSERT_TRUE(editor);
+        SetPageMargins(editor);
+        if (c.panes) {
+            HWND panes[2] = {};
+            SendMessageA(editor, LX_GETPANES, 0, (LPARAM)panes);
+            ASSERT_TRUE(panes[0] && panes[1]);
+            SendMessageA(panes[0], WM_SETTEXT, 0, (LPARAM)"Cabecera\r\nsegunda\r\ntercera\r\ncuarta");
+            SendMessageA(panes[1], WM_SETTEXT, 0, (LPARAM)"Pie\r\nsegunda\r\ntercera");
+        }
+        SendMessageA(editor, WM_SETTEXT, 0, (LPARAM)NumberedLines(c.lines, c.breaks).c_str());
+        if (c.paginated) {
+            CheckedSend(editor, LX_PAGINATE, 0, 0);
+            CheckedSend(editor, LX_GOTOPAGE, c.page, 0);
+            ASSERT_EQ(CaretPage() + 1, c.page);
+        }
+        ASSERT_EQ(CheckedSend(editor, LX_PREVIEW, 0, 0), 1);
+        Paint();
+        for (int i = 0; !c.paginated && i < 5 && CaretPage() + 1 < c.page; ++i) Click(1);
+        ASSERT_EQ(CaretPage() + 1, c.page);
+        EXPECT_EQ(Text(kPreviewPageId), std::to_string(c.page));
+        int w = 0, h = 0;
+        std::vector<uint32_t> shown = MonitorPixels(Monitor(), &w, &h);
+        ASSERT_GT(w, 10);
+        ASSERT_GT(h, 10);
+        // The monitor keeps the page's proportions.
+        POINT paper = PhysicalPage(editor);
+        EXPECT_NEAR((double)w / h, (double)paper.x / paper.y, 0.02);
+        EXPECT_GT(InkPixels(shown), 0u);
+        // Closed again, the editor prints the page from the document's start
+        // into a memory DC at the monitor's scale: the same pixels.
+        ASSERT_EQ(CheckedSend(editor, LX_PREVIEW, 0, 0), 1);
+        std::vector<uint32_t> printed = PrintedPage(editor, c.page, w, h);
+        EXPECT_TRUE(printed == shown) << "the monitor differs from the printed page";
+        if (c.panes) {
+            // The header pane printed itself on the page, which is not the first.
+            const RECT* header = (const RECT*)SendMessageA(editor, LX_GETHEADERRECT, 0, 0);
+            ASSERT_TRUE(header);
+            int top = header->top * h / paper.y, bottom = header->bottom * h / paper.y;
+            ASSERT_LT(top, bottom);
+            std::vector<uint32_t> band(printed.begin() + top * w, printed.begin() + bottom * w);
+            EXPECT_GT(InkPixels(band), 0u);
+        }
+        EXPECT_FALSE(PrintedPage(editor, c.page - 1, w, h) == shown);
+    }
 }
 
 TEST_F(PreviewTest, PreviousAndNextMoveThroughThePagesAndStopAtTheEnds) {
