@@ -263,8 +263,13 @@ TEST_F(PreviewTest, PreviousAndNextMoveThroughThePagesAndStopAtTheEnds) {
         {1, 3},   // next on the last page: nothing
         {0, 2}, {0, 1}, {0, 1},
     };
-    std::vector<uint32_t> seen[4];
+    // What the monitor and the button group show on each page: previous is
+    // disabled on the first page, next on the last, both in between.
+    std::vector<uint32_t> seen[4], buttons[4];
     int w = 0, h = 0;
+    HWND group = GetDlgItem(Panel(), kPreviewButtonsId);
+    RECT g;
+    GetClientRect(group, &g);
     for (const Step& s : steps) {
         Click(s.button);
         EXPECT_EQ(CaretPage() + 1, s.page);
@@ -272,9 +277,21 @@ TEST_F(PreviewTest, PreviousAndNextMoveThroughThePagesAndStopAtTheEnds) {
         std::vector<uint32_t> px = MonitorPixels(Monitor(), &w, &h);
         if (seen[s.page].empty()) seen[s.page] = px;
         EXPECT_TRUE(seen[s.page] == px) << "page " << s.page << " painted differently";
+        // The focus back in the page edit: the group shows no focus mark.
+        SetFocus(Edit(kPreviewPageId));
+        PumpMessages();
+        UpdateWindow(group);
+        HDC dc = GetDC(group);
+        std::vector<uint32_t> face = GrabPixels(dc, g.right, g.bottom);
+        ReleaseDC(group, dc);
+        if (buttons[s.page].empty()) buttons[s.page] = face;
+        EXPECT_TRUE(buttons[s.page] == face) << "page " << s.page << " buttons drawn differently";
     }
     EXPECT_FALSE(seen[1] == seen[2]);
     EXPECT_FALSE(seen[2] == seen[3]);
+    EXPECT_FALSE(buttons[1] == buttons[2]);
+    EXPECT_FALSE(buttons[2] == buttons[3]);
+    EXPECT_FALSE(buttons[1] == buttons[3]);
 }
 
 TEST_F(PreviewTest, ThePageEditGoesToThePageTypedAndEscapeShowsTheCurrentOne) {
