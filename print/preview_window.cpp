@@ -391,9 +391,14 @@ void PanelMeasureChanged(HWND panel, HWND editor, HGLOBAL instance, PreviewState
         } else changed = false;
         break;
     }
+    // The preview goes with an editor that went away meanwhile.
+    if (!lock.alive()) {
+        SetCursor(previous);
+        return;
+    }
     // A margin that leaves no text area falls back to the stored value.
     ShowMeasure(panel, id, StoredMeasure(s, id));
-    if (changed && lock.alive()) {
+    if (changed) {
         s->refresh = 1;
         SendMessageA(editor, LX_PAGINATE, 0, 0);
         if (lock.alive() && s->monitor) {

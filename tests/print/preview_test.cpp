@@ -6,6 +6,7 @@
 #include <vector>
 #include "tests/print/print_fixture.h"
 #include "print/preview_window.h"
+#include "store/lx_notify_codes.h"
 #include "print/print_records.h"
 #include "store/utilities.h"
 #include "tools/button_messages.h"
@@ -431,6 +432,49 @@ TEST_F(PreviewTest, ClosingAndDestroyingTheEditorWithThePreviewOpen) {
         EXPECT_FALSE(IsWindow(monitor));
         EXPECT_FALSE(IsWindow(panel));
         EXPECT_TRUE(IsWindow(parent.hwnd()));
+        editor = nullptr;
+    }
+}
+
+// A parent that destroys the editor on the status notification of the
+// monitor's paint, on a plain repaint and on the repaint after a margin typed
+// into the panel.
+// The preview goes with the editor and nothing is touched after.
+TEST_F(PreviewTest, AParentDestroyingTheEditorDuringThePreviewsWorkIsSurvived) {
+    struct Case { UINT code; bool margin; };
+    const Case cases[] = {{LXN_STATUSCHANGED, false}, {LXN_STATUSCHANGED, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.code) + (c.margin ? " margin" : " paint"));
+        if (!editor) {
+            editor = CreateWindowExA(0, LX_EDITOR_CLASS, "", WS_CHILD | WS_VISIBLE | kScrollBars, 0, 0, 620, 470,
+                                     parent.hwnd(), (HMENU)(UINT_PTR)kEditorId, GetModuleHandleA(nullptr), nullptr);
+            ASSERT_TRUE(editor);
+        }
+        SendMessageA(editor, WM_SETTEXT, 0, (LPARAM)NumberedLines(200).c_str());
+        PumpMessages();
+        ASSERT_EQ(CheckedSend(editor, LX_PREVIEW, 0, 0), 1);
+        Paint();
+        HWND frame = Frame();
+        HWND target = editor;
+        bool destroyed = false;
+        parent.onNotify = [&](const RecordedNotify& n) -> LRESULT {
+            if (n.code == c.code && !destroyed) {
+                destroyed = true;
+                DestroyWindow(target);
+            }
+            return 0;
+        };
+        if (c.margin) {
+            Type(kPreviewTopMarginId, "5");
+            Key(kPreviewTopMarginId, VK_RETURN);
+        } else {
+            Paint();
+        }
+        parent.onNotify = nullptr;
+        PumpMessages();
+        EXPECT_TRUE(destroyed);
+        EXPECT_FALSE(IsWindow(target));
+        EXPECT_FALSE(IsWindow(frame));
         editor = nullptr;
     }
 }
