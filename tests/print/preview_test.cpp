@@ -539,9 +539,16 @@ TEST_F(PreviewTest, TheClientsRenderCallbackDrawsThePageAndANewDocumentRepaintsI
         CloseHandle(f);
     }
     ASSERT_EQ(CheckedSend(editor, LX_LOADTEXTFILE, 0, (LPARAM)path.c_str()), 1);
-    DeleteFileA(path.c_str());
     ASSERT_GT(RenderLog::calls.size(), before);
     EXPECT_EQ(RenderLog::calls.back().second, 1u);
+    // So is a text inserted, and a new empty document.
+    before = RenderLog::calls.size();
+    ASSERT_EQ(CheckedSend(editor, LX_INSERTTEXTFILE, 0, (LPARAM)path.c_str()), 1);
+    DeleteFileA(path.c_str());
+    EXPECT_GT(RenderLog::calls.size(), before);
+    before = RenderLog::calls.size();
+    CheckedSend(editor, LX_NEWDOCUMENT, 0, 0);
+    EXPECT_GT(RenderLog::calls.size(), before);
     ASSERT_EQ(CheckedSend(editor, LX_PREVIEW, 0, 0), 1);
 }
 
