@@ -15,6 +15,9 @@ namespace {
 
 constexpr DWORD kScrollBars = WS_VSCROLL | WS_HSCROLL;
 
+// Tests that need the keyboard focus (typing into the panel's edits, Tab,
+// the focus given back) are named "Exclusive": they run alone, so that no
+// other test program takes the activation meanwhile.
 struct PreviewTest : ::testing::Test {
     ParentRecorder parent{660, 520};
     HWND editor = nullptr;
@@ -133,7 +136,7 @@ size_t InkPixels(const std::vector<uint32_t>& px) {
     return n;
 }
 
-TEST_F(PreviewTest, OpeningCoversTheEditorAndClosingGivesItsViewBack) {
+TEST_F(PreviewTest, OpeningCoversTheEditorAndClosingGivesItsViewBackExclusive) {
     ThreePages();
     CheckedSend(editor, LX_SELECTALL, 0, 0);
     ASSERT_EQ(CheckedSend(editor, LX_HASSELECTION, 0, 0), 1);
@@ -253,7 +256,7 @@ TEST_F(PreviewTest, TheMonitorShowsThePageTheCaretIsOnAsAPrintRunPrintsIt) {
     }
 }
 
-TEST_F(PreviewTest, PreviousAndNextMoveThroughThePagesAndStopAtTheEnds) {
+TEST_F(PreviewTest, PreviousAndNextMoveThroughThePagesAndStopAtTheEndsExclusive) {
     ThreePages();
     ASSERT_EQ(CheckedSend(editor, LX_PREVIEW, 0, 0), 1);
     Paint();
@@ -295,7 +298,7 @@ TEST_F(PreviewTest, PreviousAndNextMoveThroughThePagesAndStopAtTheEnds) {
     EXPECT_FALSE(buttons[1] == buttons[3]);
 }
 
-TEST_F(PreviewTest, ThePageEditGoesToThePageTypedAndEscapeShowsTheCurrentOne) {
+TEST_F(PreviewTest, ThePageEditGoesToThePageTypedAndEscapeShowsTheCurrentOneExclusive) {
     ThreePages();
     ASSERT_EQ(CheckedSend(editor, LX_PREVIEW, 0, 0), 1);
     Paint();
@@ -322,7 +325,7 @@ TEST_F(PreviewTest, ThePageEditGoesToThePageTypedAndEscapeShowsTheCurrentOne) {
 // A margin typed into the panel: the editor's margin and text size follow
 // and the document is paginated again; a margin that leaves no text area is
 // refused and the edit shows the stored value.
-TEST_F(PreviewTest, AMarginTypedInThePanelChangesTheEditorsPageFormat) {
+TEST_F(PreviewTest, AMarginTypedInThePanelChangesTheEditorsPageFormatExclusive) {
     SendMessageA(editor, WM_SETTEXT, 0, (LPARAM)NumberedLines(120).c_str());
     CheckedSend(editor, LX_PAGINATE, 0, 0);
     ASSERT_EQ(CheckedSend(editor, LX_PREVIEW, 0, 0), 1);
@@ -440,7 +443,7 @@ TEST_F(PreviewTest, ClosingAndDestroyingTheEditorWithThePreviewOpen) {
 // monitor's paint, on a plain repaint and on the repaint after a margin typed
 // into the panel.
 // The preview goes with the editor and nothing is touched after.
-TEST_F(PreviewTest, AParentDestroyingTheEditorDuringThePreviewsWorkIsSurvived) {
+TEST_F(PreviewTest, AParentDestroyingTheEditorDuringThePreviewsWorkIsSurvivedExclusive) {
     struct Case { UINT code; bool margin; };
     const Case cases[] = {{LXN_STATUSCHANGED, false}, {LXN_STATUSCHANGED, true}};
     for (const Case& c : cases) {
