@@ -300,7 +300,10 @@ void PreviewMonitorPaint(HWND monitor, HGLOBAL stateHandle) {
             s->request.firstPage = s->request.lastPage = (uint16_t)(inst->caretPage + 1);
             // 6.
             CaretToPageStart(editor, ts, inst, heap, sel);
-            UpdateStatusFields(editor, inst);
+            if (lock.alive()) UpdateStatusFields(editor, inst);
+            alive = lock.alive();
+        }
+        if (alive) {
             // 7.
             PageFrame pf = {};
             CalcPageRect(inst, &pf, nullptr, 0, 1);
