@@ -15,6 +15,7 @@
 #include "editor/redraw.h"
 #include "editor/scroll.h"
 #include "editor/view_update.h"
+#include "print/preview_window.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ const ViewLink kEditorView = {
     .UpdateStatusFields = UpdateStatusFields,
     .RepaintView = RepaintView,
     .NoOpHook = NoOpHook,
+    .RepaintPreview = RepaintOpenPreview,
     .UpdateCaret = UpdateCaret,
     .SetCaretGeometry = SetCaretGeometry,
     .BringCaretLineBack = BringCaretLineBack,

@@ -217,6 +217,11 @@ LRESULT ShowHeadFoot(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* 
                      int show) {
     if (!(inst->flagsE & FlagE_PanesAllowed)) return 0;
     HGLOBAL self = EditorInstanceHandle(window);
+    // An open preview is closed first (the preview message toggles it).
+    if (inst->preview && IsWindow(inst->preview)) {
+        SendMessageA(window, LX_PREVIEW, 0, 0);
+        if (!EditorStillAlive(window, self)) return 0;
+    }
     // A field edited in place is stored and closed first.
     if ((inst->flagsB & FlagB_FieldEditing) &&
         !View().CommitFieldEditor(window, ts, inst, heap, sel, nullptr, (inst->flagsA & FlagA_WordWrap) ? 1 : 0))

@@ -22,6 +22,7 @@
 #include "store/font_table.h"
 #include "store/line_nav.h"
 #include "editor/page_format.h"
+#include "print/preview_window.h"
 #include "store/paged_heap.h"
 #include "store/record_pool.h"
 #include "store/style_runs.h"
@@ -617,7 +618,11 @@ LRESULT LexaroStdMsgProc(HGLOBAL* handle, HWND window, UINT message, WPARAM wPar
     case WM_INPUTLANGCHANGE: return OnInputLangChange(wParam, ts, inst);
     case WM_ENDSESSION: return OnEndSession(wParam, inst);
     case WM_CLOSE:
-        if (inst && inst->preview && IsWindow(inst->preview)) DestroyWindow(inst->preview);
+        if (inst && ts && PreviewIsOpen(inst)) {
+            HGLOBAL self = EditorInstanceHandle(window);
+            PreviewToggle(window, ts, inst, InstanceHeap(inst), sel, nullptr, nullptr);
+            if (!EditorStillAlive(window, self)) return 0;
+        }
         return DefWindowProcA(window, message, wParam, lParam);
     default: return DefWindowProcA(window, message, wParam, lParam);
     }

@@ -16,6 +16,7 @@
 #include "files/rtf_import.h"
 #include "files/rtf_import_events.h"
 #include "host/kvvm60.h"
+#include "print/preview_window.h"
 #include "print/printer_table.h"
 #include "store/document.h"
 #include "store/line_fit.h"
@@ -218,6 +219,10 @@ int DocLoadMsg(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, 
     }
     // 8.
     if (!(message == LX_LOADNATIVEFILE8 && !redraw)) EnableRedraw(window, ts, inst, heap, 1);
+    if (!EditorStillAlive(window, self)) return 0;
+    // An open preview shows the document read.
+    if (result) RepaintOpenPreview(inst);
+    if (!EditorStillAlive(window, self)) return 0;
     if (!Notify(window, self, LXN_DEFTABCHANGED, inst)) return 0;
     StatusOption(inst);
     SetCursor(previous);
@@ -272,6 +277,9 @@ int DocInsertMsg(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap
     }
     // 6.
     if (redraw) EnableRedraw(window, ts, inst, heap, 1);
+    if (!EditorStillAlive(window, self)) return 0;
+    // An open preview shows the document with the text inserted.
+    if (result) RepaintOpenPreview(inst);
     if (!EditorStillAlive(window, self)) return 0;
     StatusOption(inst);
     SetCursor(previous);

@@ -4,6 +4,7 @@
 #include "editor/message_table.h"
 #include "print/page_measure.h"
 #include "print/pagination.h"
+#include "print/preview_window.h"
 #include "print/print_draw.h"
 #include "print/print_job.h"
 #include "print/print_records.h"
@@ -59,9 +60,9 @@ LRESULT LxOnGetPrintOffset(const LxDispatchArgs& a) { return (LRESULT)GetPrinter
 LRESULT LxOnGetPrintArea(const LxDispatchArgs& a) { return (LRESULT)GetPrinterClipSize(a.inst, nullptr); }
 LRESULT LxOnGetPrinterIC(const LxDispatchArgs& a) { return (LRESULT)GetPrinterIC(a.inst->printerIndex); }
 
-// While the preview is open its print pass draws into the borrowed DC.
+// While the preview is open its print run draws into the monitor's DC.
 LRESULT LxOnGetPrinterDC(const LxDispatchArgs& a) {
-    if (a.inst->preview && a.inst->outputDC) return (LRESULT)a.inst->outputDC;
+    if (PreviewIsOpen(a.inst) && a.inst->previewDC) return (LRESULT)a.inst->previewDC;
     return (LRESULT)GetPrinterDC(a.inst->printerIndex);
 }
 

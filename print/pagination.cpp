@@ -397,6 +397,14 @@ int PageNext(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, Ed
     return 0;
 }
 
+bool PaginatePastCaret(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, const PrinterInfo* printer) {
+    // Pagination as far as the caret's page and the page after it.
+    return PaginateWhile(window, ts, inst, heap, printer, [inst] {
+        return inst->restartLineNumber <= inst->caretLineNumber || inst->caretPage == inst->pageCount ||
+               inst->caretPage > inst->restartPage;
+    });
+}
+
 void GotoPage(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
               const PrinterInfo* printer, uint32_t page) {
     HCURSOR previous = SetCursor(LoadCursorA(nullptr, (LPCSTR)IDC_WAIT));
@@ -404,11 +412,7 @@ void GotoPage(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, E
     // Drawing goes off for the walk and back on after it, when it was on.
     const bool drawing = Redraw(inst);
     if (drawing) EnableRedraw(window, ts, inst, heap, 0);
-    // Pagination as far as the caret's page and the page after it.
-    if (!PaginateWhile(window, ts, inst, heap, printer, [inst] {
-            return inst->restartLineNumber <= inst->caretLineNumber || inst->caretPage == inst->pageCount ||
-                   inst->caretPage > inst->restartPage;
-        })) {
+    if (!PaginatePastCaret(window, ts, inst, heap, printer)) {
         SetCursor(previous);
         return;
     }

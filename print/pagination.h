@@ -31,6 +31,9 @@ void PaginateAll(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap
 // The caret to the first line of the next page: 1, or 0 when there is none.
 int PageNext(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
              const PrinterInfo* printer);
+// Paginates in the foreground until pagination has passed the caret's page
+// (or reached the document's end); false when the editor went away.
+bool PaginatePastCaret(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, const PrinterInfo* printer);
 // The caret and view to the first line of a page (1-based).
 void GotoPage(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
               const PrinterInfo* printer, uint32_t page);

@@ -13,6 +13,7 @@
 #include "editor/message_table.h"
 #include "editor/notify.h"
 #include "print/page_measure.h"
+#include "print/pagination.h"
 #include "print/print_draw.h"
 #include "print/printer_table.h"
 
@@ -171,9 +172,21 @@ void PrintPageLoop(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
     if (request->firstPage == 0) request->firstPage = 1;
     if (request->lastPage == 0) request->lastPage = 0xFFFF;
     if (request->lastPage < request->firstPage) request->lastPage = request->firstPage;
-    // 3. The header of the first page.
-    if (request->frame.header && request->firstPage <= 1 && NotifyParent(window, LXN_PRINTHEADER, inst) == 0 &&
-        inst->headerPane)
+    // 5. The open preview prints the caret's page: its layout begins at the
+    // page's first line instead of laying out every page before it.
+    if (inst->preview && IsWindow(inst->preview) && request->firstPage == inst->caretPage + 1u &&
+        request->firstPage > 1) {
+        BlockRef first = inst->caretLine;
+        uint32_t number = inst->caretLineNumber;
+        PageFirstLine(ts, inst, heap, &first, &number);
+        run->line = first;
+        run->lineNumber = number;
+        run->page = request->firstPage;
+        BeginPageLayout(ts, inst, heap, printer);
+    }
+    // 3. The header of the first page drawn: nothing reaches the device for
+    // the pages before the range, so it lands on the range's first page.
+    if (request->frame.header && NotifyParent(window, LXN_PRINTHEADER, inst) == 0 && inst->headerPane)
         PrintHeaderPane(inst, run->dc);
     if (!EditorStillAliveIfAny(window, self)) return;
     // 6.

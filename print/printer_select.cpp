@@ -1,5 +1,6 @@
 // Choosing an editor's printer and reading its metrics.
 #include "print/printer_select.h"
+#include "print/preview_window.h"
 #include "store/edit_instance.h"
 #include "editor/editor_list.h"
 #include "editor/message_table.h"
@@ -485,4 +486,6 @@ void ApplyPrinterChange(HWND window, TextStore* ts, EditInstance* inst, PagedHea
     SetPageBodyHeight(ts, inst, &info, 0, 0);
     BlockRef first = FirstLineRef(ts, inst, heap);
     SetReformatStart(inst, 0, 0, first.block, first.offset);
+    // 8. An open preview reads paper and margins again and fits its monitor.
+    PreviewPrinterChanged(inst);
 }

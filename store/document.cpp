@@ -448,6 +448,6 @@ void DocumentReset(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
     }
     if (inst->flagsB & FlagB_OwnVScroll) SetScrollPos(window, SB_VERT, 0, TRUE);
     // 6. An open preview shows the new document.
-    if (inst->preview && IsWindow(inst->preview)) InvalidateRect(inst->preview, nullptr, TRUE);
+    if (inst->preview && IsWindow(inst->preview)) View().RepaintPreview(inst);
     SetCursor(previous);
 }

@@ -14,6 +14,7 @@ void SilentProgressUpdate(HWND, EditInstance*, ProgressState*, UINT) {}
 void SilentProgressEnd(HWND, EditInstance*, ProgressState*) {}
 void SilentWindowInst(HWND, EditInstance*) {}
 void SilentRepaint(HWND, EditInstance*, int) {}
+void SilentPreview(EditInstance*) {}
 void SilentViewHook(HWND, TextStore*, EditInstance*, PagedHeap*) {}
 int SilentCaretGeometry(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelection*, const PrinterInfo*) {
     return 1;
@@ -62,6 +63,7 @@ const ViewLink kSilent = {
     .UpdateStatusFields = SilentWindowInst,
     .RepaintView = SilentRepaint,
     .NoOpHook = SilentViewHook,
+    .RepaintPreview = SilentPreview,
     .UpdateCaret = SilentViewHook,
     .SetCaretGeometry = SilentCaretGeometry,
     .BringCaretLineBack = SilentTopLine,

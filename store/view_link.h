@@ -75,6 +75,8 @@ struct ViewLink {
     void (*RepaintView)(HWND window, EditInstance* inst, int whole);
     // The hook run at the end of every view update.
     void (*NoOpHook)(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap);
+    // An open print preview shows the document again (a new document was made).
+    void (*RepaintPreview)(EditInstance* inst);
 
     // --- Caret and scroll upkeep.
     // The system caret follows the caret fields an edit changed.

@@ -90,6 +90,7 @@ int main(int argc, char** argv)
         }
         DemoParagraphs(demo);
         DemoPrint(demo);
+        DemoPreview(demo);
         DemoExport(demo);
         DemoNative(demo);
         DemoIconBar(demo);

@@ -36,3 +36,5 @@ void DemoIconBar(const DemoContext& demo);  // the icon bar above the sample, fo
 void DemoDialogsFormat(const DemoContext& demo);  // the colour, font and paragraph dialogs, a picture of each
 
 void DemoDialogsMore(const DemoContext& demo);  // the further editor dialogs, a picture of each
+
+void DemoPreview(const DemoContext& demo);  // the print preview of the sample, a picture

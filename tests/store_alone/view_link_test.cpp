@@ -41,6 +41,7 @@ void RecProgressUpdate(HWND, EditInstance*, ProgressState*, UINT percent) { Log(
 void RecProgressEnd(HWND, EditInstance*, ProgressState*) { Log("ProgressEnd"); }
 void RecStatusFields(HWND, EditInstance*) { Log("UpdateStatusFields"); }
 void RecRepaint(HWND, EditInstance*, int whole) { Log("RepaintView", whole); }
+void RecRepaintPreview(EditInstance*) { Log("RepaintPreview"); }
 void RecNoOpHook(HWND, TextStore*, EditInstance*, PagedHeap*) { Log("NoOpHook"); }
 void RecUpdateCaret(HWND, TextStore*, EditInstance*, PagedHeap*) { Log("UpdateCaret"); }
 int RecCaretGeometry(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelection*, const PrinterInfo*) {
@@ -126,6 +127,7 @@ const ViewLink kRecording = {
     .UpdateStatusFields = RecStatusFields,
     .RepaintView = RecRepaint,
     .NoOpHook = RecNoOpHook,
+    .RepaintPreview = RecRepaintPreview,
     .UpdateCaret = RecUpdateCaret,
     .SetCaretGeometry = RecCaretGeometry,
     .BringCaretLineBack = RecBringBack,
