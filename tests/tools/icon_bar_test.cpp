@@ -865,6 +865,12 @@ TEST_F(IconBar, PaintsItsEdgesAndReportsDoubleClicks)
     EXPECT_EQ(PixelAt(bar, x, c.bottom - 2), kBlackPx);
     EXPECT_EQ(PixelAt(bar, x, c.bottom - 1), kWhitePx);
     EXPECT_EQ(PixelAt(bar, x, c.bottom / 2), kLtGreyPx);
+    // The name box's list is painted on white.
+    HDC dc = GetDC(bar);
+    SetBkColor(dc, RGB(1, 2, 3));
+    EXPECT_EQ(SendMessageA(bar, WM_CTLCOLORLISTBOX, (WPARAM)dc, 0), (LRESULT)GetStockObject(WHITE_BRUSH));
+    EXPECT_EQ(GetBkColor(dc), kWhitePx);
+    ReleaseDC(bar, dc);
     for (UINT m : {WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDBLCLK}) SendMessageA(bar, m, 0, MAKELPARAM(x, 5));
     EXPECT_EQ(BarCodes(), (std::vector<UINT>{ICONBARN_DBLCLK, ICONBARN_DBLCLK, ICONBARN_DBLCLK}));
 }
