@@ -560,9 +560,7 @@ TEST_F(IconBar, SizeBoxItemsAndTypedSizesSetTheFormat)
 // every test process, so they run alone.
 TEST_F(IconBar, ExclusiveCommaSizeTypedWithEnter)
 {
-    char saved[8] = {};
-    GetProfileStringA("intl", "sDecimal", ".", saved, sizeof saved);
-    WriteProfileStringA("intl", "sDecimal", ",");
+    DecimalSeparatorGuard comma(",");
     HWND edit = EditOf(SizeBox());
     SetFocus(edit);
     SetWindowTextA(edit, "");
@@ -584,7 +582,6 @@ TEST_F(IconBar, ExclusiveCommaSizeTypedWithEnter)
     SetWindowTextA(edit, "11,3");
     SendMessageA(bar, WM_COMMAND, MAKEWPARAM(ICONBAR_ID_SIZEBOX, CBN_KILLFOCUS), (LPARAM)SizeBox());
     EXPECT_EQ(Text(SizeBox()), "11,25");
-    WriteProfileStringA("intl", "sDecimal", saved);
 }
 
 TEST_F(IconBar, ArrowKeysInTheNameBoxReportNothingUntilEnter)
@@ -738,8 +735,13 @@ TEST_F(IconBar, FaceItemsShowTheirKindsIconAndName)
 // the printer's faces again. The profile's printer is shared: runs alone.
 TEST_F(IconBar, ExclusiveAPrinterChangeRefillsTheLists)
 {
-    char saved[256] = {};
-    GetProfileStringA("windows", "device", "", saved, sizeof saved);
+    // The profile's printer, put back on every way out of the test.
+    struct PrinterGuard {
+        char saved[256] = {};
+        PrinterGuard() { GetProfileStringA("windows", "device", "", saved, sizeof saved); }
+        ~PrinterGuard() { WriteProfileStringA("windows", "device", saved); }
+    } guard;
+    const char* saved = guard.saved;
     ASSERT_TRUE(saved[0]);
     size_t withPrinter = ExpectedFaces().size();
     EXPECT_EQ((size_t)SendMessageA(NameBox(), CB_GETCOUNT, 0, 0), withPrinter);
