@@ -201,6 +201,10 @@ TEST_F(IconBar, ChildrenStandLeftToRightWithTheirSizes)
         for (int i = 1; i < ButtonCount(id); ++i) EXPECT_EQ(State(id, i), 0) << id;
     }
     for (int i = 0; i < 4; ++i) EXPECT_EQ(State(ICONBAR_ID_STYLE, i), 0);
+    // The name box's items as the bar measured them (the box adds its own
+    // margins to the height asked for its edit part).
+    int base = HIWORD(GetDialogBaseUnits());
+    EXPECT_EQ(SendMessageA(NameBox(), CB_GETITEMHEIGHT, 0, 0), base - 3);
     EXPECT_EQ(SendMessageA(bar, WM_GETDLGCODE, 0, 0), DLGC_WANTALLKEYS);
     EXPECT_EQ(SendMessageA(EditOf(NameBox()), WM_GETDLGCODE, 0, 0), DLGC_WANTALLKEYS);
     EXPECT_EQ(SendMessageA(EditOf(SizeBox()), WM_GETDLGCODE, 0, 0), DLGC_WANTALLKEYS);
