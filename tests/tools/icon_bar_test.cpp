@@ -1037,6 +1037,11 @@ TEST_F(IconBarWithEditor, ChoicesOnTheBarFormatTheSelection)
 
 TEST_F(IconBarWithEditor, TheBarFollowsTheCaretIntoOtherFormats)
 {
+    // The first paragraph's format, as the editor gives it before anything is changed.
+    CheckedSend(editor, LX_GOTOLINE, 3, 0);
+    PumpMessages();
+    CharFormat first = CaretFormat();
+    std::string firstFace = first.lf.lfFaceName;
     // The second paragraph: bold italic, 18 points of another face, right
     // aligned, double spaced, blue; the first stays as it was.
     std::string face = FaceAt(1);
@@ -1058,10 +1063,6 @@ TEST_F(IconBarWithEditor, TheBarFollowsTheCaretIntoOtherFormats)
     // The faces as the editor reports them (the printer may deliver another).
     CheckedSend(editor, LX_GOTOLINE, 2, 1);
     std::string secondFace = CaretFormat().lf.lfFaceName;
-    CheckedSend(editor, LX_GOTOLINE, 3, 0);
-    PumpMessages();
-    CharFormat first = CaretFormat();
-    std::string firstFace = first.lf.lfFaceName;
     ASSERT_NE(firstFace, secondFace);
 
     struct Stop {
