@@ -144,7 +144,10 @@ void DemoIconBar(const DemoContext& demo)
 
     BITMAP glyph = {};
     HBITMAP b = LoadBitmapA(demo.dll, MAKEINTRESOURCEA(1));
-    if (b) GetObjectA(b, sizeof glyph, &glyph), DeleteObject(b);
+    if (b) {
+        GetObjectA(b, sizeof glyph, &glyph);
+        DeleteObject(b);
+    }
     int face = glyph.bmWidth + 3;
 
     // The first line's first word: another face, 16 points, italic, centred.

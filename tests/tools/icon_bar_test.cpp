@@ -201,6 +201,10 @@ TEST_F(IconBar, ChildrenStandLeftToRightWithTheirSizes)
         for (int i = 1; i < ButtonCount(id); ++i) EXPECT_EQ(State(id, i), 0) << id;
     }
     for (int i = 0; i < 4; ++i) EXPECT_EQ(State(ICONBAR_ID_STYLE, i), 0);
+    // The name box's items as the bar measured them (the box adds its own
+    // margins to the height asked for its edit part).
+    int base = HIWORD(GetDialogBaseUnits());
+    EXPECT_EQ(SendMessageA(NameBox(), CB_GETITEMHEIGHT, 0, 0), base - 3);
     EXPECT_EQ(SendMessageA(bar, WM_GETDLGCODE, 0, 0), DLGC_WANTALLKEYS);
     EXPECT_EQ(SendMessageA(EditOf(NameBox()), WM_GETDLGCODE, 0, 0), DLGC_WANTALLKEYS);
     EXPECT_EQ(SendMessageA(EditOf(SizeBox()), WM_GETDLGCODE, 0, 0), DLGC_WANTALLKEYS);
@@ -560,9 +564,7 @@ TEST_F(IconBar, SizeBoxItemsAndTypedSizesSetTheFormat)
 // every test process, so they run alone.
 TEST_F(IconBar, ExclusiveCommaSizeTypedWithEnter)
 {
-    char saved[8] = {};
-    GetProfileStringA("intl", "sDecimal", ".", saved, sizeof saved);
-    WriteProfileStringA("intl", "sDecimal", ",");
+    DecimalSeparatorGuard comma(",");
     HWND edit = EditOf(SizeBox());
     SetFocus(edit);
     SetWindowTextA(edit, "");
@@ -584,7 +586,6 @@ TEST_F(IconBar, ExclusiveCommaSizeTypedWithEnter)
     SetWindowTextA(edit, "11,3");
     SendMessageA(bar, WM_COMMAND, MAKEWPARAM(ICONBAR_ID_SIZEBOX, CBN_KILLFOCUS), (LPARAM)SizeBox());
     EXPECT_EQ(Text(SizeBox()), "11,25");
-    WriteProfileStringA("intl", "sDecimal", saved);
 }
 
 TEST_F(IconBar, ArrowKeysInTheNameBoxReportNothingUntilEnter)
@@ -738,8 +739,13 @@ TEST_F(IconBar, FaceItemsShowTheirKindsIconAndName)
 // the printer's faces again. The profile's printer is shared: runs alone.
 TEST_F(IconBar, ExclusiveAPrinterChangeRefillsTheLists)
 {
-    char saved[256] = {};
-    GetProfileStringA("windows", "device", "", saved, sizeof saved);
+    // The profile's printer, put back on every way out of the test.
+    struct PrinterGuard {
+        char saved[256] = {};
+        PrinterGuard() { GetProfileStringA("windows", "device", "", saved, sizeof saved); }
+        ~PrinterGuard() { WriteProfileStringA("windows", "device", saved); }
+    } guard;
+    const char* saved = guard.saved;
     ASSERT_TRUE(saved[0]);
     size_t withPrinter = ExpectedFaces().size();
     EXPECT_EQ((size_t)SendMessageA(NameBox(), CB_GETCOUNT, 0, 0), withPrinter);
@@ -865,6 +871,12 @@ TEST_F(IconBar, PaintsItsEdgesAndReportsDoubleClicks)
     EXPECT_EQ(PixelAt(bar, x, c.bottom - 2), kBlackPx);
     EXPECT_EQ(PixelAt(bar, x, c.bottom - 1), kWhitePx);
     EXPECT_EQ(PixelAt(bar, x, c.bottom / 2), kLtGreyPx);
+    // The name box's list is painted on white.
+    HDC dc = GetDC(bar);
+    SetBkColor(dc, RGB(1, 2, 3));
+    EXPECT_EQ(SendMessageA(bar, WM_CTLCOLORLISTBOX, (WPARAM)dc, 0), (LRESULT)GetStockObject(WHITE_BRUSH));
+    EXPECT_EQ(GetBkColor(dc), kWhitePx);
+    ReleaseDC(bar, dc);
     for (UINT m : {WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDBLCLK}) SendMessageA(bar, m, 0, MAKELPARAM(x, 5));
     EXPECT_EQ(BarCodes(), (std::vector<UINT>{ICONBARN_DBLCLK, ICONBARN_DBLCLK, ICONBARN_DBLCLK}));
 }
@@ -1025,6 +1037,11 @@ TEST_F(IconBarWithEditor, ChoicesOnTheBarFormatTheSelection)
 
 TEST_F(IconBarWithEditor, TheBarFollowsTheCaretIntoOtherFormats)
 {
+    // The first paragraph's format, as the editor gives it before anything is changed.
+    CheckedSend(editor, LX_GOTOLINE, 3, 0);
+    PumpMessages();
+    CharFormat first = CaretFormat();
+    std::string firstFace = first.lf.lfFaceName;
     // The second paragraph: bold italic, 18 points of another face, right
     // aligned, double spaced, blue; the first stays as it was.
     std::string face = FaceAt(1);
@@ -1046,10 +1063,6 @@ TEST_F(IconBarWithEditor, TheBarFollowsTheCaretIntoOtherFormats)
     // The faces as the editor reports them (the printer may deliver another).
     CheckedSend(editor, LX_GOTOLINE, 2, 1);
     std::string secondFace = CaretFormat().lf.lfFaceName;
-    CheckedSend(editor, LX_GOTOLINE, 3, 0);
-    PumpMessages();
-    CharFormat first = CaretFormat();
-    std::string firstFace = first.lf.lfFaceName;
     ASSERT_NE(firstFace, secondFace);
 
     struct Stop {
