@@ -13,8 +13,14 @@ struct PrinterInfo;
 int CopySelection(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
                   const PrinterInfo* printer, HGLOBAL* text, HGLOBAL* native, HGLOBAL* rtf, HBITMAP* bitmap,
                   HGLOBAL* metafilePict, HGLOBAL* dib, int mode);
+// Empties the clipboard with the window as its owner and offers the blocks
+// given (0 for a form not given); they belong to the clipboard afterwards.
 void SetClipboardBlocks(HWND window, EditInstance* inst, HGLOBAL native, HGLOBAL text, HGLOBAL rtf,
                         HBITMAP bitmap, HGLOBAL metafilePict, HGLOBAL dib);
+// With the clipboard open: the handles it holds of the native format, the
+// text and the three picture formats, 0 for each one that is absent.  The
+// handles stay the clipboard's.
+void GetClipboardBlocks(HGLOBAL* native, HGLOBAL* text, HBITMAP* bitmap, HGLOBAL* metafilePict, HGLOBAL* dib);
 // 1 when pasted or nothing to paste, 0 on failure.
 int ClipboardPaste(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
                    const PrinterInfo* printer);

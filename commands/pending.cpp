@@ -7,5 +7,4 @@ int CopySelection(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelection*, c
                   HGLOBAL*, HGLOBAL*, HBITMAP*, HGLOBAL*, HGLOBAL*, int) {
     return 0;
 }
-void SetClipboardBlocks(HWND, EditInstance*, HGLOBAL, HGLOBAL, HGLOBAL, HBITMAP, HGLOBAL, HGLOBAL) {}
 int ClipboardPaste(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelection*, const PrinterInfo*) { return 0; }

@@ -1,0 +1,427 @@
+// The editor as owner of the system clipboard under Wine: the formats it
+// offers and what they hold, read in this program and by a second program,
+// before and after the owning editor is destroyed; the cache emptied when
+// another program empties the clipboard; the viewer pane; and whether paste
+// would find something.  The clipboard is the session's: these tests run
+// alone ("Exclusive").
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <fstream>
+#include <string>
+#include <vector>
+#include "commands/clipboard.h"
+#include "commands/clipboard_owner.h"
+#include "editor/editor_classes.h"
+#include "editor/message_table.h"
+#include "store/edit_instance.h"
+#include "store/lx_notify_codes.h"
+#include "tests/commands/reader/clip_lines.h"
+#include "tests/common/consistency.h"
+#include "tests/common/doc_util.h"
+#include "tests/editor/editor_fixture.h"
+#include "tests/editor/input_fixture.h"
+
+namespace {
+
+using cliplines::BitmapLine;
+using cliplines::BlockLine;
+using cliplines::MetafileLine;
+using cliplines::TextLine;
+
+HGLOBAL Block(const std::string& bytes) {
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+    if (void* p = GlobalLock(h)) {
+        memcpy(p, bytes.data(), bytes.size());
+        GlobalUnlock(h);
+    }
+    return h;
+}
+HGLOBAL TextBlock(const std::string& text) { return Block(text + std::string(1, '\0')); }
+
+// A device bitmap with four coloured quarters.
+HBITMAP PatternBitmap(int w, int h) {
+    HDC screen = GetDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
+    HDC dc = CreateCompatibleDC(screen);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    const COLORREF colors[4] = {RGB(200, 0, 0), RGB(0, 160, 0), RGB(0, 0, 220), RGB(250, 250, 0)};
+    for (int q = 0; q < 4; ++q) {
+        RECT r = {(q % 2) * w / 2, (q / 2) * h / 2, (q % 2 + 1) * w / 2, (q / 2 + 1) * h / 2};
+        HBRUSH b = CreateSolidBrush(colors[q]);
+        FillRect(dc, &r, b);
+        DeleteObject(b);
+    }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return bitmap;
+}
+
+// A packed 32-bit device-independent bitmap of the bitmap.
+HGLOBAL DibOf(HBITMAP bitmap) {
+    BITMAP bm = {};
+    GetObjectA(bitmap, sizeof bm, &bm);
+    BITMAPINFOHEADER head = {};
+    head.biSize = sizeof head;
+    head.biWidth = bm.bmWidth;
+    head.biHeight = bm.bmHeight;
+    head.biPlanes = 1;
+    head.biBitCount = 32;
+    head.biSizeImage = (DWORD)(bm.bmWidth * bm.bmHeight * 4);
+    std::string bytes(sizeof head + head.biSizeImage, '\0');
+    memcpy(&bytes[0], &head, sizeof head);
+    HDC screen = GetDC(nullptr);
+    GetDIBits(screen, bitmap, 0, bm.bmHeight, &bytes[sizeof head], (BITMAPINFO*)&bytes[0], DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    return Block(bytes);
+}
+
+HGLOBAL MetafilePictBlock() {
+    HDC dc = CreateMetaFileA(nullptr);
+    Rectangle(dc, 0, 0, 40, 20);
+    MoveToEx(dc, 0, 0, nullptr);
+    LineTo(dc, 40, 20);
+    HMETAFILE mf = CloseMetaFile(dc);
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, sizeof(METAFILEPICT));
+    METAFILEPICT* p = (METAFILEPICT*)GlobalLock(h);
+    p->mm = MM_ANISOTROPIC;
+    p->xExt = 1058;
+    p->yExt = 529;
+    p->hMF = mf;
+    GlobalUnlock(h);
+    return h;
+}
+
+// The clipboard described line by line (clip_lines.h), opened by `window`.
+std::vector<std::string> LinesHere(HWND window) {
+    std::vector<std::string> lines;
+    if (!OpenClipboard(window)) return lines;
+    lines = cliplines::ClipboardLines();
+    CloseClipboard();
+    return lines;
+}
+
+void PumpSent() {
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
+    }
+}
+
+// Runs the second program on the session's clipboard; this thread keeps
+// answering the clipboard's messages meanwhile.  Its lines, or one line
+// naming what went wrong.
+std::vector<std::string> RunReader(const char* mode) {
+    char exe[MAX_PATH];
+    GetModuleFileNameA(nullptr, exe, MAX_PATH);
+    std::string path = exe;
+    path = path.substr(0, path.find_last_of("\\/") + 1) + "clip_reader.exe";
+    char dir[MAX_PATH], file[MAX_PATH];
+    GetTempPathA(MAX_PATH, dir);
+    GetTempFileNameA(dir, "clp", 0, file);
+    std::string command = "\"" + path + "\" " + mode + " \"" + file + "\"";
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return {"CreateProcess failed " + std::to_string(GetLastError())};
+    DWORD start = GetTickCount();
+    while (MsgWaitForMultipleObjects(1, &pi.hProcess, FALSE, 100, QS_ALLINPUT) != WAIT_OBJECT_0) {
+        PumpSent();
+        if (GetTickCount() - start > 60000) {
+            TerminateProcess(pi.hProcess, 9);
+            break;
+        }
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    std::vector<std::string> lines;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    in.close();
+    DeleteFileA(file);
+    if (code != 0) lines.push_back("exit code " + std::to_string(code));
+    return lines;
+}
+
+void EmptyAs(HWND window) {
+    if (OpenClipboard(window)) {
+        EmptyClipboard();
+        CloseClipboard();
+    }
+}
+
+struct ClipHandles {
+    uint32_t text = 0, native = 0;
+};
+ClipHandles GetClipBlocks(HWND editor) {
+    ClipHandles h;
+    uint32_t slots[2] = {0xCDCDCDCD, 0xCDCDCDCD};
+    EXPECT_EQ((LRESULT)slots, CheckedSend(editor, LX_GETCLIPBLOCKS, 0, (LPARAM)slots));
+    h.text = slots[0];
+    h.native = slots[1];
+    return h;
+}
+
+class ClipboardOwnerExclusive : public ::testing::Test {
+protected:
+    void SetUp() override {
+        editor = MakeEditor(parent.hwnd(), LXS_UNDO);
+        ASSERT_TRUE(editor);
+        EmptyAs(parent.hwnd());
+        parent.clear();
+    }
+    void TearDown() override {
+        if (IsWindow(editor)) DestroyWindow(editor);
+        EmptyAs(parent.hwnd());
+    }
+    void Offer(HGLOBAL native, HGLOBAL text, HGLOBAL rtf, HBITMAP bitmap, HGLOBAL mfp, HGLOBAL dib) {
+        InstanceView inst(editor);
+        ASSERT_TRUE(inst.get());
+        SetClipboardBlocks(editor, inst.get(), native, text, rtf, bitmap, mfp, dib);
+    }
+    ParentRecorder parent;
+    HWND editor = nullptr;
+};
+
+// Each set of blocks offers exactly its formats, and what each one holds is
+// the same here, in a second program while the editor lives, and after the
+// editor is gone; then the native and owner-display formats are no more.
+TEST_F(ClipboardOwnerExclusive, OfferedFormatsReadBackHereInAnotherProgramAndAfterTheOwnerIsGone) {
+    struct Case {
+        const char* name;
+        bool native, text, rtf, bitmap, dib, metafile;
+    } cases[] = {
+        {"text with its native block", true, true, false, false, false, false},
+        {"text, native block and RTF", true, true, true, false, false, false},
+        {"a bitmap picture: bitmap, its DIB and a metafile made from it", false, false, false, true, true, false},
+        {"a bitmap alone", false, false, false, true, false, false},
+        {"a metafile picture", false, false, false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!IsWindow(editor)) editor = MakeEditor(parent.hwnd(), LXS_UNDO);
+        ASSERT_TRUE(editor);
+        HGLOBAL native = c.native ? Block(std::string("\x01\x00native block\x00\xff bytes", 20)) : nullptr;
+        HGLOBAL text = c.text ? TextBlock("Primera línea\r\nsegunda\tcon tab") : nullptr;
+        HGLOBAL rtf = c.rtf ? TextBlock("{\\rtf1\\ansi Primera l\\'edinea\\par}") : nullptr;
+        HBITMAP bitmap = c.bitmap ? PatternBitmap(24, 16) : nullptr;
+        HGLOBAL dib = c.dib ? DibOf(bitmap) : nullptr;
+        HGLOBAL mfp = c.metafile ? MetafilePictBlock() : nullptr;
+        // What each given block holds, described before it is handed over.
+        std::vector<std::string> given = {
+            c.native ? "Lexaro 1 " + BlockLine(native) : "Lexaro 0",
+            c.native ? "OwnerDisplay 1" : "OwnerDisplay 0",
+            c.text ? "Text 1 " + TextLine(text) : "Text 0",
+            c.rtf ? "RichTextFormat 1 " + BlockLine(rtf) : "RichTextFormat 0",
+            c.metafile ? "MetafilePict 1 " + MetafileLine(mfp) : c.bitmap ? "*" : "MetafilePict 0",
+            c.dib ? "Dib 1 " + BlockLine(dib) : c.bitmap ? "*" : "Dib 0",
+            c.bitmap ? "Bitmap 1 " + BitmapLine(bitmap) : "Bitmap 0",
+        };
+        Offer(native, text, rtf, bitmap, mfp, dib);
+        EXPECT_EQ(editor, GetClipboardOwner());
+        std::vector<std::string> here = LinesHere(parent.hwnd());
+        ASSERT_EQ(given.size(), here.size());
+        for (size_t i = 0; i < given.size(); ++i) {
+            if (given[i] != "*") {
+                EXPECT_EQ(given[i], here[i]);
+            }
+        }
+        // A bitmap given alone brings a metafile picture made from it.
+        if (c.bitmap && !c.metafile) {
+            EXPECT_EQ("MetafilePict 1 8 ", here[4].substr(0, 17));
+        }
+        // The cache holds the clipboard's own handles.
+        ClipHandles cached = GetClipBlocks(editor);
+        EXPECT_EQ((uint32_t)(uintptr_t)text, cached.text);
+        EXPECT_EQ((uint32_t)(uintptr_t)native, cached.native);
+
+        // Another program sees the same while the editor owns the clipboard.
+        EXPECT_EQ(here, RunReader("read"));
+
+        // The owner goes: text, RTF and pictures stay, copied, the native
+        // block and the owner's painting go.
+        DestroyWindow(editor);
+        std::vector<std::string> after = here;
+        after[0] = "Lexaro 0";
+        after[1] = "OwnerDisplay 0";
+        EXPECT_EQ(after, LinesHere(parent.hwnd()));
+        EXPECT_EQ(after, RunReader("read"));
+    }
+}
+
+// The owner-display format is the owner's to paint: asking for its data
+// sends the owner the render request, which leaves it offered without data.
+TEST_F(ClipboardOwnerExclusive, OwnerDisplayIsOfferedWithoutData) {
+    Offer(Block("native"), TextBlock("text"), nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(OpenClipboard(parent.hwnd()));
+    EXPECT_EQ(nullptr, GetClipboardData(CF_OWNERDISPLAY));
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_OWNERDISPLAY));
+    CloseClipboard();
+    EXPECT_EQ(editor, GetClipboardOwner());
+}
+
+// Another program emptying the clipboard tells the owner, whose cache then
+// holds nothing; a window of this program doing it has the same effect.
+TEST_F(ClipboardOwnerExclusive, EmptyingTheClipboardClearsTheCache) {
+    for (bool otherProgram : {true, false}) {
+        SCOPED_TRACE(otherProgram ? "another program" : "another window");
+        Offer(Block("native"), TextBlock("text"), TextBlock("{\\rtf1 x}"), nullptr, nullptr, nullptr);
+        ClipHandles before = GetClipBlocks(editor);
+        EXPECT_NE(0u, before.text);
+        EXPECT_NE(0u, before.native);
+        if (otherProgram) {
+            EXPECT_EQ(std::vector<std::string>{"emptied 1"}, RunReader("empty"));
+        } else {
+            EmptyAs(parent.hwnd());
+        }
+        ClipHandles after = GetClipBlocks(editor);
+        EXPECT_EQ(0u, after.text);
+        EXPECT_EQ(0u, after.native);
+        const ClipboardCache& cache = CachedClipboardBlocks();
+        EXPECT_EQ(nullptr, cache.rtf);
+        EXPECT_EQ(0, CountClipboardFormats());
+    }
+}
+
+// The viewer pane follows the viewer's size requests while the cache holds a
+// text and a native block: made hidden at the rectangle, moved, destroyed by
+// an empty rectangle and with its editor.
+TEST_F(ClipboardOwnerExclusive, ViewerPaneFollowsSizeRequests) {
+    HGLOBAL rect = GlobalAlloc(GMEM_MOVEABLE, sizeof(RECT));
+    auto sizeTo = [&](RECT r) {
+        *(RECT*)GlobalLock(rect) = r;
+        GlobalUnlock(rect);
+        SendMessageA(editor, WM_SIZECLIPBOARD, (WPARAM)parent.hwnd(), (LPARAM)rect);
+    };
+    auto paneRect = [&](HWND pane) {
+        RECT r;
+        GetWindowRect(pane, &r);
+        MapWindowPoints(nullptr, editor, (POINT*)&r, 2);
+        return r;
+    };
+    // Nothing cached: no pane.
+    sizeTo(RECT{0, 0, 100, 50});
+    EXPECT_EQ(nullptr, GetDlgItem(editor, kClipViewerId));
+
+    Offer(Block("native"), TextBlock("text"), nullptr, nullptr, nullptr, nullptr);
+    sizeTo(RECT{10, 20, 210, 140});
+    HWND pane = GetDlgItem(editor, kClipViewerId);
+    ASSERT_TRUE(pane);
+    char cls[64] = {};
+    GetClassNameA(pane, cls, sizeof cls);
+    EXPECT_STREQ(LX_EDITOR_CLASS, cls);
+    EXPECT_FALSE(IsWindowVisible(pane));
+    LONG style = GetWindowLongA(pane, GWL_STYLE);
+    EXPECT_EQ((LONG)(WS_CHILD | WS_CLIPCHILDREN | 0x80), style & (LONG)(WS_CHILD | WS_CLIPCHILDREN | 0x80 | WS_VISIBLE));
+    EXPECT_EQ(editor, GetParent(pane));
+    RECT r = paneRect(pane);
+    EXPECT_EQ(10, r.left);
+    EXPECT_EQ(20, r.top);
+    EXPECT_EQ(210, r.right);
+    EXPECT_EQ(140, r.bottom);
+    // A second request moves the same pane.
+    sizeTo(RECT{0, 0, 150, 90});
+    EXPECT_EQ(pane, GetDlgItem(editor, kClipViewerId));
+    r = paneRect(pane);
+    EXPECT_EQ(150, r.right - r.left);
+    EXPECT_EQ(90, r.bottom - r.top);
+    // An empty rectangle takes it away.
+    sizeTo(RECT{0, 0, 0, 0});
+    EXPECT_FALSE(IsWindow(pane));
+    // The editor's destruction takes a pane with it.
+    sizeTo(RECT{0, 0, 80, 40});
+    pane = GetDlgItem(editor, kClipViewerId);
+    ASSERT_TRUE(pane);
+    DestroyWindow(editor);
+    EXPECT_FALSE(IsWindow(pane));
+    GlobalFree(rect);
+}
+
+// Whether a paste would find something: each format paste takes, none of the
+// others, and never in a display-only editor.
+TEST_F(ClipboardOwnerExclusive, CanPasteAnswersForTheFormatsPasteTakes) {
+    UINT other = RegisterClipboardFormatA("Some other program's format");
+    struct Case {
+        const char* name;
+        UINT format;
+        LRESULT answer;
+    } cases[] = {
+        {"native", RegisterClipboardFormatA("Lexaro"), 1}, {"text", CF_TEXT, 1}, {"bitmap", CF_BITMAP, 1},
+        {"DIB", CF_DIB, 1}, {"metafile picture", CF_METAFILEPICT, 1}, {"another format", other, 0},
+        {"RTF alone", RegisterClipboardFormatA("Rich Text Format"), 0},
+    };
+    EXPECT_EQ(0, CheckedSend(editor, LX_CANPASTE, 0, 0)) << "empty clipboard";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(OpenClipboard(parent.hwnd()));
+        EmptyClipboard();
+        // Offered without data: the answer must not need to read it.
+        SetClipboardData(c.format, nullptr);
+        CloseClipboard();
+        EXPECT_EQ(c.answer, CheckedSend(editor, LX_CANPASTE, 0, 0));
+    }
+    CheckedSend(editor, LX_SETDISPLAYONLY, 1, 0);
+    EXPECT_EQ(0, CheckedSend(editor, LX_CANPASTE, 0, 0)) << "display-only";
+}
+
+// Clear deletes the selection without touching the clipboard, and the
+// deletion can be undone; with nothing selected the parent hears so; a
+// display-only editor and a protected line change nothing.
+TEST_F(ClipboardOwnerExclusive, ClearDeletesTheSelectionAndLeavesTheClipboard) {
+    ShowWindow(parent.hwnd(), SW_SHOWNA);
+    SetFocus(editor);
+    auto reset = [&](const char* text) {
+        SendMessageA(editor, WM_SETTEXT, 0, (LPARAM)text);
+        CheckedSend(editor, LX_CLEARUNDO, 0, 0);
+        ASSERT_TRUE(OpenClipboard(parent.hwnd()));
+        EmptyClipboard();
+        SetClipboardData(CF_TEXT, TextBlock("kept on the clipboard"));
+        CloseClipboard();
+        parent.clear();
+    };
+    auto select = [&](uint32_t column, uint32_t line, int right, int down) {
+        ASSERT_EQ(1, CheckedSend(editor, LX_GOTOLINE, column, line));
+        KeysDown shift({VK_SHIFT});
+        for (int i = 0; i < down; ++i) PressKey(editor, VK_DOWN);
+        for (int i = 0; i < right; ++i) PressKey(editor, VK_RIGHT);
+    };
+    const std::vector<std::string> kept = {"Lexaro 0", "OwnerDisplay 0", "Text 1 kept on the clipboard",
+                                           "RichTextFormat 0", "MetafilePict 0", "Dib 0", "Bitmap 0"};
+
+    reset("abcd efgh\r\nabcd ijkl");
+    select(5, 0, 0, 1);
+    EXPECT_EQ(0, CheckedSend(editor, WM_CLEAR, 0, 0));
+    EXPECT_EQ("abcd ijkl", GetText(editor));
+    EXPECT_EQ(kept, LinesHere(parent.hwnd()));
+    EXPECT_EQ(parent.hwnd(), GetClipboardOwner());
+
+    // Nothing selected.
+    reset("uno");
+    EXPECT_EQ(0, CheckedSend(editor, WM_CLEAR, 0, 0));
+    EXPECT_EQ(std::vector<UINT>{LXN_NOTHINGSELECTED}, parent.codes());
+
+    // Display-only: nothing, not even the notice.
+    reset("uno dos");
+    select(0, 0, 3, 0);
+    CheckedSend(editor, LX_SETDISPLAYONLY, 1, 0);
+    parent.clear();
+    EXPECT_EQ(0, CheckedSend(editor, WM_CLEAR, 0, 0));
+    EXPECT_EQ("uno dos", GetText(editor));
+    EXPECT_TRUE(parent.codes().empty());
+    CheckedSend(editor, LX_SETDISPLAYONLY, 0, 0);
+
+    // A protected line refuses the deletion.
+    reset("uno dos");
+    ASSERT_EQ(1, CheckedSend(editor, LX_GOTOLINE, 0, 0));
+    CheckedSend(editor, LX_SETLINEFLAG1000, 0, 0);
+    select(0, 0, 3, 0);
+    EXPECT_EQ(0, CheckedSend(editor, WM_CLEAR, 0, 0));
+    EXPECT_EQ("uno dos", GetText(editor));
+    EXPECT_EQ(kept, LinesHere(parent.hwnd()));
+}
+
+}  // namespace
