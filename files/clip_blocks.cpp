@@ -12,12 +12,17 @@
 #include "store/edit_instance.h"
 #include "store/field_table.h"
 #include "store/font_table.h"
+#include "store/containers.h"
+#include "store/line_metrics.h"
+#include "store/typing.h"
+#include <new>
 #include "store/line_fit.h"
 #include "store/line_nav.h"
 #include "store/measure.h"
 #include "store/picture_render.h"
 #include "store/pictures.h"
 #include "store/record_pool.h"
+#include "store/stored_line.h"
 #include "store/style_runs.h"
 #include "store/utilities.h"
 #include "store/view_link.h"
@@ -606,5 +611,456 @@ int CopySelection(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* hea
         View().ClearSelRanges(window, inst, sel, 0);
         View().RepaintView(window, inst, 1);
     }
+    return 1;
+}
+
+// ---- Reading a native block back.
+
+bool BlockReader::Take(void* out, uint32_t n) {
+    if (n > size - at) return false;
+    if (out) memcpy(out, p + at, n);
+    at += n;
+    return true;
+}
+
+bool BlockReader::Skip(uint32_t n) { return Take(nullptr, n); }
+
+int ReadNativeBlockHeader(const uint8_t* block, uint32_t size, NativeBlockInfo* out) {
+    memset(out, 0, sizeof *out);
+    if (!block) return 0;
+    BlockReader r{block, size, 0};
+    uint32_t s[12];
+    if (!r.Take(s, sizeof s)) return 0;
+    if ((s[0] & 0xFFFF) != kNativeBlockMark) return 0;
+    out->lines = s[1];
+    out->version = s[2];
+    out->kind = (uint8_t)s[3];
+    out->level = (uint8_t)s[4];
+    out->printerX = (uint16_t)s[5];
+    out->printerY = (uint16_t)s[6];
+    // A block of a newer engine is not ours to read.
+    if (NativeMajor(out->version) > NativeMajor(kNativeVersion)) return 0;
+    uint32_t fonts = 0;
+    if (!r.Take(&fonts, 4)) return 0;
+    out->fontCount = fonts & 0xFFFF;
+    out->fontsAt = r.at;
+    if ((uint64_t)out->fontCount * 68 > r.Left() || !r.Skip(out->fontCount * 68)) return 0;
+    uint32_t colours = 0;
+    if (!r.Take(&colours, 4)) return 0;
+    out->colourCount = colours & 0xFFFF;
+    out->coloursAt = r.at;
+    if ((uint64_t)out->colourCount * 4 > r.Left() || !r.Skip(out->colourCount * 4)) return 0;
+    out->linesAt = r.at;
+    // Every line record takes at least a head and one run.
+    if (out->lines == 0 || out->lines > r.Left() / (8 + sizeof(StyleRun))) return 0;
+    return 1;
+}
+
+namespace {
+
+// One run of a stored line, read and checked before anything is changed.
+struct StoredRun {
+    StyleRun run;
+    std::vector<uint8_t> text;     // the text bytes (types 0 to 4), a field's own text
+    std::vector<uint8_t> object;   // the object record
+    std::vector<std::vector<uint8_t>> segments;
+    std::vector<uint8_t> data;     // a picture's metafile or bitmap
+    bool metafile = false;
+};
+
+bool ReadRuns(BlockReader* n, BlockReader* t, uint32_t version, std::vector<StoredRun>* out) {
+    const bool oldFields = version < NativeVersionOf(1, 14);
+    for (uint32_t guard = 0; guard < kMaxChain; ++guard) {
+        StoredRun s;
+        if (!n->Take(&s.run, sizeof s.run)) return false;
+        uint16_t type = s.run.type;
+        if (type < RunLineDrawing) {
+            s.text.resize(s.run.wStyleLen);
+            if (!t->Take(s.text.data(), s.run.wStyleLen)) return false;
+        } else if (type == RunLineDrawing) {
+            s.object.resize(sizeof(LineDrawingObject));
+            if (!n->Take(s.object.data(), sizeof(LineDrawingObject))) return false;
+            uint32_t link = 0;
+            memcpy(&link, s.object.data() + offsetof(LineDrawingObject, firstSegment), 4);
+            for (uint32_t k = 0; link; ++k) {
+                if (k >= kMaxSegments) return false;
+                std::vector<uint8_t> seg(sizeof(LineSegment));
+                if (!n->Take(seg.data(), sizeof(LineSegment))) return false;
+                memcpy(&link, seg.data(), 4);
+                s.segments.push_back(seg);
+            }
+            if (!t->Skip(1)) return false;
+        } else if (type == RunPicture) {
+            s.object.resize(sizeof(PictureObject));
+            if (!n->Take(s.object.data(), sizeof(PictureObject))) return false;
+            PictureObject pic;
+            memcpy(&pic, s.object.data(), sizeof pic);
+            uint32_t m = 0;
+            if (!n->Take(&m, 4)) return false;
+            s.metafile = pic.metafile != 0;
+            if (m) {
+                if (s.metafile) {
+                    if (m > n->Left()) return false;
+                    s.data.resize(m);
+                    n->Take(s.data.data(), m);
+                } else {
+                    // The packed bitmap: its size follows from its header.
+                    if (m < sizeof(BITMAPINFOHEADER) || m > n->Left()) return false;
+                    BITMAPINFOHEADER bi;
+                    memcpy(&bi, n->p + n->at, sizeof bi);
+                    if (bi.biSize != m) return false;
+                    uint64_t image = bi.biSizeImage ? bi.biSizeImage : DibImageBytes(&bi);
+                    uint64_t d = (uint64_t)bi.biSize + DibPaletteSize(&bi) + image;
+                    if (d > n->Left()) return false;
+                    s.data.resize((size_t)d);
+                    n->Take(s.data.data(), (uint32_t)d);
+                }
+            }
+            if (!t->Skip(1)) return false;
+        } else if (type == RunObject) {
+            s.object.resize(14);
+            if (!n->Take(s.object.data(), 14) || !n->Skip(6)) return false;
+            if (!t->Skip(1)) return false;
+        } else {
+            // An input field: its head (shorter in older blocks) and its
+            // own text from the text block.
+            uint32_t head = version < NativeVersionOf(1, 14) ? 9 : version < NativeVersionOf(1, 15) ? 11 : 12;
+            (void)oldFields;
+            s.object.assign(sizeof(FieldObject), 0);
+            if (!n->Take(s.object.data(), head)) return false;
+            FieldObject f;
+            memcpy(&f, s.object.data(), sizeof f);
+            s.text.resize(f.textLen);
+            if (!t->Take(s.text.data(), f.textLen)) return false;
+        }
+        out->push_back(std::move(s));
+        if (out->back().run.nextOffset == 0) return true;
+    }
+    return false;
+}
+
+uint8_t MapColour(const StoredLineMaps* maps, uint8_t c) { return c < maps->colourCount ? maps->colours[c] : 0; }
+uint16_t MapFont(const StoredLineMaps* maps, int16_t f) {
+    return f >= 0 && (uint32_t)f < maps->fontCount ? maps->fonts[f] : 0;
+}
+
+bool FieldKnown(TextStore* ts, EditInstance* inst, uint16_t id) {
+    uint32_t count = FieldEntryCount(ts, inst);
+    for (uint32_t i = 1; i < count; ++i)
+        if (FieldIdByIndex(ts, inst, nullptr, i) == id) return true;
+    return false;
+}
+
+BlockHandle HeapCopy(PagedHeap* heap, const std::vector<uint8_t>& bytes) {
+    BlockHandle h = BlockAlloc(heap, (uint32_t)(bytes.empty() ? 1 : bytes.size()));
+    if (!h) return 0;
+    auto p = (uint8_t*)BlockLock(heap, h);
+    if (!p) {
+        BlockFree(heap, h);
+        return 0;
+    }
+    memcpy(p, bytes.data(), bytes.size());
+    BlockUnlock(heap, h);
+    return h;
+}
+
+// Applies a stored tab list to the caret line (and to the lines before it of
+// the same paragraph without a list of their own).
+void ApplyTabList(TextStore* ts, EditInstance* inst, PagedHeap* heap, std::vector<uint8_t> list, uint16_t fromX,
+                  uint16_t toX) {
+    uint32_t count = list[0];
+    // A left indent without its first-line indent gets one.
+    bool has9 = false;
+    int at6 = -1;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint8_t kind = list[2 + 10 * i + 8];
+        if (kind == 9) has9 = true;
+        if (kind == 6 && at6 < 0) at6 = (int)i;
+    }
+    if (at6 >= 0 && !has9 && count < 255) {
+        std::vector<uint8_t> m(list.begin() + 2 + 10 * at6, list.begin() + 12 + 10 * at6);
+        m[8] = 9;
+        list.insert(list.begin() + 12 + 10 * at6, m.begin(), m.end());
+        list[0] = (uint8_t)++count;
+    }
+    if (fromX && toX && fromX != toX) {
+        for (uint32_t i = 0; i < count; ++i) {
+            int32_t pos;
+            memcpy(&pos, list.data() + 2 + 10 * i, 4);
+            pos = (int32_t)((int64_t)pos * toX / fromX);
+            memcpy(list.data() + 2 + 10 * i, &pos, 4);
+        }
+    }
+    BlockRef ref = inst->caretLine;
+    for (uint32_t guard = 0; guard < 0x100000; ++guard) {
+        TextLine line;
+        if (!LoadLineCopy(ts, heap, inst, ref, &line)) return;
+        if (guard > 0 && ((line.flags & LineHardEnd) || ((line.flags & LineHasRuler) && line.rulerList))) return;
+        BlockHandle h = HeapCopy(heap, list);
+        if (!h) return;
+        if ((line.flags & LineHasRuler) && line.rulerList) BlockFree(heap, line.rulerList);
+        line.rulerList = h;
+        line.flags |= LineHasRuler;
+        if (!StoreLineCopy(ts, heap, inst, ref, line)) return;
+        BlockRef prev = PrevRef(line);
+        if (IsLastLine(prev.block, prev.offset) || (IsLastLine(ref.block, ref.offset) && guard > 0)) return;
+        ref = prev;
+    }
+}
+
+}  // namespace
+
+int ReadStoredLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, const PrinterInfo* printer,
+                   BlockReader* native, BlockReader* text, const StoredLineMaps* maps, int keepEnd,
+                   uint32_t* chars) {
+    // 1. The head, and everything the record holds, checked first.
+    const uint32_t v = maps->version;
+    uint16_t head[4] = {0, 0, 0, 0};
+    uint8_t level = 0, kind = 0;
+    if (!native->Take(head, 8)) return 0;
+    if (v >= NativeVersionOf(1, 14) && (!native->Take(&level, 1) || !native->Take(&kind, 1))) return 0;
+    uint16_t flags = head[3];
+    std::vector<uint8_t> tabs;
+    if (flags & LineHasRuler) {
+        uint8_t lh[2];
+        if (!native->Take(lh, 2)) return 0;
+        bool old = NativeMajor(v) == 1 && NativeMinor(v) < 91;
+        uint32_t entry = old ? 4 : 10;
+        if ((uint32_t)lh[0] * entry > native->Left()) return 0;
+        tabs.push_back(lh[0]);
+        tabs.push_back(lh[1]);
+        for (uint32_t i = 0; i < lh[0]; ++i) {
+            uint8_t e[10] = {};
+            native->Take(e, entry);
+            if (old) {
+                // position (u16, printer pixels), kind: widened to a marker.
+                uint16_t pos;
+                memcpy(&pos, e, 2);
+                uint8_t k = e[2];
+                memset(e, 0, sizeof e);
+                int32_t device = pos;
+                uint16_t dpi = maps->printerX ? maps->printerX : 300;
+                int32_t units = (int32_t)(((int64_t)device * inst->unitsPerInch * 10 + 5) / ((int64_t)dpi * 10));
+                memcpy(e, &device, 4);
+                memcpy(e + 4, &units, 4);
+                e[8] = k;
+            }
+            tabs.insert(tabs.end(), e, e + 10);
+        }
+    }
+    std::vector<uint8_t> attached;
+    if (flags & LineHasParaText) {
+        uint32_t a = 0;
+        if (!native->Take(&a, 4) || a > native->Left()) return 0;
+        attached.resize(a);
+        native->Take(attached.data(), a);
+        if (v < NativeVersionOf(2, 1) || a < 4) attached.clear();
+    }
+    std::vector<StoredRun> runs;
+    if (!ReadRuns(native, text, v, &runs)) return 0;
+    // A part of a line carries no page break: that stands after its end.
+    if (flags & LineContinues) flags &= (uint16_t)~(LinePageBreak | LineHardEnd);
+    bool paraEnd = (flags & LineHardEnd) != 0;
+    // 2. Flag repairs of older blocks.
+    if (NativeMajor(v) == 1) {
+        uint32_t minor = NativeMinor(v);
+        if (minor < 12 || (minor == 12 && NativeRelease(v) == ' ')) flags &= (uint16_t)~LineProtected;
+        if (minor < 14) flags &= (uint16_t)~0x0040;
+        if (minor < 25) flags &= (uint16_t)~LineFlag2000;
+    }
+    uint16_t lb = inst->caretLine.block, lo = inst->caretLine.offset;
+    TextLine L;
+    if (!LoadLineCopy(ts, heap, inst, inst->caretLine, &L)) return 0;
+    {
+        uint16_t stored = (uint16_t)(flags & ~(LineHasRuler | LineHasParaText | LineDisplay));
+        uint16_t own = L.flags;
+        uint16_t next = own;
+        if (keepEnd) {
+            const uint16_t ends = LineHardEnd | LineContinues | LinePageBreak | LinePageStart;
+            next = (uint16_t)((stored & ~ends) | (own & ends));
+        } else if (TextEnd(inst->caretLine, L) == 0) {
+            next = stored;
+        }
+        const uint16_t paged = LinePageBreak | LinePageStart;
+        if ((next & paged) && !(own & paged)) inst->pageCount++;
+        else if (!(next & paged) && (own & paged) && inst->pageCount) inst->pageCount--;
+        next = (uint16_t)((next & ~(LineHasRuler | LineHasParaText)) | (own & (LineHasRuler | LineHasParaText)) |
+                          LineDisplay);
+        if (TextLine* l = LineCacheGet(ts, heap, inst, lb, lo)) {
+            l->flags = next;
+            if (v >= NativeVersionOf(2, 1) && maps->kind != 2) {
+                l->level = level;
+                l->kind = kind;
+            }
+        }
+    }
+    if (!attached.empty()) {
+        BlockHandle h = HeapCopy(heap, attached);
+        TextLine* l = LineCacheGet(ts, heap, inst, lb, lo);
+        if (h && l) {
+            if ((l->flags & LineHasParaText) && l->paraText) BlockFree(heap, l->paraText);
+            l->paraText = h;
+            l->flags |= LineHasParaText;
+        }
+    }
+    // 3. Blanks up to a caret beyond the text.
+    uint16_t end = TextEnd(inst->caretLine, L);
+    if (inst->caretColumn > end) {
+        uint16_t pad = (uint16_t)(inst->caretColumn - end);
+        std::vector<uint8_t> blanks(pad, ' ');
+        inst->caretColumn = end;
+        inst->caretItemKind = RunText;
+        TextLine* l = CaretLineWithText(window, ts, inst, heap);
+        if (!l || !TextInsertBytes(window, ts, inst, heap, l, blanks.data(), pad, RunText)) return 0;
+    }
+    // 5. The runs at the caret.
+    std::vector<uint8_t> fieldText;
+    for (StoredRun& s : runs) {
+        uint16_t type = s.run.type;
+        if (type < RunLineDrawing) {
+            if (s.text.empty()) continue;
+            inst->insStyle = s.run.style;
+            inst->insColor = MapColour(maps, s.run.color);
+            inst->insFont = MapFont(maps, s.run.font);
+            TextLine* l = CaretLineWithText(window, ts, inst, heap);
+            if (!l || !TextInsertBytes(window, ts, inst, heap, l, s.text.data(), (uint16_t)s.text.size(), type))
+                return 0;
+            *chars += (uint32_t)s.text.size();
+            continue;
+        }
+        auto head10 = (ObjectMetrics*)s.object.data();
+        inst->insStyle = head10->style;
+        inst->insColor = type >= RunFieldFirst ? head10->color : MapColour(maps, head10->color);
+        inst->insFont = MapFont(maps, head10->font);
+        head10->color = inst->insColor;
+        head10->font = (int16_t)inst->insFont;
+        if (type == RunLineDrawing) {
+            // The segments, each linked in front of those before it.
+            uint32_t chain = 0;
+            bool ok = true;
+            for (auto& seg : s.segments) {
+                memcpy(seg.data(), &chain, 4);
+                BlockHandle h = HeapCopy(heap, seg);
+                if (!h) {
+                    ok = false;
+                    break;
+                }
+                chain = h;
+            }
+            memcpy(s.object.data() + offsetof(LineDrawingObject, firstSegment), &chain, 4);
+            BlockHandle obj = ok ? HeapCopy(heap, s.object) : 0;
+            if (!obj || !InsertObjectRun(window, ts, inst, heap, type, AnchorLineDrawing, obj)) {
+                // The segments made so far go with the failure.
+                while (chain) {
+                    uint32_t next = 0;
+                    if (auto p = (const uint8_t*)BlockLock(heap, chain)) {
+                        memcpy(&next, p, 4);
+                        BlockUnlock(heap, chain);
+                    }
+                    BlockFree(heap, chain);
+                    chain = next;
+                }
+                return 0;
+            }
+        } else if (type == RunPicture) {
+            PictureObject pic;
+            memcpy(&pic, s.object.data(), sizeof pic);
+            pic.dib = pic.metafile = 0;
+            uint32_t handle = 0;
+            if (s.metafile && !s.data.empty()) {
+                HMETAFILE mf = SetMetaFileBitsEx((UINT)s.data.size(), s.data.data());
+                pic.metafile = (uint32_t)(uintptr_t)mf;
+                handle = pic.metafile;
+            } else if (!s.data.empty()) {
+                HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE, s.data.size());
+                void* p = g ? GlobalLock(g) : nullptr;
+                if (p) {
+                    memcpy(p, s.data.data(), s.data.size());
+                    GlobalUnlock(g);
+                    pic.dib = (uint32_t)(uintptr_t)g;
+                    handle = pic.dib;
+                } else if (g) {
+                    GlobalFree(g);
+                }
+            }
+            if (!handle) continue;  // a picture without its data is dropped
+            GlobalArray* array = nullptr;
+            if (pic.metafile) {
+                if (!ts->metaFiles) ts->metaFiles = new (std::nothrow) MetaFileArray;
+                array = ts->metaFiles;
+            } else {
+                if (!ts->handles) ts->handles = new (std::nothrow) HandleArray;
+                array = ts->handles;
+            }
+            auto release = [&]() {
+                if (pic.metafile) DeleteMetaFile((HMETAFILE)(uintptr_t)pic.metafile);
+                if (pic.dib) GlobalFree((HGLOBAL)(uintptr_t)pic.dib);
+            };
+            if (!array || array->Insert(&handle) == kArrayNone) {
+                release();
+                return 0;
+            }
+            std::vector<uint8_t> rec((uint8_t*)&pic, (uint8_t*)&pic + sizeof pic);
+            BlockHandle obj = HeapCopy(heap, rec);
+            if (!obj || !InsertObjectRun(window, ts, inst, heap, type, AnchorPicture, obj)) {
+                array->Remove(&handle);
+                release();
+                return 0;
+            }
+        } else if (type == RunObject) {
+            // The record keeps its value, which the document's object array
+            // holds for every reserved object in the text.
+            uint32_t value = 0;
+            memcpy(&value, s.object.data() + 10, 4);
+            if (!ts->objects) ts->objects = new (std::nothrow) ObjectArray;
+            if (!ts->objects) return 0;
+            BlockHandle obj = HeapCopy(heap, s.object);
+            if (!obj || !InsertObjectRun(window, ts, inst, heap, type, AnchorObject, obj)) return 0;
+            if (value) ts->objects->Insert(&value);
+        } else {
+            FieldObject f;
+            memcpy(&f, s.object.data(), sizeof f);
+            f.textLen = (uint16_t)s.text.size();
+            if (maps->printerX && printer && printer->dpiX)
+                f.width = (uint16_t)((uint32_t)f.width * printer->dpiX / maps->printerX);
+            // A field the document does not know is added to its table; where
+            // there is no table the field's text goes in as text.
+            bool known = FieldKnown(ts, inst, type);
+            if (!known && type >= kFirstFieldId && ts->fieldTable && FieldSetName(ts, inst, heap, nullptr, 0, type))
+                known = FieldSetData(window, ts, inst, heap, type, "??", 2) != 0;
+            if (!known) {
+                if (s.text.empty()) continue;
+                TextLine* l = CaretLineWithText(window, ts, inst, heap);
+                if (!l || !TextInsertBytes(window, ts, inst, heap, l, s.text.data(), (uint16_t)s.text.size(), RunText))
+                    return 0;
+                *chars += (uint32_t)s.text.size();
+                continue;
+            }
+            std::vector<uint8_t> rec((uint8_t*)&f, (uint8_t*)&f + sizeof f);
+            rec.insert(rec.end(), s.text.begin(), s.text.end());
+            BlockHandle obj = HeapCopy(heap, rec);
+            if (!obj || !InsertObjectRun(window, ts, inst, heap, type, AnchorField, obj)) return 0;
+        }
+        *chars += 1;
+        if (type == RunLineDrawing || type == RunPicture) {
+            if (TextLine* l = LineCacheGet(ts, heap, inst, lb, lo)) {
+                if (l->ascent < head10->above) l->ascent = head10->above;
+                if (l->descent < head10->below) l->descent = head10->below;
+            }
+        }
+    }
+    // 6. The plain text's line end after a whole line: CR LF, and a form
+    // feed where the copy started at the line's start.
+    if (paraEnd) {
+        *chars += 2;
+        if (text->Left() >= 2 && text->p[text->at] == 13 && text->p[text->at + 1] == 10) text->Skip(2);
+        if ((flags & LinePageBreak) && text->Left() >= 1 && text->p[text->at] == 12) text->Skip(1);
+    }
+    if (flags & LinePageBreak) *chars += 1;
+    // 7. The tab list belongs to the paragraph the stored line ends.
+    if (!tabs.empty() && paraEnd) ApplyTabList(ts, inst, heap, tabs, maps->printerX, printer ? printer->dpiX : 0);
+    // 8.
+    if (TextLine* l = LineCacheGet(ts, heap, inst, lb, lo)) AddDocHeight(inst, CalcLineHeight(ts, inst, heap, l, 1));
+    PoolCacheRelease(ts, heap);
     return 1;
 }

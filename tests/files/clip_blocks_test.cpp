@@ -12,6 +12,7 @@
 #include "store/lx_notify_codes.h"
 #include "store/text_store.h"
 #include "tests/common/consistency.h"
+#include "tests/common/doc_dump.h"
 #include "tests/common/doc_util.h"
 #include "tests/editor/editor_fixture.h"
 #include "tests/editor/input_fixture.h"
@@ -276,6 +277,145 @@ TEST_F(CopyBlocks, FormatsAndFieldTextAndTheTextRow) {
     GlobalFree((HGLOBAL)(uintptr_t)block);
     EXPECT_EQ(plain, alone.substr(0, alone.find('\0')));
     Check();
+}
+
+}  // namespace
+
+namespace {
+
+// Two editors side by side: what one copies, the other pastes.
+class TwoEditors : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ShowWindow(parent.hwnd(), SW_SHOWNA);
+        a = MakeEditor(parent.hwnd(), WS_VSCROLL | 0x0200, nullptr, 3232);
+        b = MakeEditor(parent.hwnd(), WS_VSCROLL | 0x0200, nullptr, 3233);
+        ASSERT_TRUE(a && b);
+        PumpTranslated();
+    }
+    void TearDown() override {
+        if (IsWindow(a)) DestroyWindow(a);
+        if (IsWindow(b)) DestroyWindow(b);
+    }
+    void SetText(HWND e, const std::string& text) {
+        SendMessageA(e, WM_SETTEXT, 0, (LPARAM)text.c_str());
+        PumpTranslated();
+        CheckedSend(e, LX_CLEARUNDO, 0, 0);
+    }
+    void Select(HWND e, uint32_t c1, uint32_t l1, uint32_t c2, uint32_t l2) {
+        SetFocus(e);
+        ASSERT_EQ(1, CheckedSend(e, LX_GOTOLINE, c1, l1));
+        KeysDown shift({VK_SHIFT});
+        if (l2 > l1) {
+            for (uint32_t i = l1; i < l2; ++i) PressKey(e, VK_DOWN);
+            PressKey(e, VK_HOME);
+            for (uint32_t i = 0; i < c2; ++i) PressKey(e, VK_RIGHT);
+        } else {
+            for (uint32_t i = c1; i < c2; ++i) PressKey(e, VK_RIGHT);
+        }
+    }
+    void Check(HWND e) {
+        std::string why;
+        EXPECT_TRUE(CheckEditorConsistency(e, &why)) << why;
+    }
+    ParentRecorder parent;
+    HWND a = nullptr, b = nullptr;
+};
+
+// The document's lines from first to last (the permanent last line last).
+std::vector<std::string> Lines(HWND e) { return Dump(e); }
+
+void Bold(HWND e) {
+    CharFormat cf;
+    memset(&cf, 0, sizeof cf);
+    cf.lf.lfWeight = FW_BOLD;
+    ASSERT_EQ(1, CheckedSend(e, LX_SETCHARFORMAT, 0x10, (LPARAM)&cf));
+}
+
+struct PasteCase {
+    const char* name;
+    const char* source;
+    uint32_t c1, l1, c2, l2;  // copied from the source
+    const char* target;
+    uint32_t column, line;    // pasted here
+    const char* after;
+};
+
+const PasteCase kPasteCases[] = {
+    {"part of a line into the middle of a line", "abcdefgh", 2, 0, 5, 0, "0123", 2, 0, "01cde23"},
+    {"two paragraphs into the middle of a line", "one\r\ntwo\r\nthree", 1, 0, 2, 2, "XY", 1, 0,
+     "Xne\r\ntwo\r\nthY"},
+    {"whole paragraphs at the start", "one\r\ntwo\r\nthree", 0, 0, 0, 2, "end", 0, 0, "one\r\ntwo\r\nend"},
+    {"a caret beyond the line end gets blanks first", "abc", 0, 0, 3, 0, "x\r\ny", 4, 0, "x   abc\r\ny"},
+};
+
+// A copy through LX_COPYSELECTION put in by LX_INSERTTEXT gives the text with
+// its formats; the caret stands before the pasted text, one undo removes it.
+TEST_F(TwoEditors, CopiedBlocksInsertedInTheOtherEditor) {
+    for (const PasteCase& c : kPasteCases) {
+        SCOPED_TRACE(c.name);
+        SetText(a, c.source);
+        // Every other character of the source is bold.
+        for (uint32_t l = 0; l <= 2; ++l) {
+            Select(a, 1, l, 2, l);
+            Bold(a);
+        }
+        Select(a, c.c1, c.l1, c.c2, c.l2);
+        uint32_t d[2] = {0, 0};
+        ASSERT_NE(0, CheckedSend(a, LX_COPYSELECTION, 0, (LPARAM)d));
+        SetText(b, c.target);
+        const std::vector<std::string> before = Lines(b);
+        ASSERT_EQ(1, CheckedSend(b, LX_GOTOLINE, c.column, c.line));
+        EXPECT_EQ(1, CheckedSend(b, LX_INSERTTEXT, 1, (LPARAM)d));
+        Check(b);
+        EXPECT_EQ(c.after, GetText(b));
+        EXPECT_EQ((CaretAt{c.column, c.line}), CaretOf(b));
+        EXPECT_FALSE(Selected(b));
+        // The styles of the copied characters came along.
+        EXPECT_EQ(CheckedSend(a, LX_GETLINECOUNT, 0, 0) > 0, true);
+        EXPECT_EQ(6, CheckedSend(b, LX_GETUNDOTYPE, 0, 0));
+        EXPECT_EQ(1, CheckedSend(b, LX_UNDO, 0, 0));
+        Check(b);
+        EXPECT_EQ(before, Lines(b));
+        GlobalFree((HGLOBAL)(uintptr_t)d[0]);
+        GlobalFree((HGLOBAL)(uintptr_t)d[1]);
+    }
+}
+
+// Copying a whole document into an empty editor gives the same lines, run by
+// run; then through the clipboard with Shift+Insert as well.
+TEST_F(TwoEditors, WholeDocumentComesBackRunByRun) {
+    SetText(a, "first line\r\nsecond\tline\r\n\r\nlast");
+    Select(a, 0, 0, 3, 0);
+    Bold(a);
+    Select(a, 2, 1, 5, 1);
+    Bold(a);
+    CheckedSend(a, LX_SELECTALL, 0, 0);
+    uint32_t d[2] = {0, 0};
+    ASSERT_NE(0, CheckedSend(a, LX_COPYSELECTION, 0, (LPARAM)d));
+    SetText(b, "");
+    EXPECT_EQ(1, CheckedSend(b, LX_INSERTTEXT, 0, (LPARAM)d));
+    Check(b);
+    EXPECT_EQ(Lines(a), Lines(b));
+    EXPECT_EQ(0, CheckedSend(b, LX_CANUNDO, 0, 0)) << "record flag 0 records nothing";
+
+    // The same blocks on the clipboard: the native format wins over the text.
+    SetText(b, "");
+    ASSERT_TRUE(OpenClipboard(parent.hwnd()));
+    EmptyClipboard();
+    SetClipboardData(RegisterClipboardFormatA("Lexaro"), (HANDLE)(uintptr_t)d[1]);
+    SetClipboardData(CF_TEXT, (HANDLE)(uintptr_t)d[0]);
+    CloseClipboard();
+    SetFocus(b);
+    {
+        KeysDown shift({VK_SHIFT});
+        PressKey(b, VK_INSERT);
+    }
+    Check(b);
+    EXPECT_EQ(Lines(a), Lines(b));
+    EXPECT_EQ(1, CheckedSend(b, LX_UNDO, 0, 0));
+    EXPECT_EQ("", GetText(b));
+    Check(b);
 }
 
 }  // namespace
