@@ -17,10 +17,6 @@ int CopySelection(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* hea
 // given (0 for a form not given); they belong to the clipboard afterwards.
 void SetClipboardBlocks(HWND window, EditInstance* inst, HGLOBAL native, HGLOBAL text, HGLOBAL rtf,
                         HBITMAP bitmap, HGLOBAL metafilePict, HGLOBAL dib);
-// With the clipboard open: the handles it holds of the native format, the
-// text and the three picture formats, 0 for each one that is absent.  The
-// handles stay the clipboard's.
-void GetClipboardBlocks(HGLOBAL* native, HGLOBAL* text, HBITMAP* bitmap, HGLOBAL* metafilePict, HGLOBAL* dib);
 // 1 when pasted or nothing to paste, 0 on failure.
 int ClipboardPaste(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
                    const PrinterInfo* printer);

@@ -97,17 +97,6 @@ void SetClipboardBlocks(HWND window, EditInstance* inst, HGLOBAL native, HGLOBAL
     CloseClipboard();
 }
 
-void GetClipboardBlocks(HGLOBAL* native, HGLOBAL* text, HBITMAP* bitmap, HGLOBAL* metafilePict, HGLOBAL* dib) {
-    UINT nativeFormat = NativeFormat();
-    if (native) *native = IsClipboardFormatAvailable(nativeFormat) ? (HGLOBAL)GetClipboardData(nativeFormat) : nullptr;
-    if (text) *text = IsClipboardFormatAvailable(CF_TEXT) ? (HGLOBAL)GetClipboardData(CF_TEXT) : nullptr;
-    if (bitmap) *bitmap = IsClipboardFormatAvailable(CF_BITMAP) ? (HBITMAP)GetClipboardData(CF_BITMAP) : nullptr;
-    if (metafilePict)
-        *metafilePict = IsClipboardFormatAvailable(CF_METAFILEPICT) ? (HGLOBAL)GetClipboardData(CF_METAFILEPICT)
-                                                                     : nullptr;
-    if (dib) *dib = IsClipboardFormatAvailable(CF_DIB) ? (HGLOBAL)GetClipboardData(CF_DIB) : nullptr;
-}
-
 void RenderClipFormat(UINT format) {
     if (format == CF_TEXT) {
         if (gCache.text) SetClipboardData(CF_TEXT, gCache.text);
