@@ -6,6 +6,7 @@
 // alone ("Exclusive").
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -13,10 +14,12 @@
 #include "commands/clipboard_owner.h"
 #include "editor/editor_classes.h"
 #include "editor/message_table.h"
+#include "store/char_format.h"
 #include "store/edit_instance.h"
 #include "store/lx_notify_codes.h"
 #include "tests/commands/reader/clip_lines.h"
 #include "tests/common/consistency.h"
+#include "tests/common/doc_dump.h"
 #include "tests/common/doc_util.h"
 #include "tests/editor/editor_fixture.h"
 #include "tests/editor/input_fixture.h"
@@ -422,6 +425,330 @@ TEST_F(ClipboardOwnerExclusive, ClearDeletesTheSelectionAndLeavesTheClipboard) {
     EXPECT_EQ(0, CheckedSend(editor, WM_CLEAR, 0, 0));
     EXPECT_EQ("uno dos", GetText(editor));
     EXPECT_EQ(kept, LinesHere(parent.hwnd()));
+}
+
+// ---- With the editor's own copies.
+
+void Select(HWND e, uint32_t c1, uint32_t l1, uint32_t c2, uint32_t l2) {
+    SetFocus(e);
+    ASSERT_EQ(1, CheckedSend(e, LX_GOTOLINE, c1, l1));
+    KeysDown shift({VK_SHIFT});
+    if (l2 > l1) {
+        for (uint32_t i = l1; i < l2; ++i) PressKey(e, VK_DOWN);
+        PressKey(e, VK_HOME);
+        for (uint32_t i = 0; i < c2; ++i) PressKey(e, VK_RIGHT);
+    } else {
+        for (uint32_t i = c1; i < c2; ++i) PressKey(e, VK_RIGHT);
+    }
+}
+
+void Bold(HWND e) {
+    CharFormat cf;
+    memset(&cf, 0, sizeof cf);
+    cf.lf.lfWeight = FW_BOLD;
+    ASSERT_EQ(1, CheckedSend(e, LX_SETCHARFORMAT, 0x10, (LPARAM)&cf));
+}
+
+void ExpectSoundEditor(HWND e) {
+    std::string why;
+    EXPECT_TRUE(CheckEditorConsistency(e, &why)) << why;
+}
+
+class ClipboardTwoEditorsExclusive : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ShowWindow(parent.hwnd(), SW_SHOWNA);
+        a = MakeEditor(parent.hwnd(), WS_VSCROLL | LXS_UNDO, nullptr, 3232);
+        b = MakeEditor(parent.hwnd(), WS_VSCROLL | LXS_UNDO, nullptr, 3233);
+        ASSERT_TRUE(a && b);
+        PumpTranslated();
+        EmptyAs(parent.hwnd());
+        parent.clear();
+    }
+    void TearDown() override {
+        for (HWND e : {a, b, c})
+            if (e && IsWindow(e)) DestroyWindow(e);
+        EmptyAs(parent.hwnd());
+    }
+    void SetText(HWND e, const std::string& text) {
+        SendMessageA(e, WM_SETTEXT, 0, (LPARAM)text.c_str());
+        PumpTranslated();
+        CheckedSend(e, LX_CLEARUNDO, 0, 0);
+    }
+    // "uno dos tres" and "cuatro cinco", "dos" and "cuatro" bold.
+    void Source(HWND e) {
+        SetText(e, "uno dos tres\r\ncuatro cinco");
+        Select(e, 4, 0, 7, 0);
+        Bold(e);
+        Select(e, 0, 1, 6, 1);
+        Bold(e);
+    }
+    // The clipboard holding only a plain text, put there by another window.
+    void OnlyText(const std::string& text) {
+        ASSERT_TRUE(OpenClipboard(parent.hwnd()));
+        EmptyClipboard();
+        SetClipboardData(CF_TEXT, TextBlock(text));
+        CloseClipboard();
+    }
+    void Paste(HWND into) {
+        SetText(into, "");
+        EXPECT_EQ(0, CheckedSend(into, WM_PASTE, 0, 0));
+        ExpectSoundEditor(into);
+    }
+    ParentRecorder parent;
+    HWND a = nullptr, b = nullptr, c = nullptr;
+};
+
+// A copied selection goes to the other editor through the clipboard with
+// its formats (the native block), as plain text when only the text is
+// there, and as text after the copying editor is gone; a second program
+// reads what this one reads.
+TEST_F(ClipboardTwoEditorsExclusive, CopyAndPasteInEveryFormatOffered) {
+    Source(a);
+    const std::vector<std::string> source = Dump(a);
+    Select(a, 4, 0, 6, 1);
+    parent.clear();
+    EXPECT_EQ(0, CheckedSend(a, WM_COPY, 0, 0));
+    EXPECT_EQ(source, Dump(a)) << "a copy leaves the document";
+    EXPECT_EQ(a, GetClipboardOwner());
+    const std::string copied = "dos tres\r\ncuatro";
+    std::vector<std::string> here = LinesHere(parent.hwnd());
+    ASSERT_EQ(7u, here.size());
+    EXPECT_EQ("Lexaro 1", here[0].substr(0, 8));
+    EXPECT_EQ("OwnerDisplay 1", here[1]);
+    EXPECT_EQ("Text 1 dos tres\\r\\ncuatro", here[2]);
+    EXPECT_EQ("RichTextFormat 0", here[3]) << "the editor's own copy gives no RTF";
+    EXPECT_EQ("MetafilePict 0", here[4]);
+    EXPECT_EQ("Dib 0", here[5]);
+    EXPECT_EQ("Bitmap 0", here[6]);
+    EXPECT_EQ(here, RunReader("read"));
+
+    // The same text made by hand, bold where the copy is bold.
+    c = MakeEditor(parent.hwnd(), WS_VSCROLL | LXS_UNDO, nullptr, 3234);
+    SetText(c, copied);
+    Select(c, 0, 0, 3, 0);
+    Bold(c);
+    Select(c, 0, 1, 6, 1);
+    Bold(c);
+    const std::vector<std::string> formatted = Dump(c);
+    SetText(c, copied);
+    const std::vector<std::string> plain = Dump(c);
+    ASSERT_NE(formatted, plain);
+
+    // The native block: text and formats.
+    Paste(b);
+    EXPECT_EQ(copied, GetText(b));
+    EXPECT_EQ(formatted, Dump(b));
+    EXPECT_EQ(1, CheckedSend(b, LX_UNDO, 0, 0));
+    EXPECT_EQ("", GetText(b));
+
+    // The text alone, as another program would leave it.
+    OnlyText(copied);
+    Paste(b);
+    EXPECT_EQ(plain, Dump(b));
+
+    // The copying editor goes: the text stays, read by both programs, and
+    // pasted as text.
+    Select(a, 4, 0, 6, 1);
+    EXPECT_EQ(0, CheckedSend(a, WM_COPY, 0, 0));
+    DestroyWindow(a);
+    std::vector<std::string> after = here;
+    after[0] = "Lexaro 0";
+    after[1] = "OwnerDisplay 0";
+    EXPECT_EQ(after, LinesHere(parent.hwnd()));
+    EXPECT_EQ(after, RunReader("read"));
+    Paste(b);
+    EXPECT_EQ(plain, Dump(b));
+}
+
+// A cut moves the selection; a picture at the caret is copied in the three
+// picture formats and pasted as a picture of the same size.
+TEST_F(ClipboardTwoEditorsExclusive, CutTextAndCopiedPictureArePastedInTheOtherEditor) {
+    Source(a);
+    Select(a, 4, 0, 3, 1);
+    EXPECT_EQ(0, CheckedSend(a, WM_CUT, 0, 0));
+    ExpectSoundEditor(a);
+    EXPECT_EQ("uno tro cinco", GetText(a));
+    EXPECT_EQ(a, GetClipboardOwner());
+    EXPECT_EQ("Text 1 dos tres\\r\\ncua", LinesHere(parent.hwnd())[2]);
+    Paste(b);
+    EXPECT_EQ("dos tres\r\ncua", GetText(b));
+
+    SetText(a, "ab");
+    HBITMAP bitmap = PatternBitmap(20, 14);
+    ASSERT_EQ(1, CheckedSend(a, LX_GOTOLINE, 1, 0));
+    ASSERT_EQ(1, CheckedSend(a, LX_INSERTPICTUREHANDLE, (WPARAM)bitmap, 0));
+    DeleteObject(bitmap);
+    ASSERT_EQ(1, CheckedSend(a, LX_GOTOLINE, 1, 0));
+    const std::vector<std::string> withPicture = Dump(a);
+    ASSERT_NE(std::string::npos, withPicture[0].find("[6 1]"));
+    EXPECT_EQ(0, CheckedSend(a, WM_COPY, 0, 0));
+    std::vector<std::string> here = LinesHere(parent.hwnd());
+    ASSERT_EQ(7u, here.size());
+    EXPECT_EQ("Lexaro 0", here[0]);
+    EXPECT_EQ("OwnerDisplay 0", here[1]);
+    EXPECT_EQ("Text 0", here[2]);
+    EXPECT_EQ("MetafilePict 1 8 ", here[4].substr(0, 17)) << "made from the bitmap";
+    EXPECT_EQ("Dib 1", here[5].substr(0, 5));
+    EXPECT_EQ("Bitmap 1 20x14 ", here[6].substr(0, 15));
+    EXPECT_EQ(here, RunReader("read"));
+    Paste(b);
+    std::vector<std::string> pasted = Dump(b);
+    ASSERT_FALSE(pasted.empty());
+    EXPECT_NE(std::string::npos, pasted[0].find("[6 1]"));
+    // The same picture put straight into an empty editor paints the same.
+    c = MakeEditor(parent.hwnd(), WS_VSCROLL | LXS_UNDO, nullptr, 3234);
+    SetText(c, "");
+    HBITMAP again = PatternBitmap(20, 14);
+    ASSERT_EQ(1, CheckedSend(c, LX_INSERTPICTUREHANDLE, (WPARAM)again, 0));
+    DeleteObject(again);
+    MemorySurface pc(300, 60), pb(300, 60);
+    pc.Fill(RGB(255, 255, 255));
+    pb.Fill(RGB(255, 255, 255));
+    SendMessageA(c, WM_PAINT, (WPARAM)pc.dc, 0);
+    SendMessageA(b, WM_PAINT, (WPARAM)pb.dc, 0);
+    EXPECT_GT(pb.Dark(0, 0, 300, 60), 0);
+    EXPECT_EQ(GrabPixels(pc.dc, 300, 60), GrabPixels(pb.dc, 300, 60)) << "the same picture painted";
+}
+
+// A cut that the document refuses (a protected line, the parent's cancel)
+// changes neither the document nor the clipboard; allowed, it does both.
+TEST_F(ClipboardTwoEditorsExclusive, RefusedCutChangesNeitherTheDocumentNorTheClipboard) {
+    struct Case {
+        const char* name;
+        bool protectLine;
+        LRESULT parentAnswer;
+        bool byKey;
+        bool refused;
+    } cases[] = {
+        {"protected line, WM_CUT", true, 0, false, true},
+        {"protected line, Delete key", true, 0, true, true},
+        {"parent cancels, WM_CUT", false, 1, false, true},
+        {"parent cancels, Delete key", false, 1, true, true},
+        {"parent allows", false, 0, false, false},
+    };
+    const std::vector<std::string> kept = {"Lexaro 0", "OwnerDisplay 0", "Text 1 kept on the clipboard",
+                                           "RichTextFormat 0", "MetafilePict 0", "Dib 0", "Bitmap 0"};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        SetText(a, "uno\r\ndos\r\ntres");
+        if (k.protectLine) {
+            ASSERT_EQ(1, CheckedSend(a, LX_GOTOLINE, 0, 0));
+            CheckedSend(a, LX_SETLINEFLAG1000, 0, 0);
+        }
+        Select(a, 0, 0, 0, 2);
+        ASSERT_TRUE(Selected(a));
+        if (!k.protectLine) {
+            // Whole paragraphs selected as a block, as the paragraph commands
+            // select them: the parent is asked first.
+            InstanceView inst(a);
+            inst->flagsB |= FlagB_BlockUndo;
+        }
+        const std::vector<std::string> before = Dump(a);
+        OnlyText("kept on the clipboard");
+        parent.clear();
+        parent.onMessage = [&k](UINT msg, WPARAM wParam, LPARAM, LRESULT* result) {
+            if (msg == WM_COMMAND && HIWORD(wParam) == LXN_QUERYDELETEPARA) {
+                *result = k.parentAnswer;
+                return true;
+            }
+            return false;
+        };
+        if (k.byKey) PressKey(a, VK_DELETE);
+        else EXPECT_EQ(0, CheckedSend(a, WM_CUT, 0, 0));
+        parent.onMessage = nullptr;
+        ExpectSoundEditor(a);
+        std::vector<UINT> codes = parent.codes();
+        EXPECT_EQ(codes.end(), std::find(codes.begin(), codes.end(), (UINT)LXN_OPFAILED));
+        if (k.refused) {
+            EXPECT_EQ(before, Dump(a));
+            EXPECT_EQ(kept, LinesHere(parent.hwnd()));
+            EXPECT_EQ(parent.hwnd(), GetClipboardOwner());
+        } else {
+            EXPECT_EQ("tres", GetText(a));
+            EXPECT_EQ(a, GetClipboardOwner());
+            EXPECT_EQ("Text 1 uno\\r\\ndos\\r\\n", LinesHere(parent.hwnd())[2]);
+        }
+    }
+}
+
+// A window of the test plays the clipboard viewer: the editor's pane paints
+// the copied text into the viewer's window, scrolls it with the viewer's
+// scroll bar, and empties when another program empties the clipboard.
+TEST_F(ClipboardTwoEditorsExclusive, ViewerPanePaintsTheCopiedTextIntoTheViewersWindow) {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
+    wc.lpszClassName = "ClipViewerOfTheTest";
+    RegisterClassA(&wc);
+    HWND viewer = CreateWindowExA(0, wc.lpszClassName, "viewer", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL,
+                                  0, 0, 320, 240, nullptr, nullptr, wc.hInstance, nullptr);
+    ASSERT_TRUE(viewer);
+    ShowWindow(viewer, SW_SHOWNA);
+    PumpTranslated();
+    RECT client;
+    GetClientRect(viewer, &client);
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += (i ? "\r\n" : "") + std::string("línea número ") + std::to_string(i);
+    SetText(a, text);
+    CheckedSend(a, LX_SELECTALL, 0, 0);
+    EXPECT_EQ(0, CheckedSend(a, WM_COPY, 0, 0));
+
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof(PAINTSTRUCT));
+    auto paint = [&]() {
+        HDC dc = GetDC(viewer);
+        FillRect(dc, &client, (HBRUSH)GetStockObject(WHITE_BRUSH));
+        PAINTSTRUCT* ps = (PAINTSTRUCT*)GlobalLock(block);
+        memset(ps, 0, sizeof *ps);
+        ps->hdc = dc;
+        ps->rcPaint = client;
+        GlobalUnlock(block);
+        SendMessageA(a, WM_PAINTCLIPBOARD, (WPARAM)viewer, (LPARAM)block);
+        std::vector<uint32_t> px = GrabPixels(dc, client.right, client.bottom);
+        ReleaseDC(viewer, dc);
+        return px;
+    };
+    auto dark = [](const std::vector<uint32_t>& px) {
+        int n = 0;
+        for (uint32_t p : px)
+            if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 300) ++n;
+        return n;
+    };
+    std::vector<uint32_t> first = paint();
+    HWND pane = GetDlgItem(a, kClipViewerId);
+    ASSERT_TRUE(pane);
+    EXPECT_FALSE(IsWindowVisible(pane));
+    EXPECT_EQ(text, GetText(pane)) << "the pane holds the clipboard's text";
+    EXPECT_GT(dark(first), 200) << "text painted in the viewer's window";
+    EXPECT_EQ(0, GetScrollPos(viewer, SB_VERT));
+
+    // The viewer's scroll bars move the pane's view and show where it is.
+    int low = -1, high = -1;
+    GetScrollRange(viewer, SB_VERT, &low, &high);
+    EXPECT_EQ(0, low);
+    EXPECT_EQ(100, high);
+    SendMessageA(a, WM_VSCROLLCLIPBOARD, (WPARAM)viewer, MAKELPARAM(SB_THUMBPOSITION, 50));
+    int middle = GetScrollPos(viewer, SB_VERT);
+    EXPECT_GT(middle, 30);
+    EXPECT_LT(middle, 70);
+    std::vector<uint32_t> scrolled = paint();
+    EXPECT_GT(dark(scrolled), 200);
+    EXPECT_NE(first, scrolled);
+    SendMessageA(a, WM_VSCROLLCLIPBOARD, (WPARAM)viewer, MAKELPARAM(SB_THUMBPOSITION, 0));
+    EXPECT_EQ(0, GetScrollPos(viewer, SB_VERT));
+    EXPECT_EQ(first, paint());
+    EXPECT_EQ(0, GetScrollPos(viewer, SB_HORZ));
+    SendMessageA(a, WM_HSCROLLCLIPBOARD, (WPARAM)viewer, MAKELPARAM(SB_LINERIGHT, 0));
+    EXPECT_GT(GetScrollPos(viewer, SB_HORZ), 0);
+
+    // Another program empties the clipboard: the pane holds nothing.
+    EXPECT_EQ(std::vector<std::string>{"emptied 1"}, RunReader("empty"));
+    EXPECT_EQ("", GetText(pane));
+    EXPECT_EQ(0, dark(paint()));
+    GlobalFree(block);
+    DestroyWindow(viewer);
+    UnregisterClassA(wc.lpszClassName, wc.hInstance);
 }
 
 }  // namespace
