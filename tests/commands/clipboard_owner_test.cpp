@@ -751,4 +751,44 @@ TEST_F(ClipboardTwoEditorsExclusive, ViewerPanePaintsTheCopiedTextIntoTheViewers
     UnregisterClassA(wc.lpszClassName, wc.hInstance);
 }
 
+// The clipboard keys: Ctrl+Insert copies, Delete with a selection cuts,
+// Shift+Delete deletes without the clipboard, Shift+Insert pastes.
+TEST_F(ClipboardTwoEditorsExclusive, ClipboardKeysCopyCutDeleteAndPaste) {
+    struct Case {
+        const char* name;
+        std::vector<int> modifiers;
+        UINT key;
+        const char* after;      // the source's text afterwards
+        bool clipboardChanged;  // the selection is on the clipboard
+    } cases[] = {
+        {"Ctrl+Insert copies", {VK_CONTROL}, VK_INSERT, "uno dos\r\ntres cuatro", true},
+        {"Delete cuts", {}, VK_DELETE, "uno cuatro", true},
+        {"Shift+Delete deletes", {VK_SHIFT}, VK_DELETE, "uno cuatro", false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        SetText(a, "uno dos\r\ntres cuatro");
+        Select(a, 4, 0, 5, 1);
+        OnlyText("before");
+        SetFocus(a);
+        {
+            KeysDown held(k.modifiers);
+            PressKey(a, k.key);
+        }
+        ExpectSoundEditor(a);
+        EXPECT_EQ(k.after, GetText(a));
+        EXPECT_EQ(k.clipboardChanged ? a : parent.hwnd(), GetClipboardOwner());
+        EXPECT_EQ(k.clipboardChanged ? "Text 1 dos\\r\\ntres " : "Text 1 before", LinesHere(parent.hwnd())[2]);
+        // Shift+Insert in the other editor pastes what the clipboard holds.
+        SetText(b, "");
+        SetFocus(b);
+        {
+            KeysDown shift({VK_SHIFT});
+            PressKey(b, VK_INSERT);
+        }
+        ExpectSoundEditor(b);
+        EXPECT_EQ(k.clipboardChanged ? "dos\r\ntres " : "before", GetText(b));
+    }
+}
+
 }  // namespace
