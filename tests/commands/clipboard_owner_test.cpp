@@ -791,4 +791,65 @@ TEST_F(ClipboardTwoEditorsExclusive, ClipboardKeysCopyCutDeleteAndPaste) {
     }
 }
 
+// A metafile picture taken from the clipboard and copied again offers the
+// metafile picture alone, with the same records, and pastes as the same
+// picture in the other editor.
+TEST_F(ClipboardTwoEditorsExclusive, CopiedMetafilePictureOffersTheMetafileAlone) {
+    HGLOBAL mfp = MetafilePictBlock();
+    const std::string given = "MetafilePict 1 " + MetafileLine(mfp);
+    ASSERT_TRUE(OpenClipboard(parent.hwnd()));
+    EmptyClipboard();
+    SetClipboardData(CF_METAFILEPICT, mfp);
+    CloseClipboard();
+    Paste(a);
+    std::vector<std::string> inA = Dump(a);
+    ASSERT_FALSE(inA.empty());
+    ASSERT_NE(std::string::npos, inA[0].find("[6 1]"));
+    EmptyAs(parent.hwnd());
+    ASSERT_EQ(1, CheckedSend(a, LX_GOTOLINE, 0, 0));
+    EXPECT_EQ(0, CheckedSend(a, WM_COPY, 0, 0));
+    EXPECT_EQ(a, GetClipboardOwner());
+    std::vector<std::string> here = LinesHere(parent.hwnd());
+    ASSERT_EQ(7u, here.size());
+    EXPECT_EQ("Lexaro 0", here[0]);
+    EXPECT_EQ("Text 0", here[2]);
+    EXPECT_EQ("MetafilePict 1 8 ", here[4].substr(0, 17));
+    // The records are the given ones: size and hash, the last two fields
+    // (the extents follow the picture's size in pixels).
+    auto records = [](const std::string& line) {
+        size_t hash = line.rfind(' ');
+        return line.substr(line.rfind(' ', hash - 1));
+    };
+    EXPECT_EQ(records(given), records(here[4])) << given << " / " << here[4];
+    EXPECT_EQ("Dib 0", here[5]);
+    EXPECT_EQ("Bitmap 0", here[6]);
+    EXPECT_EQ(here, RunReader("read"));
+    Paste(b);
+    MemorySurface pa(300, 60), pb(300, 60);
+    pa.Fill(RGB(255, 255, 255));
+    pb.Fill(RGB(255, 255, 255));
+    SendMessageA(a, WM_PAINT, (WPARAM)pa.dc, 0);
+    SendMessageA(b, WM_PAINT, (WPARAM)pb.dc, 0);
+    // The same picture painted, its size within the pixel the extents'
+    // rounding may take.
+    auto box = [](const MemorySurface& m) {
+        RECT r = {m.width, m.height, -1, -1};
+        for (int y = 0; y < m.height; ++y)
+            for (int x = 0; x < m.width; ++x)
+                if (m.Dark(x, y, x + 1, y + 1)) {
+                    r.left = std::min<LONG>(r.left, x);
+                    r.top = std::min<LONG>(r.top, y);
+                    r.right = std::max<LONG>(r.right, x + 1);
+                    r.bottom = std::max<LONG>(r.bottom, y + 1);
+                }
+        return r;
+    };
+    RECT ra = box(pa), rb = box(pb);
+    ASSERT_GT(rb.right, 0);
+    EXPECT_EQ(ra.left, rb.left);
+    EXPECT_EQ(ra.top, rb.top);
+    EXPECT_LE(std::abs((ra.right - ra.left) - (rb.right - rb.left)), 1);
+    EXPECT_LE(std::abs((ra.bottom - ra.top) - (rb.bottom - rb.top)), 1);
+}
+
 }  // namespace
