@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 #include <sstream>
+#include <string.h>
 #include <string>
 #include <vector>
 #include "store/edit_instance.h"
@@ -40,6 +41,26 @@ inline std::vector<std::string> Dump(HWND editor) {
             s << " [" << run.type << " " << run.wStyleLen;
             if (run.type < RunLineDrawing) s << " " << (int)run.style << "/" << (int)run.color << "/" << run.font;
             s << "]";
+            // Objects with their record's measures; a field with its own text.
+            if (run.type >= RunLineDrawing && run.object) {
+                uint32_t cap = BlockCapacity(heap, run.object);
+                auto p = (const uint8_t*)BlockLock(heap, run.object);
+                if (p && cap >= 10) {
+                    uint16_t w, a, d;
+                    memcpy(&w, p + 4, 2);
+                    memcpy(&a, p + 6, 2);
+                    memcpy(&d, p + 8, 2);
+                    s << "{" << (int)p[0] << "/" << (int)p[1] << " " << w << "x" << a << "+" << d;
+                    if (run.type >= RunFieldFirst && cap >= 12) {
+                        uint16_t n = 0;
+                        memcpy(&n, p + 6, 2);
+                        if (n > cap - 12) n = (uint16_t)(cap - 12);
+                        s << " \"" << std::string((const char*)p + 12, n) << "\"";
+                    }
+                    s << "}";
+                }
+                if (p) BlockUnlock(heap, run.object);
+            }
             rb = run.nextBlock;
             ro = run.nextOffset;
         }

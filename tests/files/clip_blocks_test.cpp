@@ -383,8 +383,10 @@ TEST_F(TwoEditors, CopiedBlocksInsertedInTheOtherEditor) {
 }
 
 // Copying a whole document into an empty editor gives the same lines, run by
-// run; then through the clipboard with Shift+Insert as well.
-TEST_F(TwoEditors, WholeDocumentComesBackRunByRun) {
+// run; then through the clipboard with Shift+Insert as well (no other test
+// uses the clipboard meanwhile).
+class TwoEditorsClipboardExclusive : public TwoEditors {};
+TEST_F(TwoEditorsClipboardExclusive, WholeDocumentComesBackRunByRun) {
     SetText(a, "first line\r\nsecond\tline\r\n\r\nlast");
     Select(a, 0, 0, 3, 0);
     Bold(a);
