@@ -401,6 +401,9 @@ TEST_F(ClipboardOwnerExclusive, ClearDeletesTheSelectionAndLeavesTheClipboard) {
     EXPECT_EQ("abcd ijkl", GetText(editor));
     EXPECT_EQ(kept, LinesHere(parent.hwnd()));
     EXPECT_EQ(parent.hwnd(), GetClipboardOwner());
+    EXPECT_EQ(1, CheckedSend(editor, LX_UNDO, 0, 0));
+    EXPECT_EQ("abcd efgh\r\nabcd ijkl", GetText(editor));
+    EXPECT_EQ(kept, LinesHere(parent.hwnd())) << "undo leaves the clipboard";
 
     // Nothing selected.
     reset("uno");
@@ -565,6 +568,7 @@ TEST_F(ClipboardTwoEditorsExclusive, CopyAndPasteInEveryFormatOffered) {
 // picture formats and pasted as a picture of the same size.
 TEST_F(ClipboardTwoEditorsExclusive, CutTextAndCopiedPictureArePastedInTheOtherEditor) {
     Source(a);
+    const std::vector<std::string> source = Dump(a);
     Select(a, 4, 0, 3, 1);
     EXPECT_EQ(0, CheckedSend(a, WM_CUT, 0, 0));
     ExpectSoundEditor(a);
@@ -573,6 +577,12 @@ TEST_F(ClipboardTwoEditorsExclusive, CutTextAndCopiedPictureArePastedInTheOtherE
     EXPECT_EQ("Text 1 dos tres\\r\\ncua", LinesHere(parent.hwnd())[2]);
     Paste(b);
     EXPECT_EQ("dos tres\r\ncua", GetText(b));
+    // The cut is undone in its editor; the clipboard keeps the copy.
+    const std::vector<std::string> cutLines = LinesHere(parent.hwnd());
+    EXPECT_EQ(1, CheckedSend(a, LX_UNDO, 0, 0));
+    ExpectSoundEditor(a);
+    EXPECT_EQ(source, Dump(a)) << "text and formats back";
+    EXPECT_EQ(cutLines, LinesHere(parent.hwnd()));
 
     SetText(a, "ab");
     HBITMAP bitmap = PatternBitmap(20, 14);
