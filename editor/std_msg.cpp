@@ -412,10 +412,11 @@ static bool EditGuard(const EditInstance* inst) {
 
 // Cut, copy and clear work on the selection, or on the picture at the caret;
 // with neither the parent hears that nothing is selected.  Clear deletes
-// without the clipboard and keeps the deletion for undo.
+// without the clipboard and keeps the deletion for undo.  A display-only
+// window copies but neither clears nor cuts: nothing else deletes its text.
 static LRESULT OnClipboardEdit(HWND window, UINT message, TextStore* ts, EditInstance* inst, EditSelection* sel) {
     if (!EditGuard(inst) || !ts) return 0;
-    if (message == WM_CLEAR && (inst->flagsD & FlagD_DisplayOnly)) return 0;
+    if (message != WM_COPY && (inst->flagsD & FlagD_DisplayOnly)) return 0;
     bool picture = inst->caretItemKind == RunPicture;
     bool selection = (inst->flagsB & FlagB_Selection) != 0;
     HGLOBAL self = EditorInstanceHandle(window);

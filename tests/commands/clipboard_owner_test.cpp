@@ -410,14 +410,24 @@ TEST_F(ClipboardOwnerExclusive, ClearDeletesTheSelectionAndLeavesTheClipboard) {
     EXPECT_EQ(0, CheckedSend(editor, WM_CLEAR, 0, 0));
     EXPECT_EQ(std::vector<UINT>{LXN_NOTHINGSELECTED}, parent.codes());
 
-    // Display-only: nothing, not even the notice.
+    // Display-only: clear and cut do nothing, not even the notice; copy copies.
     reset("uno dos");
-    select(0, 0, 3, 0);
+    // With the display-only caret the user can select, to copy.
     CheckedSend(editor, LX_SETDISPLAYONLY, 1, 0);
-    parent.clear();
-    EXPECT_EQ(0, CheckedSend(editor, WM_CLEAR, 0, 0));
-    EXPECT_EQ("uno dos", GetText(editor));
-    EXPECT_TRUE(parent.codes().empty());
+    CheckedSend(editor, LX_SETREADONLYCARET, 1, 0);
+    select(0, 0, 7, 0);
+    ASSERT_TRUE(Selected(editor));
+    for (UINT message : {WM_CLEAR, WM_CUT}) {
+        parent.clear();
+        EXPECT_EQ(0, CheckedSend(editor, message, 0, 0));
+        EXPECT_EQ("uno dos", GetText(editor));
+        EXPECT_TRUE(parent.codes().empty());
+        EXPECT_EQ(kept, LinesHere(parent.hwnd()));
+    }
+    EXPECT_EQ(0, CheckedSend(editor, WM_COPY, 0, 0));
+    EXPECT_EQ(editor, GetClipboardOwner());
+    EXPECT_EQ("Text 1 uno dos", LinesHere(parent.hwnd())[2]);
+    CheckedSend(editor, LX_SETREADONLYCARET, 0, 0);
     CheckedSend(editor, LX_SETDISPLAYONLY, 0, 0);
 
     // A protected line refuses the deletion.
