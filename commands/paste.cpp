@@ -237,15 +237,14 @@ int TextInsertBlock(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* h
     if (!n.p()) return 0;
     static const uint8_t kEmpty[1] = {0};
     BlockReader textReader{t.p() ? t.p() : kEmpty, t.p() ? t.size() : 0, 0};
-    // 6. The short form.
     uint16_t mark = 0;
     if (n.size() >= 2) memcpy(&mark, n.p(), 2);
-    if (n.size() >= 2 && mark == 0)
-        return InsertStoredLine(window, ts, inst, heap, sel, printer, n.p(), n.size(), textReader.p, textReader.size);
+    const bool shortForm = n.size() >= 2 && mark == 0;
     // 7. A block whose header does not hold is refused.
     NativeBlockInfo head;
-    if (!ReadNativeBlockHeader(n.p(), n.size(), &head)) return 0;
-    FirstModificationStep(window, inst);
+    memset(&head, 0, sizeof head);
+    if (!shortForm && !ReadNativeBlockHeader(n.p(), n.size(), &head)) return 0;
+    if (!shortForm) FirstModificationStep(window, inst);
     // 8.-9.
     std::vector<uint16_t> fontMap;
     std::vector<uint8_t> colourMap;
@@ -259,7 +258,13 @@ int TextInsertBlock(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* h
     uint16_t endColumn = 0;
     uint32_t endLine = startLine;
     BlockRef startRef = inst->caretLine;
-    if (head.lines == 1) {
+    if (shortForm) {
+        // 6. The short form, read by the store; it is then brought on screen
+        // and recorded as a long block is.
+        ok = InsertStoredLine(window, ts, inst, heap, sel, printer, n.p(), n.size(), textReader.p, textReader.size,
+                              &endColumn, &endLine) != 0;
+        startRef = inst->caretLine;
+    } else if (head.lines == 1) {
         // 10.
         TextLine L;
         if (!LoadLineCopy(ts, heap, inst, inst->caretLine, &L)) return 0;
@@ -276,7 +281,8 @@ int TextInsertBlock(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* h
         }
         startRef = inst->caretLine;
         uint16_t at = inst->caretColumn;
-        ok = ReadStoredLine(window, ts, inst, heap, printer, &nativeReader, &textReader, &maps, 0, &chars) != 0;
+        // A line part pasted into a line leaves its paragraph end alone.
+        ok = ReadStoredLine(window, ts, inst, heap, printer, &nativeReader, &textReader, &maps, 2, &chars) != 0;
         if (ok) {
             TextLine now;
             if (LoadLineCopy(ts, heap, inst, inst->caretLine, &now) && !(now.flags & LineHardEnd) &&

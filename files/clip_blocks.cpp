@@ -875,12 +875,15 @@ int ReadStoredLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
         uint16_t stored = (uint16_t)(flags & ~(LineHasRuler | LineHasParaText | LineDisplay));
         uint16_t own = L.flags;
         uint16_t next = own;
-        if (keepEnd) {
-            const uint16_t ends = LineHardEnd | LineContinues | LinePageBreak | LinePageStart;
+        const bool empty = TextEnd(inst->caretLine, L) == 0;
+        const uint16_t ends = LineHardEnd | LineContinues | LinePageBreak | LinePageStart;
+        if (keepEnd == 1 || (keepEnd == 2 && empty)) {
             next = (uint16_t)((stored & ~ends) | (own & ends));
-        } else if (TextEnd(inst->caretLine, L) == 0) {
+        } else if (!keepEnd && empty) {
             next = stored;
         }
+        // The permanent last line always ends the document's last paragraph.
+        if (IsLastLine(lb, lo)) next = (uint16_t)((next & ~ends) | (own & ends));
         const uint16_t paged = LinePageBreak | LinePageStart;
         if ((next & paged) && !(own & paged)) inst->pageCount++;
         else if (!(next & paged) && (own & paged) && inst->pageCount) inst->pageCount--;
@@ -1026,8 +1029,8 @@ int ReadStoredLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
             // A field the document does not know is added to its table; where
             // there is no table the field's text goes in as text.
             bool known = FieldKnown(ts, inst, type);
-            if (!known && type >= kFirstFieldId && ts->fieldTable && FieldSetName(ts, inst, heap, nullptr, 0, type))
-                known = FieldSetData(window, ts, inst, heap, type, "??", 2) != 0;
+            if (!known && type >= kFirstFieldId && ts->fieldTable)
+                known = FieldSetName(ts, inst, heap, nullptr, 0, type) != 0;  // data "??"
             if (!known) {
                 if (s.text.empty()) continue;
                 TextLine* l = CaretLineWithText(window, ts, inst, heap);
@@ -1042,12 +1045,6 @@ int ReadStoredLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
             if (!obj || !InsertObjectRun(window, ts, inst, heap, type, AnchorField, obj)) return 0;
         }
         *chars += 1;
-        if (type == RunLineDrawing || type == RunPicture) {
-            if (TextLine* l = LineCacheGet(ts, heap, inst, lb, lo)) {
-                if (l->ascent < head10->above) l->ascent = head10->above;
-                if (l->descent < head10->below) l->descent = head10->below;
-            }
-        }
     }
     // 6. The plain text's line end after a whole line: CR LF, and a form
     // feed where the copy started at the line's start.

@@ -76,8 +76,9 @@ struct StoredLineMaps {
 };
 
 // Reads one line record into the caret line at the caret column: the caret
-// column moves after what was read. keepEnd keeps the line's own paragraph
-// end. *chars grows by the characters and line ends read. 1 done, 0 failed
+// column moves after what was read. keepEnd 0: a line without text takes
+// the stored flags; 1: the line keeps its own paragraph end and takes the
+// other stored flags; 2: as 1, but a line with text keeps all its flags. *chars grows by the characters and line ends read. 1 done, 0 failed
 // (a record that does not fit its blocks, or no memory).
 int ReadStoredLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, const PrinterInfo* printer,
                    BlockReader* native, BlockReader* text, const StoredLineMaps* maps, int keepEnd,

@@ -269,10 +269,6 @@ int InsertStoredLineItems(Reader* r, int lastLine) {
             BlockHandle obj = HeapCopy(heap, &rec, sizeof rec);
             if (!obj || !InsertObjectRun(r->window, ts, inst, heap, RunLineDrawing, AnchorLineDrawing, obj)) return 0;
             if (!r->text.Take(nullptr, 1)) return 0;
-            if (TextLine* l = LineCacheGet(ts, heap, inst, ref.block, ref.offset)) {
-                if (l->ascent < d.above) l->ascent = d.above;
-                if (l->descent < d.below) l->descent = d.below;
-            }
         } else if (item.type == RunPicture) {
             ShortPicture sp;
             ShortBitmap bm;
@@ -317,10 +313,6 @@ int InsertStoredLineItems(Reader* r, int lastLine) {
                 return 0;
             }
             if (!r->text.Take(nullptr, 1)) return 0;
-            if (TextLine* l = LineCacheGet(ts, heap, inst, ref.block, ref.offset)) {
-                if (l->ascent < sp.above) l->ascent = sp.above;
-                if (l->descent < sp.below) l->descent = sp.below;
-            }
         } else if (item.type >= kFirstFieldId) {
             // An input field: only ids the field numbering gives count as
             // fields; types 7 to 9 would stand for no field.
@@ -413,7 +405,7 @@ int InsertStoredLineItems(Reader* r, int lastLine) {
 
 int InsertStoredLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
                      const PrinterInfo* given, const uint8_t* block, uint32_t size, const uint8_t* text,
-                     uint32_t textSize) {
+                     uint32_t textSize, uint16_t* endColumn, uint32_t* endLine) {
     PrinterInfo info;
     MeasurePrinterInfo(inst, given, &info);
     Reader r = {window, ts, inst, heap, &info, Cursor{block, size, 0}, Cursor{text, textSize, 0}, {0, 0, 0, 0}};
@@ -458,6 +450,8 @@ int InsertStoredLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* 
     // 5.
     if (lines == 1) {
         int ok = InsertStoredLineItems(&r, 1);
+        *endColumn = inst->caretColumn;
+        *endLine = lineNumber;
         inst->caretColumn = column;
         restore();
         return ok;
@@ -475,6 +469,8 @@ int InsertStoredLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* 
     BlockRef tailRef = inst->caretLine;
     BlockRef headRef = PrevRef(tail);
     uint32_t tailNumber = inst->caretLineNumber;
+    *endColumn = 0;
+    *endLine = tailNumber;
     inst->caretLine = headRef;
     inst->caretColumn = column;
     int ok = InsertStoredLineItems(&r, 0);
@@ -495,6 +491,8 @@ int InsertStoredLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* 
         inst->caretLine = tailRef;
         inst->caretColumn = 0;
         if (last.textLength > 0) ok = InsertStoredLineItems(&r, 1);
+        *endColumn = inst->caretColumn;
+        *endLine = tailNumber;
         TextLine t;
         if (ok && LoadLineCopy(ts, heap, inst, tailRef, &t)) {
             BlockRef before = PrevRef(t);
@@ -506,7 +504,6 @@ int InsertStoredLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* 
     inst->caretLine = headRef;
     inst->caretLineNumber = lineNumber;
     inst->caretColumn = column;
-    (void)tailNumber;
     restore();
     return ok;
 }

@@ -13,11 +13,12 @@ struct PrinterInfo;
 // Inserts a whole short-form block (size bytes) at the caret, its text from
 // the text block (textSize bytes). The selection is already deleted; nothing
 // is reflowed, repainted or recorded for undo. The caret ends at the start of
-// the inserted text. 1 done, 0 failed (what was inserted so far stays): also
-// for a block that does not hold what it states, which is read no further.
+// the inserted text, *endColumn and *endLine give its end. 1 done, 0 failed
+// (what was inserted so far stays): also for a block that does not hold what
+// it states, which is read no further.
 int InsertStoredLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
                      const PrinterInfo* printer, const uint8_t* block, uint32_t size, const uint8_t* text,
-                     uint32_t textSize);
+                     uint32_t textSize, uint16_t* endColumn, uint32_t* endLine);
 
 // An object run at the caret column with its anchor byte and its record
 // (the line's text made first when it has none): 1, or 0 on failure, the
