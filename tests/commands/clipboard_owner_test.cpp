@@ -872,4 +872,36 @@ TEST_F(ClipboardTwoEditorsExclusive, CopiedMetafilePictureOffersTheMetafileAlone
     EXPECT_LE(std::abs((ra.bottom - ra.top) - (rb.bottom - rb.top)), 1);
 }
 
+// A part of one line travels as the native block's short form: pasted into
+// a line or an empty editor it gives the text with its formats, and the
+// line keeps its paragraph end.
+TEST_F(ClipboardTwoEditorsExclusive, PartOfALinePastedThroughTheClipboard) {
+    struct Case {
+        const char* target;
+        uint32_t column;
+        const char* after;
+    } cases[] = {{"xyz", 1, "xdos yz"}, {"", 0, "dos "}, {"xyz", 3, "xyzdos "}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.target) + " at " + std::to_string(k.column));
+        Source(a);
+        Select(a, 4, 0, 8, 0);
+        EXPECT_EQ(0, CheckedSend(a, WM_COPY, 0, 0));
+        SetText(b, k.target);
+        ASSERT_EQ(1, CheckedSend(b, LX_GOTOLINE, k.column, 0));
+        EXPECT_EQ(0, CheckedSend(b, WM_PASTE, 0, 0));
+        ExpectSoundEditor(b);
+        EXPECT_EQ(k.after, GetText(b));
+        // "dos" is bold in the copy as in the source.
+        std::vector<std::string> lines = Dump(b);
+        ASSERT_EQ(1u, lines.size());
+        std::vector<std::string> src = Dump(a);
+        size_t bold = src[0].find(" [0 3 ");
+        ASSERT_NE(std::string::npos, bold);
+        std::string boldRun = src[0].substr(bold, src[0].find(']', bold) - bold + 1);
+        EXPECT_NE(std::string::npos, lines[0].find(boldRun)) << lines[0];
+        EXPECT_EQ(1, CheckedSend(b, LX_UNDO, 0, 0));
+        EXPECT_EQ(k.target, GetText(b));
+    }
+}
+
 }  // namespace
