@@ -904,4 +904,23 @@ TEST_F(ClipboardTwoEditorsExclusive, PartOfALinePastedThroughTheClipboard) {
     }
 }
 
+// A viewer's block that cannot hold its rectangle or paint structure is not
+// read: no pane is made and nothing is painted.
+TEST_F(ClipboardOwnerExclusive, ViewerBlocksTooSmallAreNotRead) {
+    Offer(Block("native"), TextBlock("text"), nullptr, nullptr, nullptr, nullptr);
+    HGLOBAL small = Block(std::string(4, '\x7f'));
+    for (HGLOBAL block : {(HGLOBAL) nullptr, small}) {
+        for (UINT message : {WM_SIZECLIPBOARD, WM_PAINTCLIPBOARD}) {
+            SCOPED_TRACE(message);
+            EXPECT_EQ(0, SendMessageA(editor, message, (WPARAM)parent.hwnd(), (LPARAM)block));
+            EXPECT_EQ(nullptr, GetDlgItem(editor, kClipViewerId));
+        }
+    }
+    // The scroll messages without a pane do nothing either.
+    EXPECT_EQ(0, SendMessageA(editor, WM_VSCROLLCLIPBOARD, (WPARAM)parent.hwnd(), MAKELPARAM(SB_LINEDOWN, 0)));
+    EXPECT_EQ(nullptr, GetDlgItem(editor, kClipViewerId));
+    ExpectSound(editor);
+    GlobalFree(small);
+}
+
 }  // namespace
