@@ -727,3 +727,36 @@ TEST_F(EditUndo, EmptyLineJoinsAndTabsOnProtectedLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// A whole document of 5 MB deleted and the deletion undone: every line comes
+// back with its bytes and runs.
+TEST_F(EditUndo, WholeLargeDocumentDeletedAndUndone) {
+    CheckedSend(editor, LX_SETWORDWRAP, 0, 0);
+    std::string text;
+    text.reserve(5u << 20);
+    for (unsigned i = 0; text.size() < (5u << 20); ++i) {
+        text += "Line " + std::to_string(i) + "\tof the large document, with a tab and some words to fill it up";
+        text += "\r\n";
+    }
+    text += "end";
+    SetText(text);
+    const std::string before = GetText(editor);
+    ASSERT_EQ(text, before);
+    const std::vector<std::string> lines = Dump(editor);
+    CheckedSend(editor, LX_SELECTALL, 0, 0);
+    ASSERT_TRUE(Selected(editor));
+    {
+        KeysDown shift({VK_SHIFT});
+        PressKey(editor, VK_DELETE);
+    }
+    EXPECT_EQ("", GetText(editor));
+    EXPECT_EQ(7, CheckedSend(editor, LX_GETUNDOTYPE, 0, 0));
+    EXPECT_EQ(1, CheckedSend(editor, LX_UNDO, 0, 0));
+    Check();
+    EXPECT_TRUE(GetText(editor) == before) << "the text differs";
+    EXPECT_TRUE(Dump(editor) == lines) << "lines or runs differ";
+}
+
+}  // namespace
