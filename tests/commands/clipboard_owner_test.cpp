@@ -923,4 +923,15 @@ TEST_F(ClipboardOwnerExclusive, ViewerBlocksTooSmallAreNotRead) {
     GlobalFree(small);
 }
 
+// A text another program left on the clipboard is pasted as plain text.
+TEST_F(ClipboardTwoEditorsExclusive, TextOfAnotherProgramIsPasted) {
+    EXPECT_EQ(std::vector<std::string>{"set 1"}, RunReader("text"));
+    EXPECT_EQ(1, CheckedSend(b, LX_CANPASTE, 0, 0));
+    Paste(b);
+    EXPECT_EQ(cliplines::kClipReaderText, GetText(b));
+    c = MakeEditor(parent.hwnd(), WS_VSCROLL | LXS_UNDO, nullptr, 3234);
+    SetText(c, cliplines::kClipReaderText);
+    EXPECT_EQ(Dump(c), Dump(b)) << "as the same text set in plain";
+}
+
 }  // namespace

@@ -13,6 +13,9 @@
 
 namespace cliplines {
 
+// The text the second program leaves on the clipboard.
+constexpr char kClipReaderText[] = "De otro programa\r\nsegunda l\xEDnea\tcon tab";
+
 
 inline uint32_t Hash(const void* data, size_t size) {
     const unsigned char* p = (const unsigned char*)data;

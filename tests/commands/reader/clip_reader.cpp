@@ -3,6 +3,7 @@
 // second argument what it finds there.
 //   clip_reader read FILE    one line per format the editor offers (clip_lines.h)
 //   clip_reader empty FILE   empties the clipboard
+//   clip_reader text FILE    leaves a text of its own on the clipboard (kClipReaderText)
 #include <windows.h>
 #include <stdio.h>
 #include <string.h>
@@ -21,6 +22,14 @@ int main(int argc, char** argv) {
     }
     if (strcmp(argv[1], "empty") == 0) {
         fprintf(out, "emptied %d\n", EmptyClipboard() ? 1 : 0);
+    } else if (strcmp(argv[1], "text") == 0) {
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof cliplines::kClipReaderText);
+        if (char* p = block ? (char*)GlobalLock(block) : nullptr) {
+            memcpy(p, cliplines::kClipReaderText, sizeof cliplines::kClipReaderText);
+            GlobalUnlock(block);
+        }
+        EmptyClipboard();
+        fprintf(out, "set %d\n", SetClipboardData(CF_TEXT, block) ? 1 : 0);
     } else {
         for (const std::string& line : cliplines::ClipboardLines()) fprintf(out, "%s\n", line.c_str());
     }
