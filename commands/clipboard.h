@@ -13,6 +13,8 @@ struct PrinterInfo;
 int CopySelection(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
                   const PrinterInfo* printer, HGLOBAL* text, HGLOBAL* native, HGLOBAL* rtf, HBITMAP* bitmap,
                   HGLOBAL* metafilePict, HGLOBAL* dib, int mode);
+// Empties the clipboard with the window as its owner and offers the blocks
+// given (0 for a form not given); they belong to the clipboard afterwards.
 void SetClipboardBlocks(HWND window, EditInstance* inst, HGLOBAL native, HGLOBAL text, HGLOBAL rtf,
                         HBITMAP bitmap, HGLOBAL metafilePict, HGLOBAL dib);
 // 1 when pasted or nothing to paste, 0 on failure.

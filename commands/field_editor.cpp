@@ -310,14 +310,30 @@ int StoreFieldEditorText(HWND window, TextStore* ts, EditInstance* inst, PagedHe
     HWND fe = inst->fieldEditor;
     if (!fe || !IsWindow(fe)) return 1;
     HGLOBAL self = View().EditorInstanceHandle(window);
-    // 1. The field editor's text. A copy that cannot be made stores nothing
-    // and keeps the field editor open, so that no edit is lost.
-    LRESULT length = SendMessageA(fe, WM_GETTEXTLENGTH, 0, 0);
-    if (length < 0 || length > 0xFFF0) return 0;
-    std::string edited((size_t)length + 1, '\0');
-    LRESULT got = SendMessageA(fe, WM_GETTEXT, (WPARAM)length + 1, (LPARAM)&edited[0]);
+    // 1. The field editor's text: its whole text selected and copied into a
+    // plain-text block. A copy that cannot be made stores nothing and keeps
+    // the field editor open, so that no edit is lost.
+    std::string edited;
+    SendMessageA(fe, LX_SELECTALL, 0, 0);
     if (!View().EditorStillAlive(window, self)) return 0;
-    edited.resize(got > 0 ? strnlen(edited.c_str(), (size_t)length) : 0);
+    if (SendMessageA(fe, LX_HASSELECTION, 0, 0)) {
+        uint32_t handle = 0;
+        LRESULT copied = SendMessageA(fe, LX_COPYSELBLOCKS, 0, (LPARAM)&handle);
+        if (!View().EditorStillAlive(window, self)) {
+            if (handle) GlobalFree((HGLOBAL)(uintptr_t)handle);
+            return 0;
+        }
+        HGLOBAL block = (HGLOBAL)(uintptr_t)handle;
+        if (!copied || !block) return 0;
+        size_t size = GlobalSize(block);
+        auto p = (const char*)GlobalLock(block);
+        if (p) {
+            edited.assign(p, strnlen(p, size));
+            GlobalUnlock(block);
+        }
+        GlobalFree(block);
+        if (!p) return 0;
+    }
     std::string n = FromEditorText(edited);
     // 2. A one-line field keeps the lines after its first.
     BlockHandle object = 0;

@@ -63,6 +63,22 @@ Ends Ordered(const SelRange& r) {
     return Ends{r.caretColumn, r.caretLine, r.anchorColumn, r.anchorLine};
 }
 
+// The flags of the line with the number (0 when there is none).
+uint16_t LineFlagsAt(TextStore* ts, EditInstance* inst, PagedHeap* heap, uint32_t number) {
+    BlockRef ref = inst->caretLine;
+    int32_t delta = (int32_t)(number - inst->caretLineNumber);
+    if (delta) {
+        uint16_t b = 0, o = 0;
+        int32_t pages = 0;
+        LongPos height;
+        memset(&height, 0, sizeof height);
+        if (WalkLines(ts, inst, heap, delta, &b, &o, &pages, &height, 1) != delta) return 0;
+        ref = BlockRef{b, o};
+    }
+    TextLine line;
+    return LoadLineCopy(ts, heap, inst, ref, &line) ? line.flags : 0;
+}
+
 // Frees the line before `next` with the document's bookkeeping.
 void FreeLineBefore(TextStore* ts, EditInstance* inst, PagedHeap* heap, BlockRef next) {
     TextLine n;
@@ -260,15 +276,32 @@ int DeleteSelection(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* h
             return 1;
         }
     }
-    // 3. Saving for undo needs a copy of the selection as a native block;
-    // without one the deletion is not recorded.
-    (void)save;
+    // 3. Saving for undo: a copy of the selection as a native block. The
+    // action is recorded once the ranges are deleted, so that a refusal
+    // leaves none.
+    HGLOBAL keptText = nullptr, keptNative = nullptr;
+    const SelRange firstRange = sel->first;
+    uint16_t startFlags = 0;
+    if (save && UndoRecording(ts, inst, 1)) {
+        HGLOBAL rtf = nullptr, mfp = nullptr, dib = nullptr;
+        HBITMAP bitmap = nullptr;
+        if (!CopySelection(window, ts, inst, heap, sel, printer, &keptText, &keptNative, &rtf, &bitmap, &mfp, &dib, 0)) {
+            keptText = keptNative = nullptr;
+        }
+        if (rtf) GlobalFree(rtf);
+        if (mfp) GlobalFree(mfp);
+        if (dib) GlobalFree(dib);
+        if (bitmap) DeleteObject(bitmap);
+        Ends e = Ordered(firstRange);
+        startFlags = LineFlagsAt(ts, inst, heap, e.startLine);
+    }
     // 4.
     FirstModificationStep(window, inst);
     // 5. Every range; later ranges are shifted by what went before them.
     std::vector<SelRange> ranges;
     for (const SelRange* r = &sel->first; r && ranges.size() < 0x10000; r = r->next) ranges.push_back(*r);
     int result = 1;
+    bool stopped = false;
     for (size_t i = 0; i < ranges.size(); ++i) {
         Ends e = Ordered(ranges[i]);
         uint32_t before = DocLineCount(inst);
@@ -281,7 +314,10 @@ int DeleteSelection(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* h
             out = 1;
             break;
         }
-        if (done == 2) break;
+        if (done == 2) {
+            stopped = true;
+            break;
+        }
         uint32_t removed = before - DocLineCount(inst);
         for (size_t j = i + 1; j < ranges.size(); ++j) {
             for (int end = 0; end < 2; ++end) {
@@ -296,6 +332,23 @@ int DeleteSelection(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* h
         }
     }
     if (cancelled) *cancelled = out;
+    // The deleted selection, only when it went as a whole: a refused or a
+    // partial deletion would be undone into text that is still there.
+    if (keptNative && keptText && result && !out && !stopped && UndoRecording(ts, inst, 1)) {
+        auto action = new (std::nothrow) UndoDeleteBlock(keptNative, keptText, 0);
+        if (action) {
+            action->firstColumn = firstRange.anchorColumn;
+            action->firstLine = firstRange.anchorLine;
+            action->secondColumn = firstRange.caretColumn;
+            action->secondLine = firstRange.caretLine;
+            action->blockUndo = blockUndo ? 1 : 0;
+            action->startFlags = startFlags;
+            keptNative = keptText = nullptr;
+        }
+        UndoListAdd(ts, action);
+    }
+    if (keptNative) GlobalFree(keptNative);
+    if (keptText) GlobalFree(keptText);
     // 6.
     inst->flagsB &= (uint16_t)~FlagB_BlockUndo;
     View().ClearSelRanges(window, inst, sel, 0);
@@ -338,12 +391,40 @@ int CutSelection(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap
     HBITMAP bitmap = nullptr;
     if (!CopySelection(window, ts, inst, heap, sel, printer, &text, &native, &rtf, &bitmap, &metafilePict, &dib, 0))
         return 0;
-    if (inst->caretItemKind == RunPicture) {
+    // A picture at the caret with nothing selected is cut alone.
+    if (!(inst->flagsB & FlagB_Selection) && inst->caretItemKind == RunPicture) {
         SetClipboardBlocks(window, inst, native, text, rtf, bitmap, metafilePict, dib);
         return DeleteObjectAtCaret(window, ts, inst, heap, sel, printer, record, 0);
     }
+    const SelRange firstRange = sel->first;
+    const bool blockUndo = (inst->flagsB & FlagB_BlockUndo) != 0;
+    const uint16_t startFlags = LineFlagsAt(ts, inst, heap, Ordered(firstRange).startLine);
+    // The caret line's position and paragraph codes before the cut, which
+    // the action records.
+    const int32_t lineY = inst->caretLineY;
+    TextLine before;
+    const uint16_t caretFlags = LoadLineCopy(ts, heap, inst, inst->caretLine, &before) ? before.flags : 0;
     int cancelled = 0;
     int done = DeleteSelection(window, ts, inst, heap, sel, printer, 1, 0, &cancelled);
+    if (done && !cancelled && UndoRecording(ts, inst, record) && native && text) {
+        auto action = new (std::nothrow) UndoCut(native, text, 1);
+        if (action) {
+            action->firstColumn = firstRange.anchorColumn;
+            action->firstLine = firstRange.anchorLine;
+            action->secondColumn = firstRange.caretColumn;
+            action->secondLine = firstRange.caretLine;
+            action->blockUndo = blockUndo ? 1 : 0;
+            action->startFlags = startFlags;
+        }
+        int32_t keptY = inst->caretLineY;
+        inst->caretLineY = lineY;
+        UndoListAdd(ts, action);
+        inst->caretLineY = keptY;
+        if (action && ts->undoList && ts->undoList->Newest() == action) {
+            action->spacing = (uint8_t)((caretFlags & LineSpacingMask) >> 8);
+            action->alignment = (uint8_t)(caretFlags & LineAlignMask);
+        }
+    }
     if (!done || cancelled) {
         // A refused deletion leaves the clipboard alone.
         if (text) GlobalFree(text);

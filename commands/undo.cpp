@@ -4,11 +4,13 @@
 #include <stdlib.h>
 #include <string.h>
 #include "commands/delete.h"
+#include "commands/paste.h"
 #include "commands/selection_edit.h"
 #include "editor/redraw.h"
 #include "print/printer_table.h"
 #include "store/edit_instance.h"
 #include "store/line_fit.h"
+#include "store/line_metrics.h"
 #include "store/line_nav.h"
 #include "store/measure.h"
 #include "store/pictures.h"
@@ -460,6 +462,77 @@ int UndoInsertBlock::Undo(HWND window, TextStore* ts, EditInstance* inst, PagedH
     // A refused or failed deletion is reported, so that older actions are
     // not undone against a document in another state.
     return result && !cancelled ? 1 : 0;
+}
+
+UndoDeleteBlock::UndoDeleteBlock(HGLOBAL nativeBlock, HGLOBAL textBlock, int copy) {
+    if (!copy) {
+        native = nativeBlock;
+        text = textBlock;
+        return;
+    }
+    // A copy that cannot be made leaves its handle 0: the undo refuses then.
+    native = nativeBlock ? CopyGlobalBlock(nativeBlock) : nullptr;
+    text = textBlock ? CopyGlobalBlock(textBlock) : nullptr;
+}
+
+UndoDeleteBlock::~UndoDeleteBlock() {
+    if (native) GlobalFree(native);
+    if (text) GlobalFree(text);
+}
+
+int UndoDeleteBlock::Undo(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                          const PrinterInfo* printer) {
+    if (!native || !text) return 0;
+    RestoreLinePosition(inst);
+    bool firstUpper = firstLine < secondLine || (firstLine == secondLine && firstColumn <= secondColumn);
+    uint16_t startColumn = firstUpper ? firstColumn : secondColumn;
+    uint32_t startLine = firstUpper ? firstLine : secondLine;
+    if (!Goto(window, ts, inst, heap, sel, printer, startColumn, startLine)) return 0;
+    BlockRef head = inst->caretLine;
+    if (!TextInsertBlock(window, ts, inst, heap, sel, printer, text, native, 0, 0)) return 0;
+    // The range's first line gets its own alignment and spacing back, with
+    // the lines before it in its paragraph (the deletion joined it into the
+    // record of the range's last line).
+    if (firstLine != secondLine) {
+        const uint16_t bits = LineAlignMask | LineSpacingMask;
+        BlockRef ref = head;
+        for (uint32_t guard = 0; guard < 0x100000; ++guard) {
+            TextLine* l = LineCacheGet(ts, heap, inst, ref.block, ref.offset);
+            if (!l) break;
+            l->flags = (uint16_t)((l->flags & ~bits) | (startFlags & bits));
+            BlockRef prev = PrevRef(*l);
+            if (IsLastLine(prev.block, prev.offset)) break;
+            TextLine* p = LineCacheGet(ts, heap, inst, prev.block, prev.offset);
+            if (!p || (p->flags & LineHardEnd)) break;
+            ref = prev;
+        }
+        if (TextLine* l = LineCacheGet(ts, heap, inst, head.block, head.offset))
+            AddDocHeight(inst, CalcLineHeight(ts, inst, heap, l, 0));
+        PoolCacheRelease(ts, heap);
+    }
+    int result = Goto(window, ts, inst, heap, sel, printer, secondColumn, secondLine);
+    if (secondLine < firstLine) {
+        TextLine* l = LineCacheGet(ts, heap, inst, inst->caretLine.block, inst->caretLine.offset);
+        if (l) {
+            l->flags = (uint16_t)((l->flags & ~(LineAlignMask | LineSpacingMask)) | (alignment & LineAlignMask) |
+                                  (((uint16_t)spacing << 8) & LineSpacingMask));
+            AddDocHeight(inst, CalcLineHeight(ts, inst, heap, l, 0));
+        }
+        PoolCacheRelease(ts, heap);
+        View().RepaintView(window, inst, 1);
+    }
+    // The re-inserted text is the selection again.
+    View().ClearSelRanges(window, inst, sel, 0);
+    sel->first.anchorColumn = firstColumn;
+    sel->first.anchorLine = firstLine;
+    sel->first.caretColumn = secondColumn;
+    sel->first.caretLine = secondLine;
+    inst->flagsB |= FlagB_Selection;
+    if (blockUndo) inst->flagsB |= FlagB_BlockUndo;
+    else inst->flagsB &= (uint16_t)~FlagB_BlockUndo;
+    RestoreFormat(inst);
+    View().RepaintView(window, inst, 1);
+    return result ? 1 : 0;
 }
 
 UndoDeletePicture::UndoDeletePicture(const PictureObject& deleted, int after) : picture(deleted), caretAfter(after) {

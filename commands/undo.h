@@ -165,6 +165,26 @@ public:
     int Undo(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelection*, const PrinterInfo*) override;
 };
 
+// A deleted selection kept as a native block with its plain-text companion
+// (both owned); undoing inserts the block again and selects it.
+class UndoDeleteBlock : public UndoRangeAction {
+public:
+    UndoDeleteBlock(HGLOBAL nativeBlock, HGLOBAL textBlock, int copy);
+    ~UndoDeleteBlock() override;
+    HGLOBAL native = nullptr;
+    HGLOBAL text = nullptr;
+    int32_t blockUndo = 0;       // the block-undo flag at the deletion
+    uint16_t startFlags = 0;     // alignment and spacing of the range's first line
+    uint16_t Type() const override { return 7; }
+    int Undo(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelection*, const PrinterInfo*) override;
+};
+
+class UndoCut : public UndoDeleteBlock {
+public:
+    UndoCut(HGLOBAL nativeBlock, HGLOBAL textBlock, int copy) : UndoDeleteBlock(nativeBlock, textBlock, copy) {}
+    uint16_t Type() const override { return 5; }
+};
+
 // A deleted picture with its own copy of the metafile or the bitmap bits.
 class UndoDeletePicture : public UndoAction {
 public:

@@ -3,6 +3,12 @@
 // parent, the clipboard messages, input-language changes and the default
 // printer following the profile.
 #include "editor/caret_display.h"
+#include "commands/clipboard.h"
+#include "commands/clipboard_owner.h"
+#include "commands/delete.h"
+#include "commands/selection_edit.h"
+#include "editor/view_helpers.h"
+#include "editor/view_update.h"
 #include "editor/std_msg.h"
 #include "editor/edit_size.h"
 #include <string.h>
@@ -405,17 +411,61 @@ static bool EditGuard(const EditInstance* inst) {
     return inst && (inst->flagsB & FlagB_DocReady) && !(inst->flagsB & FlagB_FieldEditing);
 }
 
-// Cut, copy and clear need the selection commands; with nothing selected the
-// parent hears so, and an operation that cannot be done is reported failed.
-static LRESULT OnClipboardEdit(HWND window, UINT message, EditInstance* inst) {
-    if (!EditGuard(inst)) return 0;
-    if (message == WM_CLEAR && (inst->flagsD & FlagD_DisplayOnly)) return 0;
+// Cut, copy and clear work on the selection, or on the picture at the caret;
+// with neither the parent hears that nothing is selected.  Clear deletes
+// without the clipboard and keeps the deletion for undo.  A display-only
+// window copies but neither clears nor cuts: nothing else deletes its text.
+static LRESULT OnClipboardEdit(HWND window, UINT message, TextStore* ts, EditInstance* inst, EditSelection* sel) {
+    if (!EditGuard(inst) || !ts) return 0;
+    if (message != WM_COPY && (inst->flagsD & FlagD_DisplayOnly)) return 0;
     bool picture = inst->caretItemKind == RunPicture;
-    if (!(inst->flagsB & FlagB_Selection) && !picture) {
+    bool selection = (inst->flagsB & FlagB_Selection) != 0;
+    HGLOBAL self = EditorInstanceHandle(window);
+    PagedHeap* heap = InstanceHeap(inst);
+    PrinterInfo own;
+    const PrinterInfo* printer = view::OwnPrinter(inst, &own);
+    if (message == WM_CLEAR) {
+        if (selection) {
+            int cancelled = 0;
+            if (!DeleteSelection(window, ts, inst, heap, sel, printer, 1, 1, &cancelled) &&
+                EditorStillAlive(window, self)) {
+                inst->flagsB &= (uint16_t)~FlagB_DocReady;
+                NotifyParent(window, LXN_OPFAILED, inst);
+                if (EditorStillAlive(window, self)) RepaintView(window, inst, 1);
+            }
+        } else if (picture) {
+            if (!DeleteObjectAtCaret(window, ts, inst, heap, sel, printer, 1, 0) && EditorStillAlive(window, self))
+                NotifyParent(window, LXN_OPFAILED, inst);
+        } else {
+            NotifyParent(window, LXN_NOTHINGSELECTED, inst);
+        }
+        return 0;
+    }
+    if (!selection && !picture) {
         NotifyParent(window, LXN_NOTHINGSELECTED, inst);
         return 0;
     }
-    NotifyParent(window, LXN_OPFAILED, inst);
+    if (message == WM_CUT) {
+        if (!CutSelection(window, ts, inst, heap, sel, printer, 1) && EditorStillAlive(window, self))
+            NotifyParent(window, LXN_OPFAILED, inst);
+        return 0;
+    }
+    HGLOBAL text = nullptr, native = nullptr, rtf = nullptr, metafilePict = nullptr, dib = nullptr;
+    HBITMAP bitmap = nullptr;
+    if (!CopySelection(window, ts, inst, heap, sel, printer, &text, &native, &rtf, &bitmap, &metafilePict, &dib, 1)) {
+        if (EditorStillAlive(window, self)) NotifyParent(window, LXN_OPFAILED, inst);
+        return 0;
+    }
+    if (!EditorStillAlive(window, self)) return 0;
+    SetClipboardBlocks(window, inst, native, text, rtf, bitmap, metafilePict, dib);
+    UpdateStatusFields(window, inst);
+    return 0;
+}
+
+static LRESULT OnPaste(HWND window, TextStore* ts, EditInstance* inst, EditSelection* sel) {
+    if (!inst || !ts) return 0;
+    PrinterInfo own;
+    ClipboardPaste(window, ts, inst, InstanceHeap(inst), sel, view::OwnPrinter(inst, &own));
     return 0;
 }
 
@@ -563,7 +613,7 @@ LRESULT LexaroStdMsgProc(HGLOBAL* handle, HWND window, UINT message, WPARAM wPar
         if (!inst || !ts) return 0;
         if (LOWORD(wParam) == RTF_FILTER_ID)
             return RtfImportEvent(window, ts, inst, InstanceHeap(inst), sel, nullptr, HIWORD(wParam));
-        if (LOWORD(wParam) == kClipViewerId) return 0;
+        if (LOWORD(wParam) == kClipViewerId) return ClipViewerScroll(window, inst, HIWORD(wParam), (HWND)lParam);
         return HeadFootCommand(window, ts, inst, InstanceHeap(inst), sel, wParam, HIWORD(wParam), (HWND)lParam);
     case WM_TIMER:
         if (inst) NotifyParent(window, LXN_TIMER, inst, (uint32_t)wParam, (uint32_t)lParam);
@@ -610,8 +660,31 @@ LRESULT LexaroStdMsgProc(HGLOBAL* handle, HWND window, UINT message, WPARAM wPar
     case WM_CUT:
     case WM_COPY:
     case WM_CLEAR:
-        return OnClipboardEdit(window, message, inst);
-    case WM_PASTE: return 0;
+        return OnClipboardEdit(window, message, ts, inst, sel);
+    case WM_PASTE: return OnPaste(window, ts, inst, sel);
+    case WM_RENDERFORMAT:
+        if (inst) RenderClipFormat((UINT)wParam);
+        return 0;
+    case WM_RENDERALLFORMATS:
+        if (inst) RenderAllClipFormats(window, inst);
+        return 0;
+    case WM_DESTROYCLIPBOARD:
+        if (inst) ClipboardDestroyed(inst);
+        return 0;
+    case WM_PAINTCLIPBOARD:
+        PaintClipViewer(window, inst, (HWND)wParam, (HGLOBAL)lParam);
+        return 0;
+    case WM_SIZECLIPBOARD:
+        SizeClipViewer(window, inst, (HWND)wParam, (HGLOBAL)lParam);
+        return 0;
+    case WM_VSCROLLCLIPBOARD:
+    case WM_HSCROLLCLIPBOARD:
+        ScrollClipViewer(window, inst, message, (HWND)wParam, lParam);
+        return 0;
+    case WM_DESTROY:
+        if (inst && ts) EndFieldEdit(window, ts, inst, InstanceHeap(inst));
+        if (inst) DestroyClipViewerPane(inst);
+        return 0;
     case WM_ASKCBFORMATNAME: return OnAskFormatName(wParam, lParam);
     case WM_SETFONT: return OnSetFont(window, wParam, lParam, ts, inst);
     case WM_GETFONT: return OnGetFont(ts, inst);

@@ -282,6 +282,8 @@ struct EditInstance {
     uint16_t hScrollByParent;
     HBITMAP tipFace;              // the percentage tip's face while the thumb is dragged
     HBITMAP tipStrip;             // the view's column saved under the tip
+    HWND clipViewerPane;          // hidden editor painting the owner-display view, 0 none
+    HWND clipViewer;              // the clipboard viewer that last sent a clipboard message
 
     // 5. Notification payload.
     char notifyText[kNotifyTextSize];

@@ -95,8 +95,8 @@ int main(int argc, char** argv)
         DemoNative(demo);
         DemoIconBar(demo);
         DemoDialogsFormat(demo);
-
         DemoDialogsMore(demo);
+        DemoClipboardOwner(demo);
     }
 
     printf("notifications heard from the editor: %u\n", gNotifications);

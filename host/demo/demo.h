@@ -34,7 +34,6 @@ void DemoFields(const DemoContext& demo);  // two input fields of a form filled 
 void DemoUndo(const DemoContext& demo);  // the typed text edited with keys, then every step undone
 void DemoIconBar(const DemoContext& demo);  // the icon bar above the sample, formatting a word and following the caret
 void DemoDialogsFormat(const DemoContext& demo);  // the colour, font and paragraph dialogs, a picture of each
-
 void DemoDialogsMore(const DemoContext& demo);  // the further editor dialogs, a picture of each
-
 void DemoPreview(const DemoContext& demo);  // the print preview of the sample, a picture
+void DemoClipboardOwner(const DemoContext& demo);  // the sample copied, painted in a clipboard viewer

@@ -286,8 +286,12 @@ TEST_F(FieldEditorExclusive, TheFieldsTextIsPutInWholeAndLeavesNothingToUndo) {
         EXPECT_EQ(c.shown, TextOf(fe));
         EXPECT_EQ(0, SendMessageA(fe, LX_CANUNDO, 0, 0)) << "the text put in is not undoable";
         {
+            // Alt+Backspace arrives as a system key.
             KeysDown alt({VK_MENU});
-            Press(VK_BACK);
+            PostMessageA(fe, WM_SYSKEYDOWN, VK_BACK, KeyData(VK_BACK, false) | (1 << 29));
+            PumpTranslated();
+            PostMessageA(fe, WM_SYSKEYUP, VK_BACK, KeyData(VK_BACK, true) | (1 << 29));
+            PumpTranslated();
         }
         EXPECT_EQ(c.shown, TextOf(fe)) << "Alt+Backspace takes nothing away";
         Press(VK_RETURN);

@@ -9,66 +9,21 @@
 #include <vector>
 #include "editor/message_table.h"
 #include "commands/selection_edit.h"
+#include "store/char_format.h"
 #include "store/containers.h"
+#include <string.h>
 #include "store/edit_instance.h"
 #include "store/lx_notify_codes.h"
 #include "store/paged_heap.h"
 #include "store/record_pool.h"
 #include "store/text_store.h"
 #include "tests/common/consistency.h"
+#include "tests/common/doc_dump.h"
 #include "tests/common/doc_util.h"
 #include "tests/editor/editor_fixture.h"
 #include "tests/editor/input_fixture.h"
 
 namespace {
-
-// The document as lines: paragraph data, text bytes and runs.
-std::vector<std::string> Dump(HWND editor) {
-    std::vector<std::string> out;
-    HGLOBAL handle = (HGLOBAL)GetWindowLongPtrA(editor, 0);
-    auto inst = (EditInstance*)GlobalLock(handle);
-    if (!inst) return out;
-    TextStore* ts = &inst->store;
-    PagedHeap* heap = inst->heap;
-    uint16_t b = 0, o = 0;
-    for (unsigned guard = 0; guard < 100000; ++guard) {
-        TextLine* lp = LineCacheGet(ts, heap, inst, b, o);
-        if (!lp) break;
-        TextLine line = *lp;
-        std::ostringstream s;
-        s << "flags=" << std::hex << (line.flags & ~LineDisplay) << std::dec << " kind=" << (int)line.kind
-          << " level=" << (int)line.level << " ruler=" << (line.rulerList != 0) << " text=\"";
-        if (line.text && line.UsedLen) {
-            auto t = (const char*)BlockLock(heap, line.text);
-            if (t) s << std::string(t, line.UsedLen);
-            BlockUnlock(heap, line.text);
-        }
-        s << "\" runs:";
-        uint16_t rb = line.firstRunBlock, ro = line.firstRunOffset;
-        for (unsigned g = 0; ro && g < 10000; ++g) {
-            StyleRun* r = RunCacheGet(ts, heap, inst, rb, ro);
-            if (!r) break;
-            StyleRun run = *r;
-            s << " [" << run.type << " " << run.wStyleLen;
-            if (run.type < RunLineDrawing) s << " " << (int)run.style << "/" << (int)run.color << "/" << run.font;
-            s << "]";
-            rb = run.nextBlock;
-            ro = run.nextOffset;
-        }
-        out.push_back(s.str());
-        b = line.nextBlock;
-        o = line.nextOffset;
-        if (b == 0 && o == 0) break;
-    }
-    PoolCacheRelease(ts, heap);
-    GlobalUnlock(handle);
-    // The walk starts at the permanent last line: put it last.
-    if (!out.empty()) {
-        out.push_back(out.front());
-        out.erase(out.begin());
-    }
-    return out;
-}
 
 // The host switches insert mode through its own flag (the Insert key only
 // tells the parent).
@@ -82,7 +37,7 @@ void SetInsertMode(HWND editor, bool on) {
 }
 
 class EditUndo : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         ShowWindow(parent.hwnd(), SW_SHOWNA);
         editor = MakeEditor(parent.hwnd(), WS_VSCROLL | LXS_UNDO);
@@ -114,6 +69,9 @@ struct Step {
     std::string keys;       // typed text; \n is Return
     std::vector<UINT> vks;  // then these keys pressed
     const char* inserted = nullptr;  // then this string through LX_INSERTTEXTATCARET
+    int selDown = 0, selRight = 0;   // first a selection: Shift+Down, then Shift+Right
+    bool shifted = false;            // the keys pressed with Shift
+    const char* paste = nullptr;     // then Shift+Insert of "native" or "text" blocks
 };
 
 struct SequenceCase {
@@ -121,7 +79,8 @@ struct SequenceCase {
     const char* text;
     std::vector<Step> steps;
     int undoSteps;  // undo actions the steps make
-    const char* after;
+    const char* after;  // null: not compared as text
+    int pictureAt = -1, fieldAt = -1;  // columns of line 0 given a picture or a field first
 };
 
 const SequenceCase kSequences[] = {
@@ -150,35 +109,157 @@ const SequenceCase kSequences[] = {
     {"typing after an inserted string", "xy", {{1, 0, "", {}, "12"}, {3, 0, "z", {VK_BACK}}}, 3, "x12y"},
     {"Delete, type and Backspace mixed", "abc\r\ndef", {{1, 0, "", {VK_DELETE}}, {0, 1, "xy", {VK_BACK}}}, 3,
      "ac\r\nxdef"},
+    {"a selection within a line cut", "abcdefgh", {{2, 0, "", {VK_DELETE}, nullptr, 0, 3}}, 1, "abfgh"},
+    {"a selection within a line deleted", "abcdefgh", {{2, 0, "", {VK_DELETE}, nullptr, 0, 3, true}}, 1, "abfgh"},
+    {"a selection over several paragraphs cut", "one\r\ntwo\r\nthree\r\nfour",
+     {{1, 0, "", {VK_DELETE}, nullptr, 2, 0}}, 1, "ohree\r\nfour"},
+    {"a selection over several paragraphs deleted", "one\r\ntwo\r\nthree\r\nfour",
+     {{1, 0, "", {VK_BACK}, nullptr, 2, 1, true}}, 1, "oree\r\nfour"},
+    {"a whole document deleted", "one\r\ntwo\r\nthree", {{0, 0, "", {VK_DELETE}, nullptr, 2, 5, true}}, 1, ""},
+    {"typing over a selection within a line", "hello world", {{0, 0, "Jo", {}, nullptr, 0, 5}}, 2, "Jo world"},
+    {"typing over a selection over lines", "one\r\ntwo\r\nthree", {{1, 0, "X", {}, nullptr, 2, 0}}, 2, "oXhree"},
+    {"two cuts, then typing", "abc\r\ndef\r\nghi",
+     {{1, 0, "", {VK_DELETE}, nullptr, 1, 0}, {0, 1, "", {VK_DELETE}, nullptr, 0, 2}, {0, 0, "z", {}}}, 3,
+     "zaef\r\ni"},
+    {"a picture deleted", "abc", {{1, 0, "", {VK_DELETE}}}, 1, nullptr, 1},
+    {"a selection with a picture cut", "abcdef", {{0, 0, "", {VK_DELETE}, nullptr, 0, 4}}, 1, nullptr, 2},
+    {"a selection with a field deleted", "uno dos", {{2, 0, "", {VK_DELETE}, nullptr, 0, 4, true}}, 1, nullptr,
+     -1, 4},
+    {"native blocks pasted into a line", "abc", {{1, 0, "", {}, nullptr, 0, 0, false, "native"}}, 1,
+     "aBold line\r\nplainbc"},
+    {"native blocks pasted over a selection", "abc\r\ndef",
+     {{1, 0, "", {}, nullptr, 1, 0, false, "native"}}, 2, "aBold line\r\nplainef"},
+    {"text pasted into a line", "abc", {{1, 0, "", {}, nullptr, 0, 0, false, "text"}}, 1, "apasted\r\ntextbc"},
+    {"text pasted over a selection, then typing", "abcdef",
+     {{1, 0, "", {}, nullptr, 0, 2, false, "text"}, {4, 1, "!", {}}}, 3, "apasted\r\ntext!def"},
 };
 
-TEST_F(EditUndo, SequencesUndoneStepByStepGiveEachStateBack) {
+// Puts blocks on the clipboard: the native block and text of a small
+// formatted document copied in an editor of its own, or a text alone.
+void MakeBlocks(HWND owner, const char* kind, uint32_t* blocks) {
+    HGLOBAL native = nullptr, text = nullptr;
+    if (std::string(kind) == "native") {
+        HWND source = MakeEditor(owner, 0);
+        SendMessageA(source, WM_SETTEXT, 0, (LPARAM) "Bold line\r\nplain");
+        CheckedSend(source, LX_GOTOLINE, 0, 0);
+        SetFocus(source);
+        {
+            KeysDown shift({VK_SHIFT});
+            for (int i = 0; i < 4; ++i) PressKey(source, VK_RIGHT);
+        }
+        CharFormat cf;
+        memset(&cf, 0, sizeof cf);
+        cf.lf.lfWeight = FW_BOLD;
+        CheckedSend(source, LX_SETCHARFORMAT, 0x10, (LPARAM)&cf);
+        CheckedSend(source, LX_SELECTALL, 0, 0);
+        uint32_t d[2] = {0, 0};
+        CheckedSend(source, LX_COPYSELECTION, 0, (LPARAM)d);
+        DestroyWindow(source);
+        text = (HGLOBAL)(uintptr_t)d[0];
+        native = (HGLOBAL)(uintptr_t)d[1];
+    } else {
+        const char t[] = "pasted\r\ntext";
+        text = GlobalAlloc(GMEM_MOVEABLE, sizeof t);
+        memcpy(GlobalLock(text), t, sizeof t);
+        GlobalUnlock(text);
+    }
+    blocks[0] = (uint32_t)(uintptr_t)text;
+    blocks[1] = (uint32_t)(uintptr_t)native;
+}
+
+void PutOnClipboard(HWND owner, const char* kind) {
+    uint32_t blocks[2] = {0, 0};
+    MakeBlocks(owner, kind, blocks);
+    ASSERT_TRUE(OpenClipboard(owner));
+    EmptyClipboard();
+    if (blocks[1]) SetClipboardData(RegisterClipboardFormatA("Lexaro"), (HANDLE)(uintptr_t)blocks[1]);
+    if (blocks[0]) SetClipboardData(CF_TEXT, (HANDLE)(uintptr_t)blocks[0]);
+    CloseClipboard();
+}
+
+// Runs the table: through the system clipboard (Shift+Insert) or, for the
+// same blocks, through LX_INSERTTEXT with its record flag as paste uses it.
+void RunSequences(EditUndo* t, bool viaClipboard) {
+    HWND editor = t->editor;
+    CheckedSend(editor, LX_SETTYPINGREPLACES, 1, 0);
     for (const SequenceCase& c : kSequences) {
+        bool pastes = false;
+        for (const Step& s : c.steps) pastes = pastes || s.paste;
+        if (viaClipboard && !pastes) continue;
         SCOPED_TRACE(c.name);
-        SetText(c.text);
+        t->SetText(c.text);
+        if (c.pictureAt >= 0) {
+            HDC screen = GetDC(nullptr);
+            HBITMAP bitmap = CreateCompatibleBitmap(screen, 16, 12);
+            ReleaseDC(nullptr, screen);
+            t->Goto(c.pictureAt, 0);
+            ASSERT_EQ(1, CheckedSend(editor, LX_INSERTPICTUREHANDLE, (WPARAM)bitmap, 0));
+            DeleteObject(bitmap);
+        }
+        if (c.fieldAt >= 0) {
+            t->Goto(c.fieldAt, 0);
+            ASSERT_EQ(1, CheckedSend(editor, LX_INSERTFIELD, 10 | ((0x04 | 0x20) << 8), (LPARAM) "Campo"));
+        }
+        CheckedSend(editor, LX_CLEARUNDO, 0, 0);
+        const std::string firstText = GetText(editor);
         std::vector<std::vector<std::string>> states;
-        std::vector<int> counts;
         states.push_back(Dump(editor));
         for (const Step& s : c.steps) {
-            Goto(s.column, s.line);
+            t->Goto(s.column, s.line);
+            if (s.selDown || s.selRight) {
+                KeysDown shift({VK_SHIFT});
+                for (int i = 0; i < s.selDown; ++i) PressKey(editor, VK_DOWN);
+                for (int i = 0; i < s.selRight; ++i) PressKey(editor, VK_RIGHT);
+            }
+            if (s.paste && viaClipboard) {
+                PutOnClipboard(t->parent.hwnd(), s.paste);
+                SetFocus(editor);
+                KeysDown shift({VK_SHIFT});
+                PressKey(editor, VK_INSERT);
+            } else if (s.paste) {
+                uint32_t blocks[2] = {0, 0};
+                MakeBlocks(t->parent.hwnd(), s.paste, blocks);
+                EXPECT_EQ(1, CheckedSend(editor, LX_INSERTTEXT, 1, (LPARAM)blocks));
+                GlobalFree((HGLOBAL)(uintptr_t)blocks[0]);
+                if (blocks[1]) GlobalFree((HGLOBAL)(uintptr_t)blocks[1]);
+            }
             TypeKeys(editor, s.keys);
-            for (UINT vk : s.vks) PressKey(editor, vk);
+            for (UINT vk : s.vks) {
+                if (s.shifted) {
+                    KeysDown shift({VK_SHIFT});
+                    PressKey(editor, vk);
+                } else {
+                    PressKey(editor, vk);
+                }
+            }
             if (s.inserted) EXPECT_EQ(1, CheckedSend(editor, LX_INSERTTEXTATCARET, 0, (LPARAM)s.inserted));
-            Check();
+            t->Check();
+            states.push_back(Dump(editor));
         }
-        EXPECT_EQ(c.after, GetText(editor));
+        if (c.after) EXPECT_EQ(c.after, GetText(editor));
         int actions = 0;
         while (actions < 20 && CheckedSend(editor, LX_GETUNDOTYPE, actions, 0) != -1) ++actions;
         EXPECT_EQ(c.undoSteps, actions);
-        // Undone one action at a time; the last undo gives the first state.
+        // Undone one action at a time; where a step made one action, each
+        // undo gives the state before that step; the last the first state.
+        bool oneEach = actions == (int)c.steps.size();
         for (int i = 0; i < actions; ++i) {
             EXPECT_EQ(1, CheckedSend(editor, LX_UNDO, 0, 0)) << "undo " << i;
+            t->Check();
+            if (oneEach) EXPECT_EQ(states[states.size() - 2 - i], Dump(editor)) << "undo " << i;
         }
         EXPECT_EQ(0, CheckedSend(editor, LX_CANUNDO, 0, 0));
-        EXPECT_EQ(c.text, GetText(editor));
+        EXPECT_EQ(firstText, GetText(editor));
         EXPECT_EQ(states.front(), Dump(editor));
     }
 }
+
+TEST_F(EditUndo, SequencesUndoneStepByStepGiveEachStateBack) { RunSequences(this, false); }
+
+// The pasting sequences through the system clipboard, which no other test
+// may use meanwhile.
+class EditUndoClipboardExclusive : public EditUndo {};
+TEST_F(EditUndoClipboardExclusive, PastesFromTheClipboardUndoneGiveEachStateBack) { RunSequences(this, true); }
 
 // Undo types as the host reads them, and the list's depth.
 TEST_F(EditUndo, TypesDepthAndClear) {
@@ -643,6 +724,39 @@ TEST_F(EditUndo, EmptyLineJoinsAndTabsOnProtectedLines) {
     EXPECT_EQ("a\t\tbc", GetText(editor));
     EXPECT_EQ(0, CheckedSend(editor, LX_GETUNDOTYPE, 0, 0)) << "the key's tab is recorded";
     EXPECT_EQ(-1, CheckedSend(editor, LX_GETUNDOTYPE, 1, 0)) << "the message's tab is not";
+}
+
+}  // namespace
+
+namespace {
+
+// A whole document of 5 MB deleted and the deletion undone: every line comes
+// back with its bytes and runs.
+TEST_F(EditUndo, WholeLargeDocumentDeletedAndUndone) {
+    CheckedSend(editor, LX_SETWORDWRAP, 0, 0);
+    std::string text;
+    text.reserve(5u << 20);
+    for (unsigned i = 0; text.size() < (5u << 20); ++i) {
+        text += "Line " + std::to_string(i) + "\tof the large document, with a tab and some words to fill it up";
+        text += "\r\n";
+    }
+    text += "end";
+    SetText(text);
+    const std::string before = GetText(editor);
+    ASSERT_EQ(text, before);
+    const std::vector<std::string> lines = Dump(editor);
+    CheckedSend(editor, LX_SELECTALL, 0, 0);
+    ASSERT_TRUE(Selected(editor));
+    {
+        KeysDown shift({VK_SHIFT});
+        PressKey(editor, VK_DELETE);
+    }
+    EXPECT_EQ("", GetText(editor));
+    EXPECT_EQ(7, CheckedSend(editor, LX_GETUNDOTYPE, 0, 0));
+    EXPECT_EQ(1, CheckedSend(editor, LX_UNDO, 0, 0));
+    Check();
+    EXPECT_TRUE(GetText(editor) == before) << "the text differs";
+    EXPECT_TRUE(Dump(editor) == lines) << "lines or runs differ";
 }
 
 }  // namespace
