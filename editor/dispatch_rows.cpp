@@ -2,8 +2,6 @@
 // message_table.h, and its look-ups.
 #include "editor/message_table.h"
 
-LRESULT LxUnwired(const LxDispatchArgs&) { return 0; }
-
 namespace {
 
 #define LX_ROW_ENTRY(num, name, guard, route, refusal, handler) \

@@ -2,10 +2,8 @@
 // guard, its pane route, the value a refused message answers and its handler.
 //
 // This list is the only place where the editor message numbers live. Each row
-// names the handler that serves it; a row whose handler is `LxUnwired` is
-// known to the dispatcher but not served yet, and answers 0 like a message the
-// editor does not serve. Wiring a row means naming its handler here and
-// defining the handler (declared by LX_DECLARE_HANDLERS below).
+// names the handler that serves it (declared by LX_DECLARE_HANDLERS below); a
+// number with no row answers 0, like any message the editor does not serve.
 //
 // Columns: number, name, guard (LXG_*), route (LXR_*), refusal value, handler.
 #pragma once
@@ -656,9 +654,6 @@ struct LxDispatchArgs {
 };
 
 typedef LRESULT (*LxHandler)(const LxDispatchArgs& args);
-
-// The answer of a row that is not served yet: 0.
-LRESULT LxUnwired(const LxDispatchArgs& args);
 
 #define LX_DECLARE_HANDLER(num, name, guard, route, refusal, handler) \
     LRESULT handler(const LxDispatchArgs& args);

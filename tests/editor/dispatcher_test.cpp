@@ -238,29 +238,6 @@ TEST_F(DispatcherTest, PayloadGettersReadTheNotificationFields) {
     EXPECT_EQ(79u, strlen(text));
 }
 
-// A handler whose routine is not built answers 0, as for a message the
-// editor does not serve.
-// A row whose handler is not built yet answers 0 to its message (or its
-// refusal, when its guard refuses it first), tells the parent nothing and
-// leaves the document as it was.
-TEST_F(DispatcherTest, UnwiredRowsAnswerZeroToTheirMessage) {
-    const LRESULT length = CheckedSend(editor, WM_GETTEXTLENGTH, 0, 0);
-    unsigned unwired = 0;
-    for (UINT m = 0x414; m <= 0x7E7; ++m) {
-        const LxMessageRow* row = LxFindMessageRow(m);
-        if (!row || row->handler != LxUnwired) continue;
-        ++unwired;
-        // A guarded row may be refused first: it answers its refusal value.
-        LRESULT answer = CheckedSend(editor, m, 0, 0);
-        if (row->guard == LXG_NONE) EXPECT_EQ(0, answer) << row->name;
-        else EXPECT_TRUE(answer == 0 || answer == row->refusal) << row->name << " " << answer;
-    }
-    EXPECT_GT(unwired, 0u);
-    EXPECT_LT(unwired, 287u);
-    EXPECT_EQ(length, CheckedSend(editor, WM_GETTEXTLENGTH, 0, 0));
-    EXPECT_TRUE(parent.codes().empty());
-}
-
 }  // namespace
 
 namespace {
