@@ -54,6 +54,7 @@ const ViewLink kEditorView = {
     .ObjFrameCalc = ObjFrameCalc,
     .CommitFieldEditor = CommitFieldEditor,
     .FieldReformat = FieldReformat,
+    .FitFieldEditorHeight = FitFieldEditorHeight,
 };
 
 }  // namespace
