@@ -6,7 +6,13 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include "bench/rtf_gen.h"
 #include "editor/message_table.h"
+#include "store/document.h"
+#include "store/line_metrics.h"
 #include "tests/common/doc_record.h"
 #include "tests/common/doc_util.h"
 #include "tests/common/source_path.h"
@@ -85,6 +91,67 @@ TEST(RefitStable, TheSampleRefittedAtOneWidthKeepsItsLineBreaks) {
         ASSERT_EQ(GetText(editor), text);
     }
     DestroyWindow(editor);
+    DeleteFileA(copy.c_str());
+}
+
+// Fills a measuring table's bytes as other code may have left them: entry 0
+// claims a full table and entry k names the offset first + k, with the
+// widths given by the fill byte.
+void FillTable(uint8_t* table, uint8_t fill, uint16_t firstOffset) {
+    memset(table, fill, kJustifyEntryBytes * kJustifyEntries);
+    for (uint32_t k = 0; k < kJustifyEntries; ++k) {
+        uint16_t off = k == 0 ? (uint16_t)(kJustifyEntries - 1) : (uint16_t)(firstOffset + k);
+        memcpy(table + k * kJustifyEntryBytes + 16, &off, 2);
+    }
+}
+
+// Editors loading one generated document (paragraphs of every alignment,
+// justified ones among them) at one width break it into the same lines,
+// whatever the memory their tables were made in held before.
+TEST(RefitStable, OneDocumentLoadedTwiceOverDifferentHeapContentsBreaksAlike) {
+    ParentRecorder parent;
+    std::string copy = TempPath("stable", "generated.rtf");
+    WriteBytes(copy, rtfgen::Generate(40000, 20261229u));
+    struct Heap {
+        const char* name;
+        uint8_t fill;
+        uint16_t firstOffset;
+    } heaps[] = {{"as found", 0x00, 0}, {"narrow spaces", 0x01, 0}, {"wide spaces", 0x7F, 1}, {"odd offsets", 0x20, 2}};
+    std::vector<std::string> reference, narrowReference;
+    LRESULT referenceCount = 0;
+    for (const Heap& h : heaps) {
+        SCOPED_TRACE(h.name);
+        HWND editor = MakeEditor(parent.hwnd());
+        ASSERT_TRUE(editor);
+        ASSERT_EQ(CheckedSend(editor, LX_LOADRTFFILE, 0, (LPARAM)copy.c_str()), 1);
+        std::vector<std::string> lines = LineTexts(editor);
+        LRESULT count = SendMessageA(editor, LX_GETLINECOUNT, 0, 0);
+        ASSERT_EQ(count, (LRESULT)lines.size());
+        if (reference.empty()) {
+            reference = lines;
+            referenceCount = count;
+            ASSERT_GT(count, 100);
+        } else {
+            EXPECT_EQ(count, referenceCount);
+            EXPECT_EQ(lines, reference);
+        }
+        // A re-fit at the same width keeps them.
+        CheckedSend(editor, LX_SETTEXTWIDTH1, 500, 0);
+        std::vector<std::string> narrow = LineTexts(editor);
+        CheckedSend(editor, LX_SETTEXTWIDTH1, 500, 0);
+        EXPECT_EQ(LineTexts(editor), narrow);
+        if (narrowReference.empty()) narrowReference = narrow;
+        else EXPECT_EQ(narrow, narrowReference);
+        // The memory this editor's justification table held is given back
+        // holding the next case's bytes; the next editor's table may be
+        // made in it.
+        if (&h + 1 != std::end(heaps)) {
+            InstanceView inst(editor);
+            ASSERT_TRUE(inst->store.justifyTable);
+            FillTable((uint8_t*)inst->store.justifyTable, (&h)[1].fill, (&h)[1].firstOffset);
+        }
+        DestroyWindow(editor);
+    }
     DeleteFileA(copy.c_str());
 }
 
