@@ -56,6 +56,7 @@ const ViewLink kEditorView = {
     .ObjFrameCalc = ObjFrameCalc,
     .CommitFieldEditor = CommitFieldEditor,
     .FieldReformat = FieldReformat,
+    .FitFieldEditorHeight = FitFieldEditorHeight,
 };
 
 }  // namespace

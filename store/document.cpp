@@ -166,6 +166,9 @@ int DocumentInit(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap
     ts->advanceBuffer = (int32_t*)malloc(sizeof(int32_t) * kAdvanceEntries);
     ts->justifyTable = (JustifyEntry*)malloc(kJustifyEntryBytes * kJustifyEntries);
     if (!ts->advanceBuffer || !ts->justifyTable) return 0;
+    // An empty justification table until a line is justified: the memory's
+    // earlier contents never stand for stretched spaces.
+    memset(ts->justifyTable, 0, kJustifyEntryBytes * kJustifyEntries);
     // 7. The font table.
     ts->fontTable = new (std::nothrow) FontTable;
     if (!ts->fontTable) return 0;

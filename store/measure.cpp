@@ -21,13 +21,15 @@ namespace {
 int32_t ScaleX(const PrinterInfo& p) { return (int32_t)p.scaleX; }
 
 // The widths of a character: the space takes the middle dot's when spaces
-// are shown; a justified space takes its entry's widths.
+// are shown; a justified space takes its entry's widths, except in the break
+// searches, which fit the line's natural widths (the table describes the
+// line last justified, and a fit must not depend on it).
 void CharWidths(TextStore* ts, EditInstance* inst, const FontRecord* font, const TextLine* line,
-                uint8_t c, uint32_t offset, bool justifyPrinter, int32_t* sw, int32_t* pw) {
+                uint8_t c, uint32_t offset, bool justifyPrinter, int32_t* sw, int32_t* pw, bool justify = true) {
     uint8_t m = (c == ' ' && (inst->flagsA & FlagA_SpacesShown)) ? 0xB7 : c;
     *sw = font->half[kFontScreen].widths[m];
     *pw = font->half[kFontPrinter].widths[m];
-    if (c != ' ' || (line->flags & LineAlignMask) != LineAlignJustify || (line->flags & LineHardEnd) ||
+    if (!justify || c != ' ' || (line->flags & LineAlignMask) != LineAlignJustify || (line->flags & LineHardEnd) ||
         !ts->justifyTable)
         return;
     const JustifyEntry* j = ts->justifyTable;
@@ -138,7 +140,7 @@ void MeasureTextItem(TextStore* ts, EditInstance* inst, const FontRecord* font, 
         for (uint16_t i = 0; i < len; ++i) {
             uint8_t c = at(i);
             int32_t a, b;
-            CharWidths(ts, inst, font, line, c, start + i, true, &a, &b);
+            CharWidths(ts, inst, font, line, c, start + i, true, &a, &b, false);
             sw += a;
             pw += b;
             bool afterColumnStart = mode == MeasureBreakColumn && start + i > 0 && text[start + i - 1] == 2;
@@ -161,7 +163,7 @@ void MeasureTextItem(TextStore* ts, EditInstance* inst, const FontRecord* font, 
         for (uint16_t i = 0; i < len; ++i) {
             uint8_t c = at(i);
             int32_t a, b;
-            CharWidths(ts, inst, font, line, c, start + i, true, &a, &b);
+            CharWidths(ts, inst, font, line, c, start + i, true, &a, &b, false);
             sw += a;
             pw += b;
             if (c >= 1 && c <= 32) *breakPos = (uint16_t)(i + 2);

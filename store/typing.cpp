@@ -506,8 +506,15 @@ int TextSplitLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* hea
             if (update) fullRepaint = true;
         }
     }
-    // 12.
+    // 12. A field editor of several lines grows by the new line first, so
+    // that the caret line still fits its view below.
     inst->caretLineNumber++;
+    if ((inst->flagsB & FlagB_FieldEditorWindow) && (inst->flagsD & FlagD_FieldGrows)) {
+        inst->caretLineY += nHeight;
+        View().FitFieldEditorHeight(window, ts, inst, heap, printer);
+        inst->caretLineY -= nHeight;
+        if (!EditorStillAliveIfAny(window, self)) return 1;
+    }
     // 13.
     TextLine now;
     if (!LoadLineCopy(ts, heap, inst, inst->caretLine, &now)) return 0;

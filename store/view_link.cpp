@@ -43,6 +43,7 @@ int SilentFieldReformat(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelecti
                         const CharFormat*) {
     return 1;
 }
+void SilentFitFieldHeight(HWND, TextStore*, EditInstance*, PagedHeap*, const PrinterInfo*) {}
 int SilentCommitField(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelection*, const PrinterInfo*, int) {
     return 1;
 }
@@ -84,6 +85,7 @@ const ViewLink kSilent = {
     .ObjFrameCalc = SilentFrameCalc,
     .CommitFieldEditor = SilentCommitField,
     .FieldReformat = SilentFieldReformat,
+    .FitFieldEditorHeight = SilentFitFieldHeight,
 };
 
 const ViewLink* gView = &kSilent;

@@ -144,6 +144,10 @@ struct ViewLink {
     // again. 1, or 0 when the font could not be had.
     int (*FieldReformat)(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
                          const PrinterInfo* printer, uint32_t mask, const CharFormat* format);
+    // A field editor window of a field of several lines takes the height of
+    // its lines from the caret line's y down.
+    void (*FitFieldEditorHeight)(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap,
+                                 const PrinterInfo* printer);
 };
 
 // The installed table (the silent one until something is installed).

@@ -520,6 +520,59 @@ TEST_F(FieldEditorExclusive, AOneLineFieldKeepsTheLinesAfterItsFirst) {
     EXPECT_EQ(std::string("z\rb"), std::string(buffer, 3));
 }
 
+// Ctrl+Enter in the field editor of a field of several lines grows it by the
+// new line, so that both lines stay in sight: the first line is still drawn at
+// the top and the caret, on the second line, lies inside the window.
+TEST_F(FieldEditorExclusive, CtrlEnterGrowsTheFieldEditorByTheNewLine) {
+    ASSERT_EQ(1, CheckedSend(editor, LX_SETFIELDPROPS1, FieldMultiLine, 0));
+    Type("W");
+    ASSERT_TRUE(Open());
+    HWND fe = FieldWindow();
+    ASSERT_EQ(fe, GetFocus());
+    RECT one;
+    GetWindowRect(fe, &one);
+    POINT caretOne = {};
+    GetCaretPos(&caretOne);
+    POINT caretBefore = caretOne;
+    int heightBefore = one.bottom - one.top;
+    for (int lines = 2; lines <= 3; ++lines) {
+        SCOPED_TRACE(std::to_string(lines) + " lines");
+        {
+            KeysDown ctrl({VK_CONTROL});
+            Press(VK_RETURN);
+        }
+        ASSERT_TRUE(Open());
+        ASSERT_EQ(lines, SendMessageA(fe, LX_GETLINECOUNT, 0, 0));
+        Type("W");
+        UpdateWindow(fe);
+        RECT grown, client;
+        GetWindowRect(fe, &grown);
+        GetClientRect(fe, &client);
+        POINT caret = {};
+        GetCaretPos(&caret);
+        EXPECT_GT(caret.y, caretBefore.y) << "the caret is on a lower line";
+        const int line = caret.y - caretBefore.y;
+        caretBefore = caret;
+        EXPECT_EQ(one.top, grown.top) << "it stays over the field";
+        EXPECT_GT(grown.bottom - grown.top, heightBefore) << "it grew";
+        heightBefore = grown.bottom - grown.top;
+        EXPECT_LE(caret.y + line, client.bottom) << "the caret's line is inside the window";
+        // The first line is still at the top: its W is drawn where it was.
+        HDC dc = GetDC(fe);
+        COLORREF back = GetPixel(dc, client.right - 1, 0);
+        int inkTop = 0, inkLow = 0;
+        for (int y = 0; y < client.bottom; ++y)
+            for (int x = 0; x < client.right; ++x)
+                if (GetPixel(dc, x, y) != back) (y < caretOne.y + line ? inkTop : inkLow)++;
+        ReleaseDC(fe, dc);
+        EXPECT_GT(inkTop, 0) << "the first line is in sight";
+        EXPECT_GT(inkLow, 0) << "the lines below it are in sight";
+    }
+    Press(VK_RETURN);
+    ASSERT_FALSE(Open());
+    EXPECT_EQ("W\rW\rW", Data(11));
+}
+
 TEST_F(FieldEditorExclusive, TheFieldNumberViewEditsTheNumberAndTellsNoClosing) {
     ASSERT_EQ(1, CheckedSend(editor, LX_SETFIELDPROPS2, FieldShowsData | FieldEditable, 0));
     ASSERT_EQ(1, CheckedSend(editor, LX_SETFIELDATTRBYTE, 47, 0));

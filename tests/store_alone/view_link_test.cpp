@@ -82,6 +82,9 @@ int RecFieldReformat(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelection*
     Log("FieldReformat", (long)mask);
     return 1;
 }
+void RecFitFieldHeight(HWND, TextStore*, EditInstance* inst, PagedHeap*, const PrinterInfo*) {
+    Log("FitFieldEditorHeight", inst ? inst->caretLineY : -1);
+}
 void RecClearRanges(HWND, EditInstance*, EditSelection*, int flag) { Log("ClearSelRanges", flag); }
 int RecDeleteSelection(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelection*, const PrinterInfo*, int notify,
                        int save, int* cancelled) {
@@ -148,6 +151,7 @@ const ViewLink kRecording = {
     .ObjFrameCalc = RecFrameCalc,
     .CommitFieldEditor = RecCommitField,
     .FieldReformat = RecFieldReformat,
+    .FitFieldEditorHeight = RecFitFieldHeight,
 };
 
 using Calls = std::vector<std::string>;
