@@ -651,10 +651,8 @@ TEST_F(FieldEditorExclusive, DeleteAndBackspaceFitTheFieldEditorToItsText) {
         EXPECT_EQ(c.multiLine ? 2 : 1, SendMessageA(fe, LX_GETLINECOUNT, 0, 0)) << "the text in its own lines";
         RECT opened;
         GetWindowRect(fe, &opened);
-        auto dbg = [&](const char* w) { InstanceView fi(fe); printf("%s: caret %u,%u sel %d text [%s]\n", w, (unsigned)fi->caretColumn, (unsigned)fi->caretLineNumber, (int)SendMessageA(fe, LX_HASSELECTION, 0, 0), TextOf(fe).c_str()); };
-        dbg("open");
-        for (UINT vk : c.moves) { CheckedSend(fe, LX_KEYDOWN, vk, 0); dbg("move"); }
-        for (int i = 0; i < c.times; ++i) { CheckedSend(fe, LX_KEYDOWN, c.key, 0); dbg("key"); }
+        for (UINT vk : c.moves) CheckedSend(fe, LX_KEYDOWN, vk, 0);
+        for (int i = 0; i < c.times; ++i) CheckedSend(fe, LX_KEYDOWN, c.key, 0);
         EXPECT_EQ(c.left, TextOf(fe));
         RECT fitted;
         GetWindowRect(fe, &fitted);
