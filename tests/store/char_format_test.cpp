@@ -358,6 +358,59 @@ TEST_F(CharFormats, StyleWordsGiveFontsDrawnInThatStyle) {
     }
 }
 
+// The insertion format follows the caret before LX_GOTOLINE returns: the
+// format read right after the move, with no message handled in between,
+// is the format of the character before the new caret position, and the
+// one the parent read while it was told of the change.
+TEST_F(CharFormats, TheCaretFormatIsCurrentWhenTheMoveReturns) {
+    std::string text = "uno dos tres";
+    for (int n = 1; n < 60; ++n) text += "\r\nlinea " + std::to_string(n) + " uno dos tres";
+    SetText(text.c_str());
+    // "dos " of lines 0 and 58 in bold italic.
+    for (uint32_t line : {0u, 58u}) {
+        Goto(line ? 13 : 5, line);
+        ASSERT_EQ(CheckedSend(editor, LX_SELECTWORD, 0, 0), 1);
+        ASSERT_EQ(CheckedSend(editor, LX_SETFONTFAMILY, RunBold | RunItalic, -1), 1);
+    }
+    Goto(0, 0);
+    LONG told = -1;
+    parent.onNotify = [&](const RecordedNotify& n) -> LRESULT {
+        if (n.code != LXN_CHARFORMATCHANGED) return 0;
+        CharFormat cf;
+        memset(&cf, 0, sizeof cf);
+        SendMessageA(editor, LX_GETCHARFORMAT, (WPARAM)-1, (LPARAM)&cf);
+        told = cf.lf.lfWeight;
+        return 0;
+    };
+    struct Case {
+        uint16_t column;
+        uint32_t line;
+        bool bold;   // the character before the caret is bold italic
+        bool select; // a word is selected before the move
+    } cases[] = {
+        {14, 58, true, false},  // a jump of more than a view repaints all
+        {4, 0, false, false},   // and back: the run before the word
+        {17, 58, true, false},  {13, 58, false, false},
+        {5, 0, true, false},    {9, 0, false, false}, {8, 0, true, false},
+        {2, 30, false, false},  {14, 58, true, true}, {0, 58, false, false},
+        {12, 58, false, true},  {16, 58, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "column " << c.column << " line " << c.line);
+        if (c.select) ASSERT_EQ(CheckedSend(editor, LX_SELECTWORD, 0, 0), 1);
+        LONG before = Query(LX_GETCHARFORMAT, 0xFFFF).lf.lfWeight;
+        told = -1;
+        ASSERT_EQ(SendMessageA(editor, LX_GOTOLINE, c.column, c.line), 1);
+        CharFormat now;
+        memset(&now, kMarker, sizeof now);
+        ASSERT_EQ(SendMessageA(editor, LX_GETCHARFORMAT, (WPARAM)-1, (LPARAM)&now), 1);
+        EXPECT_EQ(now.lf.lfWeight, c.bold ? FW_BOLD : FW_NORMAL);
+        EXPECT_EQ(now.lf.lfItalic != 0, c.bold);
+        EXPECT_EQ(CheckedSend(editor, LX_GETTEXTSTYLE, 0, 0), c.bold ? (RunBold | RunItalic) : 0);
+        if (before != now.lf.lfWeight) EXPECT_EQ(told, now.lf.lfWeight) << "the parent was told another format";
+    }
+}
+
 // --------------------------------------------------------------- selections
 
 TEST_F(CharFormats, SelectAllFormatsEveryRunAndTheLinesGrow) {
