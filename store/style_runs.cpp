@@ -584,19 +584,21 @@ void SyncCaretFormat(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* 
 namespace {
 
 // The entry of a font with other style bits (face and size kept), or
-// kFontFailed.
-uint16_t FontWithStyle(TextStore* ts, uint16_t font, uint8_t style) {
+// kFontFailed.  The new entry is made from the font's own record with the
+// weight, italic, underline and strike-through of the style, so that the
+// font drawn is the one the style bits name.
+uint16_t FontWithStyle(TextStore* ts, EditInstance* inst, uint16_t font, uint8_t style) {
     FontTable* fonts = ts->fontTable;
     if (!fonts || !fonts->LockEntries()) return kFontFailed;
-    FontTableEntry* e = fonts->Entry(font);
-    CharFormat cf = {};
-    if (!e || !GetAtomNameA(e->face, cf.lf.lfFaceName, LF_FACESIZE)) {
-        fonts->UnlockEntries();
-        return kFontFailed;
-    }
-    cf.size = (uint16_t)e->size;
+    bool known = fonts->Entry(font) != nullptr;
     fonts->UnlockEntries();
-    uint16_t index = fonts->FontTableLookup(&cf, style, 2);
+    // The lookup takes the current font of the table's own editor.
+    EditInstance* owner = fonts->inst ? fonts->inst : inst;
+    if (!known || !owner) return kFontFailed;
+    uint16_t saved = owner->insFont;
+    owner->insFont = font;
+    uint16_t index = fonts->FontTableLookup(nullptr, style, 2);
+    owner->insFont = saved;
     return index >= kFontNotFound ? kFontFailed : index;
 }
 
@@ -648,7 +650,7 @@ int ApplyStyleColourRange(HWND window, TextStore* ts, EditInstance* inst, PagedH
                 uint16_t len = StyleRunLength(run);
                 if (s >= from && IsTextRun(run) && len > 0) {
                     if (mask & 0x10) {
-                        uint16_t f = FontWithStyle(ts, (uint16_t)run->font, style);
+                        uint16_t f = FontWithStyle(ts, inst, (uint16_t)run->font, style);
                         if (f == kFontFailed) return 0;
                         run = RunCacheGet(ts, heap, inst, rb, ro);
                         run->font = (int16_t)f;
@@ -709,7 +711,7 @@ int SetFontFamilyCharset(HWND window, TextStore* ts, EditInstance* inst, PagedHe
         mask |= 0x20;
     }
     // 5.
-    uint16_t font = FontWithStyle(ts, inst->insFont, inst->insStyle);
+    uint16_t font = FontWithStyle(ts, inst, inst->insFont, inst->insStyle);
     if (font == kFontFailed) {
         View().NotifyParent(window, LXN_FONTFAILED, inst);
         return 0;

@@ -273,6 +273,144 @@ TEST_F(CharFormats, SettingTheStyleClearsSubscriptAndSuperscript) {
     EXPECT_EQ(CheckedSend(editor, LX_GETTEXTSTYLE, 0, 0), RunItalic);
 }
 
+// The style word of LX_SETFONTFAMILY gives fonts of that style, at the
+// insertion point on the base font and over a selected word, and the word is
+// painted as the same style set through LX_SETCHARFORMAT paints it.
+TEST_F(CharFormats, StyleWordsGiveFontsDrawnInThatStyle) {
+    ShowWindow(parent.hwnd(), SW_SHOWNOACTIVATE);
+    auto pixels = [](HWND e) {
+        InvalidateRect(e, nullptr, TRUE);
+        UpdateWindow(e);
+        HDC dc = GetDC(e);
+        std::vector<uint32_t> px = GrabPixels(dc, 300, 200);
+        ReleaseDC(e, dc);
+        return px;
+    };
+    auto expectStyle = [](const LOGFONTA& lf, uint8_t style, const char* what) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(lf.lfWeight, (style & RunBold) ? FW_BOLD : FW_NORMAL);
+        EXPECT_EQ(lf.lfItalic != 0, (style & RunItalic) != 0);
+        EXPECT_EQ(lf.lfUnderline != 0, (style & RunUnderline) != 0);
+        EXPECT_EQ(lf.lfStrikeOut != 0, (style & RunStrike) != 0);
+    };
+    const uint8_t styles[] = {RunBold, RunItalic, RunBold | RunItalic, RunUnderline, RunStrike, 0x0F};
+    for (uint8_t style : styles) {
+        SCOPED_TRACE((int)style);
+        // At the insertion point, on the document's base font.
+        HWND fresh = MakeEditor(parent.hwnd());
+        ASSERT_TRUE(fresh);
+        SendMessageA(fresh, WM_SETTEXT, 0, (LPARAM)"uno dos tres");
+        ASSERT_EQ(CheckedSend(fresh, LX_SETFONTFAMILY, style, -1), 1);
+        EXPECT_EQ(CheckedSend(fresh, LX_GETTEXTSTYLE, 0, 0), style);
+        for (UINT query : {(UINT)LX_GETCHARFORMAT, (UINT)LX_GETSCREENCHARFORMAT}) {
+            CharFormat cf;
+            memset(&cf, kMarker, sizeof cf);
+            ASSERT_EQ(CheckedSend(fresh, query, 0xFFFF, (LPARAM)&cf), 1);
+            expectStyle(cf.lf, style, query == LX_GETCHARFORMAT ? "printer format" : "screen format");
+        }
+        for (int half = 0; half < 2; ++half) {
+            HFONT f = (HFONT)CheckedSend(fresh, LX_GETFONTHANDLE, 0xFFFF, half);
+            ASSERT_TRUE(f);
+            LOGFONTA lf = {};
+            ASSERT_EQ(GetObjectA(f, sizeof lf, &lf), (int)sizeof lf);
+            DeleteObject(f);
+            expectStyle(lf, style, half ? "printer handle" : "screen handle");
+        }
+
+        // Over a selected word: the same word styled through the character
+        // format paints the same pixels, and differs from the plain word.
+        DestroyWindow(fresh);
+        HWND byFamily = MakeEditor(parent.hwnd());
+        HWND byFormat = MakeEditor(parent.hwnd());
+        HWND plain = MakeEditor(parent.hwnd());
+        ASSERT_TRUE(byFamily && byFormat && plain);
+        for (HWND e : {byFamily, byFormat, plain}) {
+            SendMessageA(e, WM_SETTEXT, 0, (LPARAM)"uno dos tres");
+            ASSERT_EQ(CheckedSend(e, LX_GOTOLINE, 5, 0), 1);
+            ASSERT_EQ(CheckedSend(e, LX_SELECTWORD, 0, 0), 1);  // "dos "
+        }
+        ASSERT_EQ(CheckedSend(byFamily, LX_SETFONTFAMILY, style, -1), 1);
+        CharFormat cf = Format(nullptr, 0, (style & RunBold) != 0, (style & RunItalic) != 0);
+        cf.lf.lfUnderline = (style & RunUnderline) ? 1 : 0;
+        cf.lf.lfStrikeOut = (style & RunStrike) ? 1 : 0;
+        ASSERT_EQ(CheckedSend(byFormat, LX_SETCHARFORMAT, 0x12, (LPARAM)&cf), 1);
+        int16_t runFont = -1;
+        {
+            std::swap(editor, byFamily);
+            std::vector<LineFacts> lines = Lines();
+            std::swap(editor, byFamily);
+            ASSERT_EQ(lines.size(), 1u);
+            ASSERT_EQ(lines[0].runs.size(), 3u);
+            EXPECT_EQ(lines[0].runs[1].style, style);
+            runFont = lines[0].runs[1].font;
+        }
+        CharFormat run;
+        memset(&run, kMarker, sizeof run);
+        ASSERT_EQ(CheckedSend(byFamily, LX_GETSCREENCHARFORMAT, (WPARAM)(uint16_t)runFont, (LPARAM)&run), 1);
+        expectStyle(run.lf, style, "the word's font");
+        for (HWND e : {byFamily, byFormat, plain}) ASSERT_EQ(CheckedSend(e, LX_GOTOLINE, 0, 0), 1);
+        std::vector<uint32_t> family = pixels(byFamily), format = pixels(byFormat), regular = pixels(plain);
+        EXPECT_TRUE(family == format) << "the word is not painted in its style";
+        EXPECT_FALSE(family == regular);
+        DestroyWindow(byFamily);
+        DestroyWindow(byFormat);
+        DestroyWindow(plain);
+    }
+}
+
+// The insertion format follows the caret before LX_GOTOLINE returns: the
+// format read right after the move, with no message handled in between,
+// is the format of the character before the new caret position, and the
+// one the parent read while it was told of the change.
+TEST_F(CharFormats, TheCaretFormatIsCurrentWhenTheMoveReturns) {
+    std::string text = "uno dos tres";
+    for (int n = 1; n < 60; ++n) text += "\r\nlinea " + std::to_string(n) + " uno dos tres";
+    SetText(text.c_str());
+    // "dos " of lines 0 and 58 in bold italic.
+    for (uint32_t line : {0u, 58u}) {
+        Goto(line ? 13 : 5, line);
+        ASSERT_EQ(CheckedSend(editor, LX_SELECTWORD, 0, 0), 1);
+        ASSERT_EQ(CheckedSend(editor, LX_SETFONTFAMILY, RunBold | RunItalic, -1), 1);
+    }
+    Goto(0, 0);
+    LONG told = -1;
+    parent.onNotify = [&](const RecordedNotify& n) -> LRESULT {
+        if (n.code != LXN_CHARFORMATCHANGED) return 0;
+        CharFormat cf;
+        memset(&cf, 0, sizeof cf);
+        SendMessageA(editor, LX_GETCHARFORMAT, (WPARAM)-1, (LPARAM)&cf);
+        told = cf.lf.lfWeight;
+        return 0;
+    };
+    struct Case {
+        uint16_t column;
+        uint32_t line;
+        bool bold;   // the character before the caret is bold italic
+        bool select; // a word is selected before the move
+    } cases[] = {
+        {14, 58, true, false},  // a jump of more than a view repaints all
+        {4, 0, false, false},   // and back: the run before the word
+        {17, 58, true, false},  {13, 58, false, false},
+        {5, 0, true, false},    {9, 0, false, false}, {8, 0, true, false},
+        {2, 30, false, false},  {14, 58, true, true}, {0, 58, false, false},
+        {12, 58, false, true},  {16, 58, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "column " << c.column << " line " << c.line);
+        if (c.select) ASSERT_EQ(CheckedSend(editor, LX_SELECTWORD, 0, 0), 1);
+        LONG before = Query(LX_GETCHARFORMAT, 0xFFFF).lf.lfWeight;
+        told = -1;
+        ASSERT_EQ(SendMessageA(editor, LX_GOTOLINE, c.column, c.line), 1);
+        CharFormat now;
+        memset(&now, kMarker, sizeof now);
+        ASSERT_EQ(SendMessageA(editor, LX_GETCHARFORMAT, (WPARAM)-1, (LPARAM)&now), 1);
+        EXPECT_EQ(now.lf.lfWeight, c.bold ? FW_BOLD : FW_NORMAL);
+        EXPECT_EQ(now.lf.lfItalic != 0, c.bold);
+        EXPECT_EQ(CheckedSend(editor, LX_GETTEXTSTYLE, 0, 0), c.bold ? (RunBold | RunItalic) : 0);
+        if (before != now.lf.lfWeight) EXPECT_EQ(told, now.lf.lfWeight) << "the parent was told another format";
+    }
+}
+
 // --------------------------------------------------------------- selections
 
 TEST_F(CharFormats, SelectAllFormatsEveryRunAndTheLinesGrow) {
