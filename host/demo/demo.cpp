@@ -92,6 +92,7 @@ int main(int argc, char** argv)
         DemoPrint(demo);
         DemoExport(demo);
         DemoNative(demo);
+        DemoClipboard(demo);
     }
 
     printf("notifications heard from the editor: %u\n", gNotifications);

@@ -32,3 +32,4 @@ void DemoExport(const DemoContext& demo);  // the sample saved as RTF and loaded
 void DemoNative(const DemoContext& demo);  // the sample saved as .LXD and loaded back
 void DemoFields(const DemoContext& demo);  // two input fields of a form filled in the field editor
 void DemoUndo(const DemoContext& demo);  // the typed text edited with keys, then every step undone
+void DemoClipboard(const DemoContext& demo);  // a sentence cut, pasted elsewhere, both undone

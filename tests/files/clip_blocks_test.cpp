@@ -347,6 +347,9 @@ const PasteCase kPasteCases[] = {
      "Xne\r\ntwo\r\nthY"},
     {"whole paragraphs at the start", "one\r\ntwo\r\nthree", 0, 0, 0, 2, "end", 0, 0, "one\r\ntwo\r\nend"},
     {"a caret beyond the line end gets blanks first", "abc", 0, 0, 3, 0, "x\r\ny", 4, 0, "x   abc\r\ny"},
+    {"a sentence wider than the window at the end, wrapped",
+     "Este documento de muestra tiene varias fuentes, una cabecera y un pie de pagina. Fin.", 0, 0, 81, 0,
+     "Texto\r\nde dos lineas.", 14, 1, nullptr},
 };
 
 // A copy through LX_COPYSELECTION put in by LX_INSERTTEXT gives the text with
@@ -368,7 +371,11 @@ TEST_F(TwoEditors, CopiedBlocksInsertedInTheOtherEditor) {
         ASSERT_EQ(1, CheckedSend(b, LX_GOTOLINE, c.column, c.line));
         EXPECT_EQ(1, CheckedSend(b, LX_INSERTTEXT, 1, (LPARAM)d));
         Check(b);
-        EXPECT_EQ(c.after, GetText(b));
+        if (c.after) EXPECT_EQ(c.after, GetText(b));
+        else {
+            EXPECT_NE(std::string::npos, GetText(b).find("documento de muestra")) << GetText(b);
+            EXPECT_GT(CheckedSend(b, LX_GETLINECOUNT, 0, 0), 2) << "the pasted text is wrapped";
+        }
         EXPECT_EQ((CaretAt{c.column, c.line}), CaretOf(b));
         EXPECT_FALSE(Selected(b));
         // The styles of the copied characters came along.
