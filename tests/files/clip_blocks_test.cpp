@@ -428,3 +428,96 @@ TEST_F(TwoEditorsClipboardExclusive, WholeDocumentComesBackRunByRun) {
 }
 
 }  // namespace
+
+namespace {
+
+HGLOBAL TextBlock(const char* t) {
+    size_t n = strlen(t) + 1;
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, n);
+    memcpy(GlobalLock(h), t, n);
+    GlobalUnlock(h);
+    return h;
+}
+
+HBITMAP SmallBitmap() {
+    HDC screen = GetDC(nullptr);
+    HBITMAP b = CreateCompatibleBitmap(screen, 8, 6);
+    ReleaseDC(nullptr, screen);
+    return b;
+}
+
+HGLOBAL SmallMetafilePict() {
+    HDC dc = CreateMetaFileA(nullptr);
+    Rectangle(dc, 0, 0, 50, 40);
+    HMETAFILE mf = CloseMetaFile(dc);
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, sizeof(METAFILEPICT));
+    auto p = (METAFILEPICT*)GlobalLock(h);
+    p->mm = MM_ANISOTROPIC;
+    p->xExt = 1000;
+    p->yExt = 800;
+    p->hMF = mf;
+    GlobalUnlock(h);
+    return h;
+}
+
+// Paste from the system clipboard picks the first format of: native, text,
+// bitmap block, bitmap, metafile picture; an empty clipboard changes nothing.
+TEST_F(TwoEditorsClipboardExclusive, PasteTakesTheFirstFormatOffered) {
+    struct Case {
+        const char* name;
+        bool text, bitmap, metafile;
+        const char* runExpected;  // a run the pasted line holds, or null
+        const char* textAfter;
+    };
+    const Case cases[] = {
+        {"text and a bitmap paste the text", true, true, false, nullptr, "xpastedy"},
+        {"a metafile picture and a bitmap paste the bitmap", false, true, true, "[6 1]", nullptr},
+        {"a bitmap alone", false, true, false, "[6 1]", nullptr},
+        {"a metafile picture alone", false, false, true, "[6 1]", nullptr},
+        {"an empty clipboard", false, false, false, nullptr, "xy"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetText(b, "xy");
+        ASSERT_TRUE(OpenClipboard(parent.hwnd()));
+        EmptyClipboard();
+        if (c.text) SetClipboardData(CF_TEXT, TextBlock("pasted"));
+        if (c.bitmap) SetClipboardData(CF_BITMAP, SmallBitmap());
+        if (c.metafile) SetClipboardData(CF_METAFILEPICT, SmallMetafilePict());
+        CloseClipboard();
+        SetFocus(b);
+        ASSERT_EQ(1, CheckedSend(b, LX_GOTOLINE, 1, 0));
+        {
+            KeysDown shift({VK_SHIFT});
+            PressKey(b, VK_INSERT);
+        }
+        Check(b);
+        if (c.textAfter) EXPECT_EQ(c.textAfter, GetText(b));
+        if (c.runExpected) EXPECT_NE(std::string::npos, Dump(b)[0].find(c.runExpected)) << Dump(b)[0];
+    }
+    ASSERT_TRUE(OpenClipboard(parent.hwnd()));
+    EmptyClipboard();
+    CloseClipboard();
+}
+
+// LX_INSERTTEXT with neither block answers 1 and changes nothing; a text
+// block alone goes in as text and is undone as one insertion.
+TEST_F(TwoEditors, InsertTextWithoutBlocks) {
+    SetText(b, "abc");
+    const std::vector<std::string> before = Dump(b);
+    uint32_t none[2] = {0, 0};
+    EXPECT_EQ(1, CheckedSend(b, LX_INSERTTEXT, 1, (LPARAM)none));
+    EXPECT_EQ(before, Dump(b));
+    EXPECT_EQ(0, CheckedSend(b, LX_CANUNDO, 0, 0));
+    // A text block alone goes in as text.
+    uint32_t text[2] = {(uint32_t)(uintptr_t)TextBlock("12\r\n3"), 0};
+    ASSERT_EQ(1, CheckedSend(b, LX_GOTOLINE, 1, 0));
+    EXPECT_EQ(1, CheckedSend(b, LX_INSERTTEXT, 1, (LPARAM)text));
+    EXPECT_EQ("a12\r\n3bc", GetText(b));
+    GlobalFree((HGLOBAL)(uintptr_t)text[0]);
+    EXPECT_EQ(1, CheckedSend(b, LX_UNDO, 0, 0));
+    EXPECT_EQ(before, Dump(b));
+    Check(b);
+}
+
+}  // namespace
