@@ -215,6 +215,12 @@ int DeleteRange(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap,
     inst->caretLine = endRef;
     inst->caretLineNumber = e.startLine;
     inst->caretColumn = head;
+    // An empty plain input field at the line's start is stepped over.
+    if (head == 0) {
+        TextLine joined;
+        if (LoadLineCopy(ts, heap, inst, endRef, &joined) && IsEmptyPlainField(ts, heap, &joined))
+            inst->caretColumn = 1;
+    }
     return 1;
 }
 
