@@ -399,6 +399,15 @@ TEST_F(TwoEditorsClipboardExclusive, WholeDocumentComesBackRunByRun) {
     Bold(a);
     Select(a, 2, 1, 5, 1);
     Bold(a);
+    // A picture and an input field go along with their records.
+    ASSERT_EQ(1, CheckedSend(a, LX_GOTOLINE, 5, 0));
+    HDC screen = GetDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 16, 12);
+    ReleaseDC(nullptr, screen);
+    ASSERT_EQ(1, CheckedSend(a, LX_INSERTPICTUREHANDLE, (WPARAM)bitmap, 0));
+    DeleteObject(bitmap);
+    ASSERT_EQ(1, CheckedSend(a, LX_GOTOLINE, 2, 3));
+    ASSERT_EQ(1, CheckedSend(a, LX_INSERTFIELD, 12 | ((0x04 | 0x20) << 8), (LPARAM) "Campo"));
     CheckedSend(a, LX_SELECTALL, 0, 0);
     uint32_t d[2] = {0, 0};
     ASSERT_NE(0, CheckedSend(a, LX_COPYSELECTION, 0, (LPARAM)d));
@@ -406,6 +415,8 @@ TEST_F(TwoEditorsClipboardExclusive, WholeDocumentComesBackRunByRun) {
     EXPECT_EQ(1, CheckedSend(b, LX_INSERTTEXT, 0, (LPARAM)d));
     Check(b);
     EXPECT_EQ(Lines(a), Lines(b));
+    EXPECT_NE(std::string::npos, Lines(b)[0].find("[6 1]{"));
+    EXPECT_NE(std::string::npos, Lines(b)[3].find("[12 1]{"));
     EXPECT_EQ(0, CheckedSend(b, LX_CANUNDO, 0, 0)) << "record flag 0 records nothing";
 
     // The same blocks on the clipboard: the native format wins over the text.
