@@ -372,14 +372,15 @@ int TextInsertBlock(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* h
     inst->insFont = font;
     inst->insStyle = style;
     inst->insColor = colour;
-    // 14.
+    // 14. The range as the reflow left it: it keeps the selection on its
+    // characters.
     if (UndoRecording(ts, inst, record)) {
         auto action = new (std::nothrow) UndoInsertBlock;
         if (action) {
-            action->firstColumn = endColumn;
-            action->firstLine = endLine;
-            action->secondColumn = rangeStart;
-            action->secondLine = startLine;
+            action->firstColumn = sel->first.anchorColumn;
+            action->firstLine = sel->first.anchorLine;
+            action->secondColumn = sel->first.caretColumn;
+            action->secondLine = sel->first.caretLine;
         }
         UndoListAdd(ts, action);
     }

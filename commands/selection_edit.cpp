@@ -19,6 +19,7 @@
 #include "store/record_pool.h"
 #include "store/reflow.h"
 #include "store/style_runs.h"
+#include "store/tab_stops.h"
 #include "store/text_store.h"
 #include "store/typing.h"
 #include "store/view_link.h"
@@ -182,6 +183,31 @@ int DeleteRange(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap,
             }
         }
     }
+    // In a column region the joined line takes the start line's tab list,
+    // unless the start line begins a column (byte 2) that its numbering does
+    // not reach.
+    if (inst->caretItemKind == RunText2 && (S.flags & LineHasRuler) && S.rulerList) {
+        uint8_t level = 0;
+        bool columnStart = false;
+        if (S.text && S.UsedLen)
+            if (auto t = (const uint8_t*)BlockLock(heap, S.text)) {
+                columnStart = t[0] == AnchorColumnStart;
+                BlockUnlock(heap, S.text);
+            }
+        if (!(NumberingAppliesAtLevel(nullptr, nullptr, &S, 0, &level) == 0 && columnStart)) {
+            BlockHandle copy = 0;
+            if (DuplicateRulerList(window, ts, heap, S.rulerList, &copy) && copy) {
+                if (TextLine* l = LineCacheGet(ts, heap, inst, endRef.block, endRef.offset)) {
+                    if ((l->flags & LineHasRuler) && l->rulerList && l->rulerList != S.rulerList)
+                        BlockFree(heap, l->rulerList);
+                    l->rulerList = copy;
+                    l->flags |= LineHasRuler;
+                } else {
+                    BlockFree(heap, copy);
+                }
+            }
+        }
+    }
     uint16_t head = e.startColumn < sEnd ? e.startColumn : sEnd;
     if (!JoinLines(window, ts, inst, heap, startRef, endRef, 0)) return 0;
     if (bothPaged && inst->pageCount) --inst->pageCount;
@@ -189,6 +215,12 @@ int DeleteRange(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap,
     inst->caretLine = endRef;
     inst->caretLineNumber = e.startLine;
     inst->caretColumn = head;
+    // An empty plain input field at the line's start is stepped over.
+    if (head == 0) {
+        TextLine joined;
+        if (LoadLineCopy(ts, heap, inst, endRef, &joined) && IsEmptyPlainField(ts, heap, &joined))
+            inst->caretColumn = 1;
+    }
     return 1;
 }
 

@@ -97,6 +97,7 @@ int main(int argc, char** argv)
         DemoDialogsFormat(demo);
         DemoDialogsMore(demo);
         DemoClipboardOwner(demo);
+        DemoClipboard(demo);
     }
 
     printf("notifications heard from the editor: %u\n", gNotifications);

@@ -37,3 +37,4 @@ void DemoDialogsFormat(const DemoContext& demo);  // the colour, font and paragr
 void DemoDialogsMore(const DemoContext& demo);  // the further editor dialogs, a picture of each
 void DemoPreview(const DemoContext& demo);  // the print preview of the sample, a picture
 void DemoClipboardOwner(const DemoContext& demo);  // the sample copied, painted in a clipboard viewer
+void DemoClipboard(const DemoContext& demo);  // a sentence cut, pasted elsewhere, both undone

@@ -347,6 +347,9 @@ const PasteCase kPasteCases[] = {
      "Xne\r\ntwo\r\nthY"},
     {"whole paragraphs at the start", "one\r\ntwo\r\nthree", 0, 0, 0, 2, "end", 0, 0, "one\r\ntwo\r\nend"},
     {"a caret beyond the line end gets blanks first", "abc", 0, 0, 3, 0, "x\r\ny", 4, 0, "x   abc\r\ny"},
+    {"a sentence wider than the window at the end, wrapped",
+     "Este documento de muestra tiene varias fuentes, una cabecera y un pie de pagina. Fin.", 0, 0, 81, 0,
+     "Texto\r\nde dos lineas.", 14, 1, nullptr},
 };
 
 // A copy through LX_COPYSELECTION put in by LX_INSERTTEXT gives the text with
@@ -368,7 +371,11 @@ TEST_F(TwoEditors, CopiedBlocksInsertedInTheOtherEditor) {
         ASSERT_EQ(1, CheckedSend(b, LX_GOTOLINE, c.column, c.line));
         EXPECT_EQ(1, CheckedSend(b, LX_INSERTTEXT, 1, (LPARAM)d));
         Check(b);
-        EXPECT_EQ(c.after, GetText(b));
+        if (c.after) EXPECT_EQ(c.after, GetText(b));
+        else {
+            EXPECT_NE(std::string::npos, GetText(b).find("documento de muestra")) << GetText(b);
+            EXPECT_GT(CheckedSend(b, LX_GETLINECOUNT, 0, 0), 2) << "the pasted text is wrapped";
+        }
         EXPECT_EQ((CaretAt{c.column, c.line}), CaretOf(b));
         EXPECT_FALSE(Selected(b));
         // The styles of the copied characters came along.
@@ -392,6 +399,15 @@ TEST_F(TwoEditorsClipboardExclusive, WholeDocumentComesBackRunByRun) {
     Bold(a);
     Select(a, 2, 1, 5, 1);
     Bold(a);
+    // A picture and an input field go along with their records.
+    ASSERT_EQ(1, CheckedSend(a, LX_GOTOLINE, 5, 0));
+    HDC screen = GetDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 16, 12);
+    ReleaseDC(nullptr, screen);
+    ASSERT_EQ(1, CheckedSend(a, LX_INSERTPICTUREHANDLE, (WPARAM)bitmap, 0));
+    DeleteObject(bitmap);
+    ASSERT_EQ(1, CheckedSend(a, LX_GOTOLINE, 2, 3));
+    ASSERT_EQ(1, CheckedSend(a, LX_INSERTFIELD, 12 | ((0x04 | 0x20) << 8), (LPARAM) "Campo"));
     CheckedSend(a, LX_SELECTALL, 0, 0);
     uint32_t d[2] = {0, 0};
     ASSERT_NE(0, CheckedSend(a, LX_COPYSELECTION, 0, (LPARAM)d));
@@ -399,6 +415,8 @@ TEST_F(TwoEditorsClipboardExclusive, WholeDocumentComesBackRunByRun) {
     EXPECT_EQ(1, CheckedSend(b, LX_INSERTTEXT, 0, (LPARAM)d));
     Check(b);
     EXPECT_EQ(Lines(a), Lines(b));
+    EXPECT_NE(std::string::npos, Lines(b)[0].find("[6 1]{"));
+    EXPECT_NE(std::string::npos, Lines(b)[3].find("[12 1]{"));
     EXPECT_EQ(0, CheckedSend(b, LX_CANUNDO, 0, 0)) << "record flag 0 records nothing";
 
     // The same blocks on the clipboard: the native format wins over the text.
@@ -417,6 +435,99 @@ TEST_F(TwoEditorsClipboardExclusive, WholeDocumentComesBackRunByRun) {
     EXPECT_EQ(Lines(a), Lines(b));
     EXPECT_EQ(1, CheckedSend(b, LX_UNDO, 0, 0));
     EXPECT_EQ("", GetText(b));
+    Check(b);
+}
+
+}  // namespace
+
+namespace {
+
+HGLOBAL TextBlock(const char* t) {
+    size_t n = strlen(t) + 1;
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, n);
+    memcpy(GlobalLock(h), t, n);
+    GlobalUnlock(h);
+    return h;
+}
+
+HBITMAP SmallBitmap() {
+    HDC screen = GetDC(nullptr);
+    HBITMAP b = CreateCompatibleBitmap(screen, 8, 6);
+    ReleaseDC(nullptr, screen);
+    return b;
+}
+
+HGLOBAL SmallMetafilePict() {
+    HDC dc = CreateMetaFileA(nullptr);
+    Rectangle(dc, 0, 0, 50, 40);
+    HMETAFILE mf = CloseMetaFile(dc);
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, sizeof(METAFILEPICT));
+    auto p = (METAFILEPICT*)GlobalLock(h);
+    p->mm = MM_ANISOTROPIC;
+    p->xExt = 1000;
+    p->yExt = 800;
+    p->hMF = mf;
+    GlobalUnlock(h);
+    return h;
+}
+
+// Paste from the system clipboard picks the first format of: native, text,
+// bitmap block, bitmap, metafile picture; an empty clipboard changes nothing.
+TEST_F(TwoEditorsClipboardExclusive, PasteTakesTheFirstFormatOffered) {
+    struct Case {
+        const char* name;
+        bool text, bitmap, metafile;
+        const char* runExpected;  // a run the pasted line holds, or null
+        const char* textAfter;
+    };
+    const Case cases[] = {
+        {"text and a bitmap paste the text", true, true, false, nullptr, "xpastedy"},
+        {"a metafile picture and a bitmap paste the bitmap", false, true, true, "[6 1]", nullptr},
+        {"a bitmap alone", false, true, false, "[6 1]", nullptr},
+        {"a metafile picture alone", false, false, true, "[6 1]", nullptr},
+        {"an empty clipboard", false, false, false, nullptr, "xy"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetText(b, "xy");
+        ASSERT_TRUE(OpenClipboard(parent.hwnd()));
+        EmptyClipboard();
+        if (c.text) SetClipboardData(CF_TEXT, TextBlock("pasted"));
+        if (c.bitmap) SetClipboardData(CF_BITMAP, SmallBitmap());
+        if (c.metafile) SetClipboardData(CF_METAFILEPICT, SmallMetafilePict());
+        CloseClipboard();
+        SetFocus(b);
+        ASSERT_EQ(1, CheckedSend(b, LX_GOTOLINE, 1, 0));
+        {
+            KeysDown shift({VK_SHIFT});
+            PressKey(b, VK_INSERT);
+        }
+        Check(b);
+        if (c.textAfter) EXPECT_EQ(c.textAfter, GetText(b));
+        if (c.runExpected) EXPECT_NE(std::string::npos, Dump(b)[0].find(c.runExpected)) << Dump(b)[0];
+    }
+    ASSERT_TRUE(OpenClipboard(parent.hwnd()));
+    EmptyClipboard();
+    CloseClipboard();
+}
+
+// LX_INSERTTEXT with neither block answers 1 and changes nothing; a text
+// block alone goes in as text and is undone as one insertion.
+TEST_F(TwoEditors, InsertTextWithoutBlocks) {
+    SetText(b, "abc");
+    const std::vector<std::string> before = Dump(b);
+    uint32_t none[2] = {0, 0};
+    EXPECT_EQ(1, CheckedSend(b, LX_INSERTTEXT, 1, (LPARAM)none));
+    EXPECT_EQ(before, Dump(b));
+    EXPECT_EQ(0, CheckedSend(b, LX_CANUNDO, 0, 0));
+    // A text block alone goes in as text.
+    uint32_t text[2] = {(uint32_t)(uintptr_t)TextBlock("12\r\n3"), 0};
+    ASSERT_EQ(1, CheckedSend(b, LX_GOTOLINE, 1, 0));
+    EXPECT_EQ(1, CheckedSend(b, LX_INSERTTEXT, 1, (LPARAM)text));
+    EXPECT_EQ("a12\r\n3bc", GetText(b));
+    GlobalFree((HGLOBAL)(uintptr_t)text[0]);
+    EXPECT_EQ(1, CheckedSend(b, LX_UNDO, 0, 0));
+    EXPECT_EQ(before, Dump(b));
     Check(b);
 }
 
