@@ -57,6 +57,7 @@ const ViewLink kEditorView = {
     .CommitFieldEditor = CommitFieldEditor,
     .FieldReformat = FieldReformat,
     .FitFieldEditorHeight = FitFieldEditorHeight,
+    .FitFieldEditorWidth = FitFieldEditorWidth,
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string.h>
 #include "editor/caret_display.h"
 #include "editor/caret_motion.h"
+#include "editor/key_input.h"
 #include "store/edit_instance.h"
 #include "editor/notify.h"
 #include "editor/scroll.h"
@@ -290,9 +291,17 @@ void VScrollWithCaret(HWND window, TextStore* ts, EditInstance* inst, PagedHeap*
         }
         break;
     }
+    case SB_PAGEUP:
+    case SB_PAGEDOWN:
+        // A page click runs the Page Up or Page Down key command.
+        if (!(inst->flagsE & FlagE_ScrollGesture)) {
+            inst->wantedX = inst->caretX;
+            inst->flagsE |= FlagE_ScrollGesture;
+        }
+        EditKeyCommand(window, ts, inst, heap, sel, printer, code == SB_PAGEUP ? VK_PRIOR : VK_NEXT);
+        break;
     default:
-        // Page codes run the paging key command, which this editor does not
-        // have yet; the top, bottom and other codes do nothing.
+        // The top, bottom and other codes do nothing.
         break;
     }
 }

@@ -261,6 +261,14 @@ int32_t LayoutNatural(TextStore* ts, EditInstance* inst, PagedHeap* heap, const 
     if (length == 0) return x;
     if (copy.firstRunOffset == 0) return x + BlankWidth(ts, inst->insFont) * length;
     uint16_t measured = length < copy.UsedLen ? length : copy.UsedLen;
+    // A justified line inside its paragraph is measured with its own
+    // justification table, not the one of the line justified last.
+    if ((copy.flags & LineAlignMask) == LineAlignJustify && !(copy.flags & LineHardEnd) && copy.UsedLen > 0) {
+        if (auto text = (const uint8_t*)BlockLock(heap, copy.text)) {
+            CalcJustifySpaces(ts, inst, heap, info, &copy, text);
+            BlockUnlock(heap, copy.text);
+        }
+    }
     int32_t sx = 0, px = 0;
     LineOffsetToX(ts, inst, heap, info, &copy, measured, &sx, &px);
     x += px;

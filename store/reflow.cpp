@@ -603,6 +603,13 @@ static int32_t RunWalk(HWND window, TextStore* ts, EditInstance* inst, PagedHeap
         inst->flagsB &= (uint16_t)~FlagB_BlockUndo;
         View().ClearSelRanges(window, inst, sel, 0);
     }
+    // A field editor of several lines takes the height of its new lines (an
+    // opening one keeps the field's size).
+    if (kind == WalkLineRun && (inst->flagsB & FlagB_FieldEditorWindow) && (inst->flagsD & FlagD_FieldGrows) &&
+        window && IsWindowVisible(window)) {
+        View().FitFieldEditorHeight(window, ts, inst, heap, printer);
+        if (!EditorStillAliveIfAny(window, self)) return -1;
+    }
     View().KeepCaretColumnVisible(inst);
     View().SetReformatStart(inst, inst->caretLineNumber, inst->caretPage, inst->caretLine.block, inst->caretLine.offset);
     if (kind == WalkLineRun) View().CalcViewTopLine(ts, inst, heap);

@@ -272,6 +272,20 @@ int TextInsertChar(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
         if (!LoadLineCopy(ts, heap, inst, inst->caretLine, &cl)) return 0;
         int32_t h = cl.ascent + cl.descent;
         int32_t oldOrigin = inst->hOrigin;
+        if ((inst->flagsB & FlagB_FieldEditorWindow) && (inst->flagsC & FlagC_FieldWidens)) {
+            // A field editor that widens with its text: the caret line and
+            // the lines below are painted and its width follows its text (an
+            // opening one keeps the field's size).
+            if (window && (inst->flagsB & FlagB_MayDraw)) {
+                RECT r = {0, inst->caretLineY, inst->viewWidth, inst->viewHeight > 0 ? inst->viewHeight : 0x7FFF};
+                InvalidateRect(window, &r, FALSE);
+            }
+            if (window && IsWindowVisible(window)) {
+                View().FitFieldEditorWidth(window, ts, inst, heap, printer);
+                if (!EditorStillAliveIfAny(window, self)) return 1;
+            }
+            goto scrollBox;
+        }
         bool below = false;
         if (inst->caretLineY + h > inst->viewHeight && inst->viewHeight > 0) {
             int32_t y = inst->viewHeight - h;
@@ -295,6 +309,7 @@ int TextInsertChar(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
             View().UpdateHScrollPos(window, inst);
         }
     }
+scrollBox:
     // 17.
     if (inst->caretLineNumber != entryLineNumber || DocLineCount(inst) != entryLineCount)
         View().UpdateVScrollPos(window, inst);

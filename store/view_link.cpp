@@ -44,6 +44,7 @@ int SilentFieldReformat(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelecti
     return 1;
 }
 void SilentFitFieldHeight(HWND, TextStore*, EditInstance*, PagedHeap*, const PrinterInfo*) {}
+void SilentFitFieldWidth(HWND, TextStore*, EditInstance*, PagedHeap*, const PrinterInfo*) {}
 int SilentCommitField(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelection*, const PrinterInfo*, int) {
     return 1;
 }
@@ -86,6 +87,7 @@ const ViewLink kSilent = {
     .CommitFieldEditor = SilentCommitField,
     .FieldReformat = SilentFieldReformat,
     .FitFieldEditorHeight = SilentFitFieldHeight,
+    .FitFieldEditorWidth = SilentFitFieldWidth,
 };
 
 const ViewLink* gView = &kSilent;

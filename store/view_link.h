@@ -148,6 +148,10 @@ struct ViewLink {
     // its lines from the caret line's y down.
     void (*FitFieldEditorHeight)(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap,
                                  const PrinterInfo* printer);
+    // A field editor window of a field without a width limit takes the width
+    // of its widest line (or scrolls its parent when the caret is past it).
+    void (*FitFieldEditorWidth)(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap,
+                                const PrinterInfo* printer);
 };
 
 // The installed table (the silent one until something is installed).

@@ -670,6 +670,72 @@ TEST_F(FieldEditorExclusive, DeleteAndBackspaceFitTheFieldEditorToItsText) {
     }
 }
 
+// Characters that reach the field editor as editor messages (after which its
+// window procedure fits nothing) fit it to its text as typed keys do: a data
+// text without a width limit widens it, a field of several lines with a width
+// limit grows it by the line its text wraps into. A key the window procedure
+// fits after then finds nothing to change.
+TEST_F(FieldEditorExclusive, CharactersFedAsEditorMessagesFitTheFieldEditor) {
+    struct Case {
+        const char* name;
+        WPARAM set, clear;  // field flags set and cleared
+        WPARAM width;       // a fixed width (document units), 0: none
+        const char* fed;    // LX_CHAR characters after the opening "W"
+        bool wider, taller;
+    };
+    const Case cases[] = {
+        {"a data text without a width limit", 0, FieldMultiLine | FieldWidthLimited, 0, "WWWWWW", true, false},
+        {"a field of several lines with a width limit", FieldMultiLine | FieldWidthLimited, 0, 1000,
+         "W WW WW WW WW WW WW", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetFocus(editor);
+        Goto(2, 0);
+        ASSERT_EQ(1, CheckedSend(editor, LX_SETFIELDDATA, 11, (LPARAM) ""));
+        if (c.clear) ASSERT_EQ(1, CheckedSend(editor, LX_SETFIELDPROPS2, c.clear, 0));
+        if (c.set) ASSERT_EQ(1, CheckedSend(editor, LX_SETFIELDPROPS1, c.set, 0));
+        if (c.width) ASSERT_EQ(1, CheckedSend(editor, LX_SETFIELDWIDTH, c.width, 0));
+        Goto(2, 0);
+        Type("W");
+        ASSERT_TRUE(Open());
+        HWND fe = FieldWindow();
+        RECT opened;
+        GetWindowRect(fe, &opened);
+        for (const char* p = c.fed; *p; ++p) CheckedSend(fe, LX_CHAR, (WPARAM)(uint8_t)*p, 0);
+        ASSERT_EQ(std::string("W") + c.fed, TextOf(fe));
+        EXPECT_EQ(c.taller, SendMessageA(fe, LX_GETLINECOUNT, 0, 0) > 1) << "its text wrapped";
+        RECT fitted;
+        GetWindowRect(fe, &fitted);
+        EXPECT_EQ(opened.left, fitted.left) << "it stays over the field";
+        EXPECT_EQ(opened.top, fitted.top);
+        if (c.wider) {
+            HDC dc = GetDC(fe);
+            SIZE extent = {};
+            std::string all = std::string("W") + c.fed;
+            GetTextExtentPoint32A(dc, all.c_str(), (int)all.size(), &extent);
+            ReleaseDC(fe, dc);
+            EXPECT_GT(fitted.right - fitted.left, opened.right - opened.left) << "it widened";
+            EXPECT_GE(fitted.right - fitted.left, extent.cx) << "its text fits in it";
+        }
+        if (c.taller) {
+            EXPECT_GT(fitted.bottom - fitted.top, opened.bottom - opened.top) << "it grew by the wrapped line";
+            POINT caret = {};
+            GetCaretPos(&caret);
+            RECT client;
+            GetClientRect(fe, &client);
+            EXPECT_LT(caret.y, client.bottom) << "the caret's line is inside the window";
+        }
+        Press(VK_END);
+        RECT again;
+        GetWindowRect(fe, &again);
+        EXPECT_TRUE(EqualRect(&fitted, &again)) << "the characters left it fitted";
+        Press(VK_RETURN);
+        ASSERT_FALSE(Open());
+        EXPECT_EQ(std::string("W") + c.fed, Data(11));
+    }
+}
+
 // A field's text that cannot be put into the field editor opens nothing and
 // changes nothing; the next opening works as usual.
 TEST_F(FieldEditorExclusive, ATextThatCannotBePutInLeavesTheNextOpeningWorking) {

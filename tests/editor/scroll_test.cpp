@@ -379,6 +379,48 @@ TEST_F(Scroll, NormalThumbMovesTheCaretToTheTargetLine) {
     EXPECT_EQ(0, ViewTop());
 }
 
+// A page click on the vertical bar in normal mode moves the caret and the view
+// as the Page Down and Page Up keys do, and the scroll box follows the caret.
+TEST_F(Scroll, NormalPageScrollMovesAsThePageKeys) {
+    Make(WS_VSCROLL);
+    struct Step {
+        int code;
+        UINT key;
+    };
+    const std::vector<Step> steps = {{SB_PAGEDOWN, VK_NEXT}, {SB_PAGEDOWN, VK_NEXT}, {SB_PAGEUP, VK_PRIOR}};
+    struct Where {
+        CaretAt caret;
+        int64_t top;
+    };
+    auto run = [&](bool bar) {
+        SetLines(80);
+        std::vector<Where> out;
+        for (const Step& st : steps) {
+            if (bar) {
+                EXPECT_EQ(0, VScroll(st.code));
+                EXPECT_EQ(VPosFor(Caret().line), GetScrollPos(editor, SB_VERT)) << "the box shows the caret line";
+            } else {
+                CheckedSend(editor, LX_KEYDOWN, st.key, 0);
+            }
+            out.push_back({Caret(), ViewTop()});
+        }
+        VScroll(SB_ENDSCROLL);
+        return out;
+    };
+    const std::vector<Where> byBar = run(true);
+    const std::vector<Where> byKeys = run(false);
+    ASSERT_EQ(steps.size(), byBar.size());
+    EXPECT_GT(byBar[0].caret.line, 0u) << "a page down moves the caret";
+    EXPECT_GT(byBar[1].caret.line, byBar[0].caret.line);
+    EXPECT_GT(byBar[1].top, 0) << "the view moved down";
+    EXPECT_LT(byBar[2].caret.line, byBar[1].caret.line) << "a page up moves it back";
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(byKeys[i].caret, byBar[i].caret);
+        EXPECT_EQ(byKeys[i].top, byBar[i].top);
+    }
+}
+
 TEST_F(Scroll, ThumbToTheTopPutsTheCaretLineAtTheTop) {
     Make(WS_VSCROLL);
     SetLines(41);

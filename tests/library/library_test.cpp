@@ -118,6 +118,23 @@ TEST_F(Library, IconBarEntriesAreExportedAndItsClassUsesThem)
     DestroyWindow(top);
 }
 
+// The print job's abort procedure and printing dialog procedure are entries a
+// caller can hand to the system itself: both are exported by their names.
+TEST_F(Library, PrintJobProceduresAreExported)
+{
+    auto abort = ProcAs<BOOL(CALLBACK*)(HDC, int)>(dll, "PrinterAbortProc");
+    auto dialog = ProcAs<INT_PTR(CALLBACK*)(HWND, UINT, WPARAM, LPARAM)>(dll, "PrinterDlgProc");
+    ASSERT_NE(abort, nullptr);
+    ASSERT_NE(dialog, nullptr);
+    // Callee-cleaned: a wrong argument size would unbalance the stack here.
+    EXPECT_EQ(TRUE, abort(nullptr, 0)) << "no print job is cancelled";
+    HWND top = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 100, 40, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(0, dialog(top, WM_MOUSEMOVE, 0, 0)) << "a message it does not handle";
+    DestroyWindow(top);
+    EXPECT_EQ(nullptr, GetProcAddress(dll, "PrinterAbortProc@8"));
+}
+
 TEST_F(Library, UnloadRemovesEveryClass)
 {
     FreeLibrary(dll);

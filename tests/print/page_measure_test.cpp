@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 #include "tests/print/print_fixture.h"
+#include "print/page_measure.h"
 #include "store/font_table.h"
+#include "store/line_metrics.h"
+#include "store/line_nav.h"
 #include "store/style_runs.h"
 
 namespace {
@@ -227,6 +230,43 @@ TEST_F(MeasureTest, EmptyDocumentMeasuresNothing) {
     EXPECT_EQ((uint32_t)CheckedSend(editor, LX_GETPARAHEIGHT, 0, 0), 0u);
     CheckedSend(editor, LX_SETOUTPUTFLAG, 1, 0);
     EXPECT_EQ((uint32_t)CheckedSend(editor, LX_GETDOCHEIGHT, 0, 0), 3 * line);
+}
+
+// A justified line inside its paragraph is laid out for print with its own
+// justification table: its end reaches the right indent whichever line was
+// justified before it (here the other line of the paragraph, whose blanks
+// stand at other offsets).
+TEST_F(MeasureTest, AJustifiedLineIsLaidOutWithItsOwnJustification) {
+    SendMessageA(editor, WM_SETTEXT, 0, (LPARAM) "aa bbb c dddd ee\r\nx yyyyy zz w vvvvvv\r\nend");
+    InstanceView inst(editor);
+    TextStore* ts = &inst->store;
+    PagedHeap* heap = inst->heap;
+    BlockRef refs[2];
+    refs[0] = FirstLineRef(ts, inst.get(), heap);
+    for (int i = 0; i < 2; ++i) {
+        TextLine* l = LineCacheGet(ts, heap, inst.get(), refs[i].block, refs[i].offset);
+        ASSERT_TRUE(l);
+        l->flags = (uint16_t)((l->flags & ~(LineHardEnd | LineAlignMask)) | LineAlignJustify);
+        if (i == 0) refs[1] = BlockRef{l->nextBlock, l->nextOffset};
+    }
+    for (int measured = 0; measured < 2; ++measured) {
+        SCOPED_TRACE(measured);
+        const BlockRef other = refs[1 - measured];
+        TextLine o = *LineCacheGet(ts, heap, inst.get(), other.block, other.offset);
+        auto text = (const uint8_t*)BlockLock(heap, o.text);
+        ASSERT_TRUE(text);
+        CalcJustifySpaces(ts, inst.get(), heap, nullptr, &o, text);
+        BlockUnlock(heap, o.text);
+        ASSERT_GT(ts->justifyTable[0].offset, 0u) << "the other line's blanks are in the table";
+        TextLine line = *LineCacheGet(ts, heap, inst.get(), refs[measured].block, refs[measured].offset);
+        int32_t first = 0, left = 0, right = 0;
+        int paraStart = 0;
+        LineIndents(ts, inst.get(), heap, &line, &first, &left, &right, &paraStart);
+        int32_t offset = -1;
+        int32_t end = LayoutLineForPrint(ts, inst.get(), heap, nullptr, refs[measured], &line, 0, line.UsedLen, &offset);
+        EXPECT_EQ(0, offset);
+        EXPECT_EQ(right, end) << "the line ends at its right indent";
+    }
 }
 
 // Wrapped drawing: five characters of equal advance in a width of four.

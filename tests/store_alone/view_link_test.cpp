@@ -85,6 +85,9 @@ int RecFieldReformat(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelection*
 void RecFitFieldHeight(HWND, TextStore*, EditInstance* inst, PagedHeap*, const PrinterInfo*) {
     Log("FitFieldEditorHeight", inst ? inst->caretLineY : -1);
 }
+void RecFitFieldWidth(HWND, TextStore*, EditInstance* inst, PagedHeap*, const PrinterInfo*) {
+    Log("FitFieldEditorWidth", inst ? inst->caretX : -1);
+}
 void RecClearRanges(HWND, EditInstance*, EditSelection*, int flag) { Log("ClearSelRanges", flag); }
 int RecDeleteSelection(HWND, TextStore*, EditInstance*, PagedHeap*, EditSelection*, const PrinterInfo*, int notify,
                        int save, int* cancelled) {
@@ -152,6 +155,7 @@ const ViewLink kRecording = {
     .CommitFieldEditor = RecCommitField,
     .FieldReformat = RecFieldReformat,
     .FitFieldEditorHeight = RecFitFieldHeight,
+    .FitFieldEditorWidth = RecFitFieldWidth,
 };
 
 using Calls = std::vector<std::string>;
