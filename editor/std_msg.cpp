@@ -32,6 +32,7 @@
 #include "editor/editor_list.h"
 #include "editor/edit_create.h"
 #include "editor/notify.h"
+#include "editor/view_update.h"
 #include "editor/redraw.h"
 #include "editor/scroll_bars.h"
 #include "editor/view_settings.h"
@@ -546,7 +547,12 @@ LRESULT LexaroStdMsgProc(HGLOBAL* handle, HWND window, UINT message, WPARAM wPar
     case WM_CHAR:
         if (!inst || !ts) return 0;
         if (EchoSwallowed(window, inst, LXN_CHAR, wParam, lParam)) return 0;
-        return EditChar(window, ts, inst, InstanceHeap(inst), sel, nullptr, (uint8_t)wParam);
+        {
+            HWND deferred = DeferViewRepaint(window);
+            LRESULT r = EditChar(window, ts, inst, InstanceHeap(inst), sel, nullptr, (uint8_t)wParam);
+            DeferViewRepaint(deferred);
+            return r;
+        }
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP:
     case WM_SYSCHAR: {

@@ -107,7 +107,20 @@ int RtfFontList::ToFont(HDC printerIC, uint16_t number, int32_t halfPoints, uint
     memcpy(lf.lfFaceName, e.name, n);
     lf.lfFaceName[n] = 0;
     if (n && lf.lfFaceName[n - 1] == ';') lf.lfFaceName[n - 1] = 0;
-    lf.lfOutPrecision = printerIC && IsDeviceFont(printerIC, lf.lfFaceName) ? 0 : 4;
+    bool device = false;
+    if (printerIC) {
+        if (printerIC != deviceIC) {
+            memset(deviceFace, 0, sizeof deviceFace);
+            deviceIC = printerIC;
+        }
+        if (index < sizeof deviceFace && deviceFace[index]) {
+            device = deviceFace[index] == 1;
+        } else {
+            device = IsDeviceFont(printerIC, lf.lfFaceName) != 0;
+            if (index < sizeof deviceFace) deviceFace[index] = device ? 1 : 2;
+        }
+    }
+    lf.lfOutPrecision = device ? 0 : 4;
     out->size = 0;
     return 1;
 }

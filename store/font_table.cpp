@@ -105,6 +105,50 @@ int IsDeviceFont(HDC dc, const char* face) {
 }
 
 // ---------------------------------------------------------------------------
+// The measures of a fill, kept for the entry's first lock.
+
+namespace {
+
+// The notes of fills, by entry index (a fixed table: noting allocates nothing).
+struct MeasureMemo {
+    const FontTable* table;
+    uint16_t index;
+    uint8_t valid[2];
+    HDC dc[2];
+    LOGFONTA lf[2];
+};
+constexpr int kMemoSlots = 512;
+MeasureMemo gMemo[kMemoSlots];
+
+}  // namespace
+
+void FontTable::MeasureNoted(HDC dc, FontRecord* record, int half) {
+    MeasureFontWidths(dc, record, half);
+    if (fillingIndex < 0 || !dc || GetMapMode(dc) != MM_TEXT) return;
+    MeasureMemo& m = gMemo[fillingIndex % kMemoSlots];
+    if (m.table != this || m.index != (uint16_t)fillingIndex) {
+        memset(&m, 0, sizeof m);
+        m.table = this;
+        m.index = (uint16_t)fillingIndex;
+    }
+    m.lf[half] = record->half[half].lf;
+    m.dc[half] = dc;
+    m.valid[half] = 1;
+}
+
+bool FontTable::MeasuredBefore(uint16_t index, HDC dc, const LOGFONTA& lf, int half) {
+    MeasureMemo& m = gMemo[index % kMemoSlots];
+    if (m.table != this || m.index != index || !m.valid[half]) return false;
+    m.valid[half] = 0;
+    return dc && m.dc[half] == dc && GetMapMode(dc) == MM_TEXT && memcmp(&m.lf[half], &lf, sizeof lf) == 0;
+}
+
+void FontTable::ForgetMeasures() {
+    for (MeasureMemo& m : gMemo)
+        if (m.table == this) memset(&m, 0, sizeof m);
+}
+
+// ---------------------------------------------------------------------------
 // Device contexts.
 
 HDC FontTable::ScreenDC() {
@@ -186,6 +230,7 @@ void FontTable::FontTableFree() {
     entries = nullptr;
     locked = nullptr;
     count = 0;
+    ForgetMeasures();
 }
 
 uint16_t FontTable::FontTableFindAtom(uint16_t atom, int16_t size, uint8_t style) {
@@ -350,7 +395,7 @@ FontRecord* FontTable::FontRecordLock(uint16_t index) {
             f = CreateFontChecked(&lf);
             old = SelectObject(ic, f);
             r->half[kFontPrinter].lf = lf;
-            MeasureFontWidths(ic, r, kFontPrinter);
+            if (!MeasuredBefore(index, ic, lf, kFontPrinter)) MeasureFontWidths(ic, r, kFontPrinter);
             GetTextFaceA(ic, LF_FACESIZE, r->half[kFontScreen].lf.lfFaceName);
             SelectObject(ic, old);
             if (f) DeleteObject(f);
@@ -361,7 +406,7 @@ FontRecord* FontTable::FontRecordLock(uint16_t index) {
             HFONT f = CreateFontChecked(&lf);
             HGDIOBJ old = SelectObject(dc, f);
             r->half[kFontPrinter].lf = lf;
-            MeasureFontWidths(dc, r, kFontPrinter);
+            if (!MeasuredBefore(index, dc, lf, kFontPrinter)) MeasureFontWidths(dc, r, kFontPrinter);
             GetTextFaceA(dc, LF_FACESIZE, r->half[kFontScreen].lf.lfFaceName);
             SelectObject(dc, old);
             if (f) DeleteObject(f);
@@ -382,7 +427,7 @@ FontRecord* FontTable::FontRecordLock(uint16_t index) {
         if (pf) DeleteObject(pf);
         HFONT sf = CreateFontChecked(&r->half[kFontScreen].lf);
         HGDIOBJ old = SelectObject(dc, sf);
-        MeasureFontWidths(dc, r, kFontScreen);
+        if (!MeasuredBefore(index, dc, r->half[kFontScreen].lf, kFontScreen)) MeasureFontWidths(dc, r, kFontScreen);
         SelectObject(dc, old);
         if (sf) DeleteObject(sf);
         ReleaseScreenDC(dc);
@@ -438,7 +483,9 @@ uint16_t FontTable::FontTableLookup(CharFormat* format, uint8_t style, int devic
                     FontTableEntry* e = Entry(index);
                     auto r = e ? (FontRecord*)BlockLock(heap, e->record) : nullptr;
                     if (r) {
+                        fillingIndex = index;
                         FontRecordFill(r, &request, device);
+                        fillingIndex = -1;
                         BlockUnlock(heap, e->record);
                     }
                     UnlockEntries();
@@ -467,7 +514,9 @@ uint16_t FontTable::FontTableLookup(CharFormat* format, uint8_t style, int devic
                         FontTableEntry* dst = Entry(index);
                         auto rs = src ? (const FontRecord*)BlockLock(heap, src->record) : nullptr;
                         auto rd = dst ? (FontRecord*)BlockLock(heap, dst->record) : nullptr;
+                        fillingIndex = index;
                         if (rs && rd) FontRecordFillPrinter(rs, rd, style);
+                        fillingIndex = -1;
                         if (rd) BlockUnlock(heap, dst->record);
                         if (rs) BlockUnlock(heap, src->record);
                         UnlockEntries();
@@ -540,7 +589,7 @@ void FontTable::FontRecordFill(FontRecord* record, const CharFormat* format, int
             f = CreateFontChecked(&adjusted);
             SelectObject(ic, f);
         }
-        MeasureFontWidths(ic, record, kFontPrinter);
+        MeasureNoted(ic, record, kFontPrinter);
         GetTextFaceA(ic, LF_FACESIZE, adjusted.lfFaceName);
         SelectObject(ic, old);
         if (f) DeleteObject(f);
@@ -557,7 +606,7 @@ void FontTable::FontRecordFill(FontRecord* record, const CharFormat* format, int
         record->half[kFontPrinter].lf = adjusted;
         HFONT f = CreateFontChecked(&adjusted);
         HGDIOBJ old = SelectObject(sdc, f);
-        MeasureFontWidths(sdc, record, kFontPrinter);
+        MeasureNoted(sdc, record, kFontPrinter);
         GetTextFaceA(sdc, LF_FACESIZE, adjusted.lfFaceName);
         SelectObject(sdc, old);
         if (f) DeleteObject(f);
@@ -582,7 +631,7 @@ void FontTable::FontRecordFill(FontRecord* record, const CharFormat* format, int
     HFONT sf = CreateFontChecked(&record->half[kFontScreen].lf);
     HGDIOBJ first = SelectObject(sdc, GetStockObject(SYSTEM_FONT));
     SelectObject(sdc, sf);
-    MeasureFontWidths(sdc, record, kFontScreen);
+    MeasureNoted(sdc, record, kFontScreen);
     SelectObject(sdc, first);
     if (sf) DeleteObject(sf);
     ReleaseScreenDC(sdc);
@@ -598,7 +647,7 @@ void FontTable::FontRecordFillPrinter(const FontRecord* source, FontRecord* reco
     HDC pdc = ic ? ic : sdc;
     HFONT f = CreateFontChecked(&plf);
     HGDIOBJ old = SelectObject(pdc, f);
-    MeasureFontWidths(pdc, record, kFontPrinter);
+    MeasureNoted(pdc, record, kFontPrinter);
     SelectObject(pdc, old);
     if (f) DeleteObject(f);
 
@@ -610,13 +659,14 @@ void FontTable::FontRecordFillPrinter(const FontRecord* source, FontRecord* reco
     HFONT sf = CreateFontChecked(&slf);
     HGDIOBJ first = SelectObject(sdc, GetStockObject(SYSTEM_FONT));
     SelectObject(sdc, sf);
-    MeasureFontWidths(sdc, record, kFontScreen);
+    MeasureNoted(sdc, record, kFontScreen);
     SelectObject(sdc, first);
     if (sf) DeleteObject(sf);
     ReleaseScreenDC(sdc);
 }
 
 int FontTable::FontTableRebuild() {
+    ForgetMeasures();
     if (count <= 0) return 0;
     FontTableEntry* e = LockEntries();
     if (!e) return 0;
@@ -685,6 +735,7 @@ int FontTable::FontTableRestoreAtoms() {
 }
 
 int FontTable::FontTableRemeasure() {
+    ForgetMeasures();
     if (count <= 0) return 0;
     FontTableEntry* e = LockEntries();
     if (!e) return 0;
