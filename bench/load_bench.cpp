@@ -14,6 +14,7 @@
 #include <string>
 #include "bench/rtf_gen.h"
 #include "bench/bench_util.h"
+#include "bench/call_counter.h"
 #include "control/library.h"
 #include "editor/editor_classes.h"
 #include "editor/message_table.h"
@@ -63,9 +64,15 @@ int LoadHere(const char* kind, const char* path) {
                                       (HMENU)(UINT_PTR)3232, self, nullptr);
         if (editor) {
             UINT load = strcmp(kind, "text") == 0 ? LX_LOADTEXTFILE : LX_LOADRTFFILE;
+            // With KV_COUNT_CALLS set, the window-system calls of the load go to stderr.
+            bool count = GetEnvironmentVariableA("KV_COUNT_CALLS", nullptr, 0) > 0 && callcount::Install() > 0;
             double t0 = Now();
             result = (double)SendMessageA(editor, load, 0, (LPARAM)path);
             seconds = Now() - t0;
+            if (count) {
+                for (callcount::Import* i : callcount::Imports())
+                    if (i->calls > 1000) fprintf(stderr, "calls %s %ld\n", i->name.c_str(), (long)i->calls);
+            }
             if (strcmp(kind, "refit") == 0) {
                 // Fitted once to a width of ours, then timed to a new one.
                 SendMessageA(editor, LX_SETTEXTWIDTH1, 500, 0);

@@ -88,6 +88,7 @@ static LRESULT OnNcDestroy(HGLOBAL* handle, HWND window, TextStore* ts, EditInst
         // Every lock goes, also those of outer messages still running: they
         // find word 0 cleared and leave the block alone.
         while (GlobalFlags(block) & GMEM_LOCKCOUNT) GlobalUnlock(block);
+        EditorWordChanged();
         GlobalFree(block);
         SetWindowLongPtrA(window, 0, 0);
         *handle = nullptr;

@@ -144,12 +144,39 @@ inline void LinkAfter(HeapSegment* seg, uint8_t* image, uint16_t prev, uint16_t 
         Header(image, prev)->nextFree = offset;
 }
 
+// A segment's image stays locked once for as long as any of its blocks is
+// locked: the first block lock locks it, the last unlock unlocks it, and the
+// locks between reach the image without the memory manager.
+uint8_t* TakeImageLock(HeapSegment* seg)
+{
+    if (seg->lockCount > 0 && seg->lockedImage) return seg->lockedImage;
+    return (uint8_t*)GlobalLock(seg->memory);
+}
+
+void KeepImageLock(HeapSegment* seg, uint8_t* image)
+{
+    if (seg->lockCount == 0 || !seg->lockedImage) seg->lockedImage = image;
+    ++seg->lockCount;
+    seg->state = SEG_LOCKED;
+}
+
+// Gives back an image lock TakeImageLock took but no block kept.
+void ReturnImageLock(HeapSegment* seg, uint8_t* image)
+{
+    if (!(seg->lockCount > 0 && seg->lockedImage == image)) GlobalUnlock(seg->memory);
+}
+
 // Drops one lock taken by BlockReAlloc (nothing when the segment was released).
 void DropLock(HeapSegment* seg)
 {
     if (seg->state != SEG_LOCKED) return;
-    if (seg->lockCount > 0) --seg->lockCount;
-    if (seg->lockCount == 0) seg->state = SEG_RESIDENT;
+    if (seg->lockCount > 1) {
+        --seg->lockCount;
+        return;
+    }
+    seg->lockCount = 0;
+    seg->state = SEG_RESIDENT;
+    seg->lockedImage = nullptr;
     GlobalUnlock(seg->memory);
 }
 
@@ -375,6 +402,7 @@ HeapSegment* SegmentNew(PagedHeap* heap)
     seg->memory = memory;
     seg->slotOffset = kSwapNoSlot;
     seg->lockCount = 0;
+    seg->lockedImage = nullptr;
     seg->number = heap->totalCount;
     seg->firstFree = 0;
     seg->freeBytes = heap->segmentSize;
@@ -409,6 +437,7 @@ HeapSegment* SegmentFindRoom(PagedHeap* heap, uint16_t need)
             FormatImage(heap, memory);
             s->state = SEG_RESIDENT;
             s->lockCount = 0;
+            s->lockedImage = nullptr;
             s->firstFree = 0;
             s->freeBytes = heap->segmentSize;
             s->largestFree = heap->segmentSize;
@@ -429,6 +458,7 @@ int SegmentRelease(PagedHeap* heap, HeapSegment* seg)
     seg->memory = nullptr;
     seg->state = SEG_EMPTY;
     seg->lockCount = 0;
+    seg->lockedImage = nullptr;
     seg->firstFree = 0;
     seg->freeBytes = heap->segmentSize;
     seg->largestFree = heap->segmentSize;
@@ -518,16 +548,15 @@ void* BlockLock(PagedHeap* heap, BlockHandle handle)
         SegmentMoveToFront(heap, seg);
     }
     if ((seg->state != SEG_RESIDENT && seg->state != SEG_LOCKED) || !seg->memory) return nullptr;
-    auto image = (uint8_t*)GlobalLock(seg->memory);
+    auto image = TakeImageLock(seg);
     if (!image) return nullptr;
     // A handle that names no used block (freed, or not a block start as far
     // as the free list shows) gets no address.
     if (!LocateUsedBlock(heap, seg, image, (uint16_t)(low - 4), nullptr, nullptr)) {
-        GlobalUnlock(seg->memory);
+        ReturnImageLock(seg, image);
         return nullptr;
     }
-    ++seg->lockCount;
-    seg->state = SEG_LOCKED;
+    KeepImageLock(seg, image);
     return image + low;
 }
 
@@ -535,9 +564,7 @@ void BlockUnlock(PagedHeap* heap, BlockHandle handle)
 {
     HeapSegment* seg = SegmentFromHandle(heap, handle);
     if (!seg || seg->state != SEG_LOCKED) return;
-    if (seg->lockCount > 0) --seg->lockCount;
-    if (seg->lockCount == 0) seg->state = SEG_RESIDENT;
-    GlobalUnlock(seg->memory);
+    DropLock(seg);
 }
 
 BlockHandle BlockFree(PagedHeap* heap, BlockHandle handle)
@@ -613,10 +640,9 @@ BlockHandle BlockReAlloc(PagedHeap* heap, BlockHandle handle, uint32_t newSize)
         if (!SegmentBringBack(heap, seg)) return 0;
     }
     if ((seg->state != SEG_RESIDENT && seg->state != SEG_LOCKED) || !seg->memory) return 0;
-    auto image = (uint8_t*)GlobalLock(seg->memory);
+    auto image = TakeImageLock(seg);
     if (!image) return 0;
-    ++seg->lockCount;
-    seg->state = SEG_LOCKED;
+    KeepImageLock(seg, image);
 
     uint16_t off = (uint16_t)(low - 4);
     uint16_t prev, next;
