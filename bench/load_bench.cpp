@@ -77,8 +77,16 @@ int LoadHere(const char* kind, const char* path) {
                 // Fitted once to a width of ours, then timed to a new one.
                 SendMessageA(editor, LX_SETTEXTWIDTH1, 500, 0);
                 t0 = Now();
+                std::vector<long> before = callcount::Snapshot();
                 result = (double)SendMessageA(editor, LX_SETTEXTWIDTH1, 380, 0);
                 seconds = Now() - t0;
+                if (count) {
+                    std::vector<long> after = callcount::Snapshot();
+                    for (size_t i = 0; i < after.size(); ++i)
+                        if (after[i] - before[i] > 1000)
+                            fprintf(stderr, "refit calls %s %ld\n", callcount::Imports()[i]->name.c_str(),
+                                    after[i] - before[i]);
+                }
             }
             chars = (double)SendMessageA(editor, WM_GETTEXTLENGTH, 0, 0);
             DestroyWindow(editor);

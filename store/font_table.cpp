@@ -186,14 +186,50 @@ FontTableEntry* FontTable::Entry(uint16_t index) {
     return &locked[index];
 }
 
+namespace {
+
+// The record handle of an entry, once its record has been locked measured:
+// an entry keeps its record for the life of the table, so the next lock of a
+// measured record and every unlock go to the record without the entry block.
+struct KnownRecord {
+    const FontTable* table;
+    uint16_t index;
+    BlockHandle record;
+};
+KnownRecord gKnownRecords[256];
+
+KnownRecord* Known(const FontTable* table, uint16_t index) {
+    KnownRecord& k = gKnownRecords[index & 255];
+    return k.table == table && k.index == index && k.record ? &k : nullptr;
+}
+
+void ForgetKnownRecords(const FontTable* table) {
+    for (KnownRecord& k : gKnownRecords)
+        if (k.table == table) k = KnownRecord{};
+}
+
+}  // namespace
+
 FontRecord* FontTable::LockRecord(uint16_t index) {
+    if (KnownRecord* k = measureOnLock ? Known(this, index) : nullptr) {
+        auto r = (FontRecord*)BlockLock(heap, k->record);
+        if (r && r->half[kFontPrinter].measured && r->half[kFontScreen].measured) return r;
+        if (r) BlockUnlock(heap, k->record);
+    }
     if (!LockEntries()) return nullptr;
-    FontRecord* r = Entry(index) ? FontRecordLock(index) : nullptr;
+    FontTableEntry* e = Entry(index);
+    FontRecord* r = e ? FontRecordLock(index) : nullptr;
+    if (r && measureOnLock && r->half[kFontPrinter].measured && r->half[kFontScreen].measured)
+        gKnownRecords[index & 255] = KnownRecord{this, index, e->record};
     UnlockEntries();
     return r;
 }
 
 void FontTable::UnlockRecord(uint16_t index) {
+    if (KnownRecord* k = Known(this, index)) {
+        BlockUnlock(heap, k->record);
+        return;
+    }
     if (!LockEntries()) return;
     if (FontTableEntry* e = Entry(index)) BlockUnlock(heap, e->record);
     UnlockEntries();
@@ -204,6 +240,7 @@ void FontTable::UnlockRecord(uint16_t index) {
 
 void FontTable::FontTableInit(HWND ownerWindow, TextStore* ts, EditInstance* instance, PagedHeap* ph,
                               int16_t initialCount) {
+    ForgetKnownRecords(this);
     owner = ownerWindow;
     store = ts;
     inst = instance;
@@ -231,6 +268,7 @@ void FontTable::FontTableFree() {
     locked = nullptr;
     count = 0;
     ForgetMeasures();
+    ForgetKnownRecords(this);
 }
 
 uint16_t FontTable::FontTableFindAtom(uint16_t atom, int16_t size, uint8_t style) {
