@@ -65,7 +65,8 @@ int LoadHere(const char* kind, const char* path) {
         if (editor) {
             UINT load = strcmp(kind, "text") == 0 ? LX_LOADTEXTFILE : LX_LOADRTFFILE;
             // With KV_COUNT_CALLS set, the window-system calls of the load go to stderr.
-            bool count = GetEnvironmentVariableA("KV_COUNT_CALLS", nullptr, 0) > 0 && callcount::Install() > 0;
+            bool count = GetEnvironmentVariableA("KV_COUNT_CALLS", nullptr, 0) > 0 && callcount::Install() > 0 &&
+                         callcount::Install("gdi32.dll") > 0;
             double t0 = Now();
             result = (double)SendMessageA(editor, load, 0, (LPARAM)path);
             seconds = Now() - t0;

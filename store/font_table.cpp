@@ -79,6 +79,23 @@ void MeasureFontWidths(HDC dc, FontRecord* record, int half) {
         fh.tm.tmAscent = 14;
         fh.tm.tmDescent = 5;
     }
+    // In a single-byte character set each character is one glyph, and the
+    // extents of the 256 characters in one string, taken one after another,
+    // are the extents of each character alone: one call instead of 256.
+    uint8_t set = fh.tm.tmCharSet;
+    bool singleByte = set != SHIFTJIS_CHARSET && set != HANGUL_CHARSET && set != JOHAB_CHARSET &&
+                      set != GB2312_CHARSET && set != CHINESEBIG5_CHARSET;
+    if (singleByte && fh.tm.tmOverhang == 0) {
+        char all[256];
+        for (int c = 0; c < 256; ++c) all[c] = (char)c;
+        INT ends[256] = {};
+        SIZE whole = {0, 0};
+        if (GetTextExtentExPointA(dc, all, 256, 0, nullptr, ends, &whole)) {
+            for (int c = 0; c < 256; ++c)
+                fh.widths[c] = (uint16_t)((c ? ends[c] - ends[c - 1] : ends[0]) - fh.tm.tmOverhang);
+            return;
+        }
+    }
     for (int c = 0; c < 256; ++c) {
         char ch = (char)c;
         SIZE sz = {0, 0};
