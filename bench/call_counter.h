@@ -84,3 +84,60 @@ F Real(const char* name, const char* dll = "user32.dll") {
 }
 
 }  // namespace callcount
+
+namespace callcount {
+
+// Where one function is called from: its import goes through a thunk that
+// counts the return address of every call.
+inline std::vector<std::pair<uintptr_t, long>>& Sites() {
+    static std::vector<std::pair<uintptr_t, long>> all;
+    return all;
+}
+
+extern "C" inline void __cdecl CallCountRecordSite(uintptr_t at) {
+    auto& sites = Sites();
+    for (auto& s : sites)
+        if (s.first == at) {
+            ++s.second;
+            return;
+        }
+    if (sites.size() < 4096) sites.push_back({at, 1});
+}
+
+// Replaces the counting thunk of `name` by one that records call sites.
+inline bool TraceSites(const char* name) {
+    for (Import* imp : Imports()) {
+        if (imp->name != name) continue;
+        auto* t = (uint8_t*)VirtualAlloc(nullptr, 64, MEM_COMMIT | MEM_RESERVE, PAGE_EXECUTE_READWRITE);
+        if (!t) return false;
+        size_t n = 0;
+        t[n++] = 0x8B; t[n++] = 0x04; t[n++] = 0x24;     // mov eax, [esp]
+        t[n++] = 0x50;                                   // push eax
+        t[n++] = 0xE8;                                   // call CallCountRecordSite
+        int32_t rel = (int32_t)((uintptr_t)&CallCountRecordSite - ((uintptr_t)t + n + 4));
+        memcpy(t + n, &rel, 4); n += 4;
+        t[n++] = 0x83; t[n++] = 0xC4; t[n++] = 0x04;     // add esp, 4
+        t[n++] = 0xFF; t[n++] = 0x25;                    // jmp [original]
+        uint32_t at = (uint32_t)(uintptr_t)&imp->original;
+        memcpy(t + n, &at, 4); n += 4;
+        // Point the import slot at the new thunk: find the slot holding the old one.
+        auto* base = (uint8_t*)GetModuleHandleA(nullptr);
+        auto* nt = (IMAGE_NT_HEADERS*)(base + ((IMAGE_DOS_HEADER*)base)->e_lfanew);
+        IMAGE_DATA_DIRECTORY dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+        for (auto* d = (IMAGE_IMPORT_DESCRIPTOR*)(base + dir.VirtualAddress); d->Name; ++d)
+            for (auto* slot = (IMAGE_THUNK_DATA*)(base + d->FirstThunk); slot->u1.Function; ++slot) {
+                auto* old = (uint8_t*)slot->u1.Function;
+                if (old[0] == 0xFF && old[1] == 0x05 && old[6] == 0xFF && old[7] == 0x25 &&
+                    *(uint32_t*)(old + 8) == at) {
+                    DWORD prot;
+                    VirtualProtect(&slot->u1.Function, sizeof(void*), PAGE_READWRITE, &prot);
+                    slot->u1.Function = (uintptr_t)t;
+                    VirtualProtect(&slot->u1.Function, sizeof(void*), prot, &prot);
+                    return true;
+                }
+            }
+    }
+    return false;
+}
+
+}  // namespace callcount

@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <psapi.h>
 #include <richedit.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -66,11 +67,17 @@ int LoadHere(const char* kind, const char* path) {
             UINT load = strcmp(kind, "text") == 0 ? LX_LOADTEXTFILE : LX_LOADRTFFILE;
             // With KV_COUNT_CALLS set, the window-system calls of the load go to stderr.
             bool count = GetEnvironmentVariableA("KV_COUNT_CALLS", nullptr, 0) > 0 && callcount::Install() > 0 &&
-                         callcount::Install("gdi32.dll") > 0;
+                         callcount::Install("gdi32.dll") > 0 && callcount::Install("kernel32.dll") > 0 &&
+                         callcount::TraceSites("GlobalLock");
             double t0 = Now();
             result = (double)SendMessageA(editor, load, 0, (LPARAM)path);
             seconds = Now() - t0;
             if (count) {
+                std::sort(callcount::Sites().begin(), callcount::Sites().end(),
+                          [](auto& a, auto& b) { return a.second > b.second; });
+                for (size_t i = 0; i < callcount::Sites().size() && i < 12; ++i)
+                    fprintf(stderr, "site %08x %ld\n", (unsigned)callcount::Sites()[i].first,
+                            callcount::Sites()[i].second);
                 for (callcount::Import* i : callcount::Imports())
                     if (i->calls > 1000) fprintf(stderr, "calls %s %ld\n", i->name.c_str(), (long)i->calls);
             }

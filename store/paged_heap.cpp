@@ -144,40 +144,39 @@ inline void LinkAfter(HeapSegment* seg, uint8_t* image, uint16_t prev, uint16_t 
         Header(image, prev)->nextFree = offset;
 }
 
-// A segment's image stays locked once for as long as any of its blocks is
-// locked: the first block lock locks it, the last unlock unlocks it, and the
-// locks between reach the image without the memory manager.
+// A resident segment's image is locked once by the heap itself, at its first
+// block lock, and stays locked until its memory leaves it (swapped out or
+// released): block locks and unlocks then reach the image without the
+// memory manager. The block lock count and the segment state are kept as
+// before.
 uint8_t* TakeImageLock(HeapSegment* seg)
 {
-    if (seg->lockCount > 0 && seg->lockedImage) return seg->lockedImage;
-    return (uint8_t*)GlobalLock(seg->memory);
+    if (!seg->lockedImage) seg->lockedImage = (uint8_t*)GlobalLock(seg->memory);
+    return seg->lockedImage;
 }
 
-void KeepImageLock(HeapSegment* seg, uint8_t* image)
+void KeepImageLock(HeapSegment* seg, uint8_t*)
 {
-    if (seg->lockCount == 0 || !seg->lockedImage) seg->lockedImage = image;
     ++seg->lockCount;
     seg->state = SEG_LOCKED;
 }
 
-// Gives back an image lock TakeImageLock took but no block kept.
-void ReturnImageLock(HeapSegment* seg, uint8_t* image)
+// A block lock that was refused: the heap's own image lock stays.
+void ReturnImageLock(HeapSegment*, uint8_t*) {}
+
+// Gives back the heap's own image lock before the memory leaves the segment.
+void ReleaseImageLock(HeapSegment* seg)
 {
-    if (!(seg->lockCount > 0 && seg->lockedImage == image)) GlobalUnlock(seg->memory);
+    if (seg->lockedImage && seg->memory) GlobalUnlock(seg->memory);
+    seg->lockedImage = nullptr;
 }
 
 // Drops one lock taken by BlockReAlloc (nothing when the segment was released).
 void DropLock(HeapSegment* seg)
 {
     if (seg->state != SEG_LOCKED) return;
-    if (seg->lockCount > 1) {
-        --seg->lockCount;
-        return;
-    }
-    seg->lockCount = 0;
-    seg->state = SEG_RESIDENT;
-    seg->lockedImage = nullptr;
-    GlobalUnlock(seg->memory);
+    if (seg->lockCount > 0) --seg->lockCount;
+    if (seg->lockCount == 0) seg->state = SEG_RESIDENT;
 }
 
 void UnlockAll(HGLOBAL memory)
@@ -328,6 +327,7 @@ int SegmentSwapOut(PagedHeap* heap, HeapSegment* seg)
         View().NotifyParent(heap->owner, LXN_SWAPWRITEFAILED, nullptr);
         return 0;
     }
+    ReleaseImageLock(seg);
     seg->memory = nullptr;
     seg->state = SEG_SWAPPED;
     --heap->residentCount;
@@ -453,6 +453,7 @@ HeapSegment* SegmentFindRoom(PagedHeap* heap, uint16_t need)
 
 int SegmentRelease(PagedHeap* heap, HeapSegment* seg)
 {
+    seg->lockedImage = nullptr;
     UnlockAll(seg->memory);
     if (GlobalFree(seg->memory) != nullptr) return 0;
     seg->memory = nullptr;
