@@ -38,6 +38,9 @@ private:
     // per entry and context: 0 not yet asked, 1 a device font, 2 not.
     HDC deviceIC = nullptr;
     uint8_t deviceFace[64] = {};
+    // The last number found and its entry: entries are only appended, so the
+    // first entry of a number stays the first.
+    uint16_t foundNumber = 0, foundIndex = 0xFFFF;
 };
 
 // Flags of the import state.
