@@ -1,17 +1,21 @@
 // Loading whole documents through the editor: generated RTF documents of
-// 1 MB and 10 MB loaded with the editor's load message, and beside them
-// Wine's RichEdit 2.0 loading the 1 MB document with EM_STREAMIN. Each load
-// runs in a process of its own, so that each peak working set is its own.
+// 1, 10 and 50 MB loaded with the editor's load message, a generated plain
+// text of 10 MB loaded with the text load message, and the 10 MB RTF
+// document fitted again to a new text width; beside them Wine's RichEdit 2.0
+// loading the 1 MB document with EM_STREAMIN. Each load runs in a process
+// of its own, so that each peak working set is its own.
 //   scripts/bench load_bench
 #include <windows.h>
 #include <psapi.h>
 #include <richedit.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include "bench/rtf_gen.h"
 #include "bench/bench_util.h"
+#include "bench/call_counter.h"
 #include "control/library.h"
 #include "editor/editor_classes.h"
 #include "editor/message_table.h"
@@ -56,13 +60,42 @@ int LoadHere(const char* kind, const char* path) {
     ZIZ_LibInit(self);
     HWND parent = MakeParent(self);
     double seconds = -1, chars = -1, result = 0;
-    if (strcmp(kind, "editor") == 0) {
+    if (strcmp(kind, "editor") == 0 || strcmp(kind, "text") == 0 || strcmp(kind, "refit") == 0) {
         HWND editor = CreateWindowExA(0, LX_EDITOR_CLASS, "", WS_CHILD, 0, 0, 600, 400, parent,
                                       (HMENU)(UINT_PTR)3232, self, nullptr);
         if (editor) {
+            UINT load = strcmp(kind, "text") == 0 ? LX_LOADTEXTFILE : LX_LOADRTFFILE;
+            // With KV_COUNT_CALLS set, the window-system calls of the load go to stderr.
+            bool count = GetEnvironmentVariableA("KV_COUNT_CALLS", nullptr, 0) > 0 && callcount::Install() > 0 &&
+                         callcount::Install("gdi32.dll") > 0 && callcount::Install("kernel32.dll") > 0 &&
+                         callcount::TraceSites("GlobalLock");
             double t0 = Now();
-            result = (double)SendMessageA(editor, LX_LOADRTFFILE, 0, (LPARAM)path);
+            result = (double)SendMessageA(editor, load, 0, (LPARAM)path);
             seconds = Now() - t0;
+            if (count) {
+                std::sort(callcount::Sites().begin(), callcount::Sites().end(),
+                          [](auto& a, auto& b) { return a.second > b.second; });
+                for (size_t i = 0; i < callcount::Sites().size() && i < 12; ++i)
+                    fprintf(stderr, "site %08x %ld\n", (unsigned)callcount::Sites()[i].first,
+                            callcount::Sites()[i].second);
+                for (callcount::Import* i : callcount::Imports())
+                    if (i->calls > 1000) fprintf(stderr, "calls %s %ld\n", i->name.c_str(), (long)i->calls);
+            }
+            if (strcmp(kind, "refit") == 0) {
+                // Fitted once to a width of ours, then timed to a new one.
+                SendMessageA(editor, LX_SETTEXTWIDTH1, 500, 0);
+                t0 = Now();
+                std::vector<long> before = callcount::Snapshot();
+                result = (double)SendMessageA(editor, LX_SETTEXTWIDTH1, 380, 0);
+                seconds = Now() - t0;
+                if (count) {
+                    std::vector<long> after = callcount::Snapshot();
+                    for (size_t i = 0; i < after.size(); ++i)
+                        if (after[i] - before[i] > 1000)
+                            fprintf(stderr, "refit calls %s %ld\n", callcount::Imports()[i]->name.c_str(),
+                                    after[i] - before[i]);
+                }
+            }
             chars = (double)SendMessageA(editor, WM_GETTEXTLENGTH, 0, 0);
             DestroyWindow(editor);
         }
@@ -136,21 +169,24 @@ void Figure(const char* name, double value, const char* unit) { printf("%s %.3f 
 int main(int argc, char** argv) {
     if (argc == 4 && strcmp(argv[1], "--load") == 0) return LoadHere(argv[2], argv[3]);
 
-    const size_t kSizes[] = {1u << 20, 10u << 20};
-    const char* kNames[] = {"1mb", "10mb"};
-    std::string paths[2];
-    double sizes[2] = {};
-    for (int i = 0; i < 2; ++i) {
+    const size_t kSizes[] = {1u << 20, 10u << 20, 50u << 20};
+    const char* kNames[] = {"1mb", "10mb", "50mb"};
+    const int kCount = 3;
+    std::string paths[kCount];
+    double sizes[kCount] = {};
+    for (int i = 0; i < kCount; ++i) {
         std::string doc = rtfgen::Generate(kSizes[i], 20261226u);
-        paths[i] = TempPath(i == 0 ? "kvload1.rtf" : "kvload10.rtf");
+        char file[32];
+        snprintf(file, sizeof file, "kvload%s.rtf", kNames[i]);
+        paths[i] = TempPath(file);
         if (!WriteAll(paths[i], doc)) {
             fprintf(stderr, "cannot write %s\n", paths[i].c_str());
             return 1;
         }
         sizes[i] = (double)doc.size() / (1024.0 * 1024.0);
     }
-    Outcome editor[2];
-    for (int i = 0; i < 2; ++i) {
+    Outcome editor[kCount];
+    for (int i = 0; i < kCount; ++i) {
         char name[64];
         editor[i] = LoadInChild("editor", paths[i]);
         snprintf(name, sizeof name, "editor_load_rtf_%s_size", kNames[i]);
@@ -166,6 +202,38 @@ int main(int argc, char** argv) {
         snprintf(name, sizeof name, "editor_load_rtf_%s_peak_working_set", kNames[i]);
         Figure(name, editor[i].peakMb, "MB");
     }
+    // The 10 MB document fitted again to a new text width.
+    Outcome refit = LoadInChild("refit", paths[1]);
+    Figure("editor_refit_rtf_10mb_result", refit.result, "-");
+    Figure("editor_refit_rtf_10mb_time", refit.seconds, "s");
+    Figure("editor_refit_rtf_10mb_peak_working_set", refit.peakMb, "MB");
+    // 10 MB of plain text: paragraphs of words, as typed.
+    {
+        std::string text;
+        uint32_t state = 12345;
+        static const char* kWords[] = {"lorem", "ipsum", "dolor", "sit", "amet", "consectetur", "adipiscing",
+                                       "elit", "sed", "do", "eiusmod", "tempor", "p\xe1gina", "a\xf1o"};
+        while (text.size() < (10u << 20)) {
+            state = state * 1103515245u + 12345u;
+            int words = 20 + (int)((state >> 16) % 140);
+            for (int w = 0; w < words; ++w) {
+                state = state * 1103515245u + 12345u;
+                if (w) text += ' ';
+                text += kWords[(state >> 16) % (sizeof kWords / sizeof kWords[0])];
+            }
+            text += "\r\n";
+        }
+        std::string path = TempPath("kvload10.txt");
+        if (WriteAll(path, text)) {
+            Outcome t = LoadInChild("text", path);
+            Figure("editor_load_text_10mb_size", (double)text.size() / (1024.0 * 1024.0), "MB");
+            Figure("editor_load_text_10mb_result", t.result, "-");
+            Figure("editor_load_text_10mb_time", t.seconds, "s");
+            Figure("editor_load_text_10mb_chars", t.chars, "chars");
+            Figure("editor_load_text_10mb_peak_working_set", t.peakMb, "MB");
+        }
+        DeleteFileA(path.c_str());
+    }
     // The peer, on the 1 MB document only (it grows quadratically beyond).
     Outcome peer = LoadInChild("richedit", paths[0]);
     if (peer.result > 0) {
@@ -177,7 +245,6 @@ int main(int argc, char** argv) {
     } else {
         printf("richedit20_streamin_rtf_1mb unavailable -\n");
     }
-    DeleteFileA(paths[0].c_str());
-    DeleteFileA(paths[1].c_str());
+    for (int i = 0; i < kCount; ++i) DeleteFileA(paths[i].c_str());
     return 0;
 }

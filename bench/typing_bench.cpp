@@ -1,32 +1,28 @@
-// Typing and reflow speed: a generated document of about 5 MB (paragraphs of
-// varied length) is laid out with word wrap at the test printer's widths;
-// then 10,000 characters are typed one by one in its middle.  Beside them,
-// Wine's RichEdit 2.0 typing into a 1 MB text.
-//   scripts/bench typing_bench
+// Typing speed through the window's messages: a generated plain text of
+// about 10 MB (paragraphs of varied length) is loaded into a shown editor
+// window with word wrap on, the caret goes to its middle line, and 2,000
+// characters are typed one by one with WM_CHAR, each followed by the paint
+// the window system asks for, as a user's keys arrive. The window-system
+// calls the editor makes per keystroke are counted (every USER32 import of
+// the program goes through a counting thunk). Beside them, Wine's
+// RichEdit 2.0 typing the first 200 of the same characters into the first
+// megabyte of the same text.
+//   scripts/bench typing_bench [MB]
 #include <windows.h>
-#include <psapi.h>
 #include <richedit.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 #include "bench/bench_util.h"
+#include "bench/call_counter.h"
 #include "control/library.h"
-#include "store/edit_instance.h"
-#include "editor/caret_line.h"
-#include "print/printer_table.h"
-#include "store/colour_table.h"
-#include "store/font_table.h"
-#include "store/line_fit.h"
-#include "store/line_nav.h"
-#include "store/paged_heap.h"
-#include "store/record_pool.h"
-#include "store/reflow.h"
-#include "store/style_runs.h"
-#include "store/typing.h"
+#include "editor/editor_classes.h"
+#include "editor/message_table.h"
 
 namespace {
-
 
 // Deterministic words: the same seed gives the same document.
 struct Gen {
@@ -53,217 +49,180 @@ struct Gen {
     }
 };
 
-struct Doc {
-    HWND window = nullptr;
-    EditInstance* inst = nullptr;
-    TextStore* ts() { return &inst->store; }
-    PagedHeap* heap() { return inst->heap; }
+using SendFn = LRESULT(WINAPI*)(HWND, UINT, WPARAM, LPARAM);
+using UpdateFn = BOOL(WINAPI*)(HWND);
+using PeekFn = BOOL(WINAPI*)(LPMSG, HWND, UINT, UINT, UINT);
+using DispatchFn = LRESULT(WINAPI*)(const MSG*);
+SendFn gSend;
+UpdateFn gUpdate;
+PeekFn gPeek;
+DispatchFn gDispatch;
 
-    bool AttachPrinter() {
-        char device[256] = "";
-        GetProfileStringA("windows", "device", "", device, sizeof device);
-        std::string d = device;
-        size_t c1 = d.find(','), c2 = c1 == std::string::npos ? c1 : d.find(',', c1 + 1);
-        if (c2 == std::string::npos || !gPrinterTable) return false;
-        std::string name = d.substr(0, c1), driver = d.substr(c1 + 1, c2 - c1 - 1), port = d.substr(c2 + 1);
-        if (name.size() + driver.size() + port.size() + 3 > 64) return false;
-        HDC ic = CreateICA(driver.c_str(), name.c_str(), port.c_str(), nullptr);
-        if (!ic) return false;
-        PrinterInfo p = {};
-        size_t at = 0;
-        auto put = [&](const std::string& s, uint16_t* offset) {
-            *offset = (uint16_t)at;
-            memcpy(p.names + at, s.c_str(), s.size() + 1);
-            at += s.size() + 1;
-        };
-        put(driver, &p.driverOffset);
-        put(name, &p.deviceOffset);
-        put(port, &p.portOffset);
-        HDC screen = GetDC(nullptr);
-        int screenDpi = GetDeviceCaps(screen, LOGPIXELSX);
-        ReleaseDC(nullptr, screen);
-        p.dpiX = (uint16_t)GetDeviceCaps(ic, LOGPIXELSX);
-        p.dpiY = (uint16_t)GetDeviceCaps(ic, LOGPIXELSY);
-        p.scaleX = (uint32_t)p.dpiX * 1000 / (uint32_t)screenDpi;
-        p.scaleY = (uint32_t)p.dpiY * 1000 / (uint32_t)screenDpi;
-        p.height12 = (uint16_t)(p.dpiY * 12 / 72);
-        DeleteDC(ic);
-        uint16_t index = PRINTER_NOINDEX;
-        if (gPrinterTable->Attach(0x4B56FFFF, &index) < 0) return false;
-        gPrinterTable->SetInfo(index, &p);
-        inst->printerIndex = index;
-        return true;
-    }
+void Pump() {
+    MSG m;
+    while (gPeek(&m, nullptr, 0, 0, PM_REMOVE)) gDispatch(&m);
+}
 
-    bool Open(int32_t textWidthPx) {
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "KVTypingBench";
-        wc.cbWndExtra = sizeof(LONG_PTR);
-        RegisterClassA(&wc);
-        window = CreateWindowA("KVTypingBench", "", WS_OVERLAPPED, 0, 0, 600, 400, nullptr, nullptr,
-                               GetModuleHandleA(nullptr), nullptr);
-        inst = (EditInstance*)calloc(1, sizeof(EditInstance));
-        if (!window || !inst) return false;
-        inst->printerIndex = PRINTER_NOINDEX;
-        inst->heap = &inst->ownHeap;
-        inst->paraMarkChar = (char)0xA4;
-        inst->lineHeight12 = 16;
-        if (!AttachPrinter()) std::fprintf(stderr, "no test printer: measuring at the screen's widths\n");
-        PagedHeapOpen(window, heap(), 16384, 0);
-        TextStore* s = ts();
-        s->lineTable = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(PoolBlockEntry));
-        s->runTable = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(PoolBlockEntry));
-        s->advanceBuffer = (int32_t*)calloc(128, sizeof(int32_t));
-        inst->advanceCapacity = 128;
-        s->justifyTable = (JustifyEntry*)calloc(129, 18);
-        inst->justifyCapacity = 128;
-        if (!InitColorTable(s, inst)) return false;
-        s->fontTable = new FontTable();
-        s->fontTable->FontTableInit(window, s, inst, heap(), 0);
-        CharFormat cf = {};
-        cf.size = 40;
-        strcpy(cf.lf.lfFaceName, "Times New Roman");
-        uint16_t font = s->fontTable->FontTableLookup(&cf, 0, 2);
-        if (font >= kFontNotFound) return false;
-        uint16_t b, o;
-        if (!TextLineAlloc(window, s, inst, heap(), 0, 0, &b, &o) || b || o) return false;
-        TextLine* last = LineCacheGet(s, heap(), inst, 0, 0);
-        memset(last, 0, sizeof *last);
-        last->UsedLen = 1;
-        last->flags = LineDisplay | LineHardEnd;
-        BlockHandle text = BlockReAllocRetry(window, s, heap(), 0, 16);
-        if (!text) return false;
-        last = LineCacheGet(s, heap(), inst, 0, 0);
-        last->text = text;
-        *(uint8_t*)BlockLock(heap(), text) = 0xA4;
-        BlockUnlock(heap(), text);
-        inst->insFont = font;
-        DocLineCount(inst) = 1;
-        inst->flagsA = FlagA_InsertMode;
-        inst->flagsB = FlagB_DocReady;
-        inst->textWidthPx = (uint16_t)textWidthPx;
-        inst->viewWidth = 600;
-        inst->viewHeight = 400;
-        inst->caretItemState = 2;
-        last = LineCacheGet(s, heap(), inst, 0, 0);
-        if (!PrepareCaretInsert(window, s, inst, heap(), last, 0)) return false;
-        PoolCacheRelease(s, heap());
-        return true;
-    }
-
-    // Appends a paragraph at the caret (the last line), without wrap.
-    bool AddParagraph(const std::string& p, bool more) {
-        const uint8_t* bytes = (const uint8_t*)p.data();
-        size_t left = p.size();
-        while (left > 0) {
-            uint16_t k = (uint16_t)(left < 4000 ? left : 4000);
-            TextLine* line = LineCacheGet(ts(), heap(), inst, inst->caretLine.block, inst->caretLine.offset);
-            if (!line || !TextInsertBytes(window, ts(), inst, heap(), line, bytes, k, 0)) return false;
-            bytes += k;
-            left -= k;
-        }
-        PoolCacheRelease(ts(), heap());
-        if (more && !TextSplitLine(window, ts(), inst, heap(), &inst->selection, nullptr, 0, 1, 0, 1)) return false;
-        PoolCacheRelease(ts(), heap());
-        return true;
-    }
+struct Typed {
+    double keyMean = 0, keyWorst = 0, paintMean = 0, totalMean = 0;
+    double keyCalls = 0, paintCalls = 0;
+    std::vector<std::pair<long, std::string>> top;       // calls per 1,000 keys by name
+    std::vector<std::pair<long, std::string>> topPaint;  // the same in the paints
 };
+
+std::vector<std::pair<long, std::string>> PerThousand(const std::vector<long>& calls, size_t keys) {
+    std::vector<std::pair<long, std::string>> out;
+    for (size_t i = 0; i < calls.size(); ++i)
+        if (calls[i] > 0) out.push_back({(long)(calls[i] * 1000 / (long)keys), callcount::Imports()[i]->name});
+    std::sort(out.rbegin(), out.rend());
+    return out;
+}
+
+// Types the characters into the window, each key followed by its paint.
+Typed TypeInto(HWND w, const std::string& typed, bool count) {
+    Typed out;
+    std::vector<long> inKeys(callcount::Imports().size()), inPaints(callcount::Imports().size());
+    long long keyCalls = 0, paintCalls = 0;
+    double keys = 0, paints = 0;
+    for (char c : typed) {
+        std::vector<long> s0 = count ? callcount::Snapshot() : std::vector<long>();
+        long long c0 = count ? callcount::Total() : 0;
+        double t0 = Now();
+        gSend(w, WM_CHAR, (WPARAM)(uint8_t)c, 1);
+        double t1 = Now();
+        long long c1 = count ? callcount::Total() : 0;
+        std::vector<long> s1 = count ? callcount::Snapshot() : std::vector<long>();
+        gUpdate(w);
+        double t2 = Now();
+        long long c2 = count ? callcount::Total() : 0;
+        if (count) {
+            std::vector<long> s2 = callcount::Snapshot();
+            for (size_t i = 0; i < s2.size(); ++i) {
+                inKeys[i] += s1[i] - s0[i];
+                inPaints[i] += s2[i] - s1[i];
+            }
+        }
+        keys += t1 - t0;
+        paints += t2 - t1;
+        out.keyWorst = std::max(out.keyWorst, t1 - t0);
+        keyCalls += c1 - c0;
+        paintCalls += c2 - c1;
+    }
+    double n = (double)typed.size();
+    out.keyMean = keys / n * 1e6;
+    out.paintMean = paints / n * 1e6;
+    out.totalMean = (keys + paints) / n * 1e6;
+    out.keyWorst *= 1e6;
+    out.keyCalls = keyCalls / n;
+    out.paintCalls = paintCalls / n;
+    if (count) {
+        out.top = PerThousand(inKeys, typed.size());
+        out.topPaint = PerThousand(inPaints, typed.size());
+    }
+    return out;
+}
+
+void Print(const char* who, const Typed& t, bool calls) {
+    std::printf("typing_bench.%s_keystroke_mean %.1f us\n", who, t.keyMean);
+    std::printf("typing_bench.%s_keystroke_worst %.1f us\n", who, t.keyWorst);
+    std::printf("typing_bench.%s_paint_mean %.1f us\n", who, t.paintMean);
+    std::printf("typing_bench.%s_keystroke_with_paint_mean %.1f us\n", who, t.totalMean);
+    if (!calls) return;
+    std::printf("typing_bench.%s_window_calls_per_key %.2f count\n", who, t.keyCalls);
+    std::printf("typing_bench.%s_window_calls_per_paint %.2f count\n", who, t.paintCalls);
+    for (const auto& [n, name] : t.top)
+        std::printf("typing_bench.%s_calls_per_1000_keys.%s %ld count\n", who, name.c_str(), n);
+    for (const auto& [n, name] : t.topPaint)
+        std::printf("typing_bench.%s_calls_per_1000_paints.%s %ld count\n", who, name.c_str(), n);
+}
+
+LRESULT CALLBACK ParentProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
 
 }  // namespace
 
-// The peer: Wine's RichEdit 2.0 with a 1 MB plain text of the same words,
-// 2,000 characters typed in its middle with WM_CHAR.
-void PeerTyping() {
-    HMODULE riched = LoadLibraryA("riched20.dll");
-    if (!riched) return;
-    HWND edit = CreateWindowExA(0, "RichEdit20A", "", WS_OVERLAPPED | ES_MULTILINE, 0, 0, 600, 400, nullptr,
-                                nullptr, GetModuleHandleA(nullptr), nullptr);
-    if (!edit) return;
-    SendMessageA(edit, EM_EXLIMITTEXT, 0, 64 * 1024 * 1024);
+int main(int argc, char** argv) {
+    HINSTANCE self = GetModuleHandleA(nullptr);
+    double megabytes = argc > 1 ? atof(argv[1]) : 10.0;
+    if (megabytes <= 0) megabytes = 10.0;
+    gSend = callcount::Real<SendFn>("SendMessageA");
+    gUpdate = callcount::Real<UpdateFn>("UpdateWindow");
+    gPeek = callcount::Real<PeekFn>("PeekMessageA");
+    gDispatch = callcount::Real<DispatchFn>("DispatchMessageA");
+    ZIZ_LibInit(self);
+    int counted = callcount::Install();
+
     Gen gen;
     std::string text;
-    while (text.size() < 1024 * 1024) text += gen.Paragraph() + "\r\n";
-    SendMessageA(edit, WM_SETTEXT, 0, (LPARAM)text.c_str());
-    LRESULT middle = (LRESULT)(text.size() / 2);
-    SendMessageA(edit, EM_SETSEL, middle, middle);
+    const size_t target = (size_t)(megabytes * 1024 * 1024);
+    while (text.size() < target) text += gen.Paragraph() + "\r\n";
     std::string typed;
     while (typed.size() < 2000) typed += gen.Word() + " ";
     typed.resize(2000);
-    double t0 = Now();
-    for (char c : typed) SendMessageA(edit, WM_CHAR, (WPARAM)(uint8_t)c, 0);
-    double t = Now() - t0;
-    std::printf("typing_bench.peer_riched20_1MB_keystroke_mean %.1f us\n", t / 2000 * 1e6);
-    DestroyWindow(edit);
-}
-
-int main() {
-    ZIZ_LibInit(GetModuleHandleA(nullptr));
-    Doc doc;
-    // 6.5 inches of text at the printer's resolution.
-    if (!doc.Open(1950)) {
-        std::fprintf(stderr, "document set-up failed\n");
+    std::string path = TempPath("kvtyping.txt");
+    if (!WriteAll(path, text)) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
         return 1;
     }
-    Gen gen;
-    size_t bytes = 0;
-    const size_t target = 5u * 1024 * 1024;
+    std::printf("typing_bench.document_bytes %zu bytes\n", text.size());
+    std::printf("typing_bench.counted_window_functions %d count\n", counted);
+
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = ParentProc;
+    wc.hInstance = self;
+    wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
+    wc.lpszClassName = "TypingBenchParent";
+    RegisterClassA(&wc);
+    HWND parent = CreateWindowExA(0, "TypingBenchParent", "", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 0,
+                                  0, 660, 460, nullptr, nullptr, self, nullptr);
+    HWND editor = CreateWindowExA(0, LX_EDITOR_CLASS, "", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 0, 0, 600, 400, parent,
+                                  (HMENU)(UINT_PTR)3232, self, nullptr);
+    if (!editor) {
+        std::fprintf(stderr, "no editor\n");
+        return 1;
+    }
+    SetFocus(editor);
+    gSend(editor, LX_SETWORDWRAP, 1, 0);
     double t0 = Now();
-    while (bytes < target) {
-        std::string p = gen.Paragraph();
-        bytes += p.size();
-        if (!doc.AddParagraph(p, bytes < target)) {
-            std::fprintf(stderr, "building the document failed at %zu bytes\n", bytes);
-            return 1;
-        }
-    }
-    double built = Now() - t0;
-    std::printf("typing_bench.document_bytes %zu bytes\n", bytes);
-    std::printf("typing_bench.paragraphs %u count\n", (unsigned)DocLineCount(doc.inst));
-    std::printf("typing_bench.build_time %.3f s\n", built);
+    LRESULT loaded = gSend(editor, LX_LOADTEXTFILE, 0, (LPARAM)path.c_str());
+    std::printf("typing_bench.load_result %ld code\n", (long)loaded);
+    std::printf("typing_bench.load_time %.3f s\n", Now() - t0);
+    LRESULT lines = gSend(editor, LX_GETLINECOUNT, 0, 0);
+    std::printf("typing_bench.lines %ld count\n", (long)lines);
+    gSend(editor, LX_GOTOLINE, 0, lines / 2);
+    Pump();
+    Typed ours = TypeInto(editor, typed, true);
+    Print("editor", ours, true);
+    std::printf("typing_bench.editor_chars_after %ld chars\n", (long)gSend(editor, WM_GETTEXTLENGTH, 0, 0));
+    DestroyWindow(editor);
+    std::printf("typing_bench.editor_peak_working_set %.1f MB\n", PeakMb());
 
-    // The whole document laid out with word wrap, then once more (nothing changes).
-    doc.inst->flagsA |= FlagA_WordWrap;
-    t0 = Now();
-    int32_t r = ReflowAll(doc.window, doc.ts(), doc.inst, doc.heap(), &doc.inst->selection, nullptr, 0);
-    double reflow = Now() - t0;
-    std::printf("typing_bench.reflow_all_result %d code\n", (int)r);
-    std::printf("typing_bench.reflow_all %.3f s\n", reflow);
-    std::printf("typing_bench.lines_after_reflow %u count\n", (unsigned)DocLineCount(doc.inst));
-    t0 = Now();
-    r = ReflowAll(doc.window, doc.ts(), doc.inst, doc.heap(), &doc.inst->selection, nullptr, 0);
-    double again = Now() - t0;
-    std::printf("typing_bench.reflow_all_again_result %d code\n", (int)r);
-    std::printf("typing_bench.reflow_all_again %.3f s\n", again);
-
-    // 10,000 characters typed one by one in the middle of the document.
-    uint32_t middle = DocLineCount(doc.inst) / 2;
-    GotoLine(doc.window, doc.ts(), doc.inst, doc.heap(), &doc.inst->selection, nullptr, 3, middle);
-    PoolCacheRelease(doc.ts(), doc.heap());
-    std::string typed;
-    while (typed.size() < 10000) typed += gen.Word() + " ";
-    typed.resize(10000);
-    double worst = 0;
-    t0 = Now();
-    for (char c : typed) {
-        double k0 = Now();
-        if (!TextInsertChar(doc.window, doc.ts(), doc.inst, doc.heap(), &doc.inst->selection, nullptr, (uint8_t)c, 1)) {
-            std::fprintf(stderr, "typing failed\n");
-            return 1;
+    // The peer on the same text (its first 1 MB: Wine's RichEdit 2.0 ends
+    // with a page fault when given the 10 MB text), the same window size
+    // and the same keys.
+    std::string peerText = text.substr(0, text.find("\r\n", 1u << 20) + 2);
+    std::printf("typing_bench.peer_document_bytes %zu bytes\n", peerText.size());
+    if (LoadLibraryA("riched20.dll")) {
+        HWND edit = CreateWindowExA(0, "RichEdit20A", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE, 0, 0,
+                                    600, 400, parent, nullptr, self, nullptr);
+        if (edit) {
+            SetFocus(edit);
+            gSend(edit, EM_EXLIMITTEXT, 0, 0x7FFFFFFF);
+            t0 = Now();
+            gSend(edit, WM_SETTEXT, 0, (LPARAM)peerText.c_str());
+            std::printf("typing_bench.peer_riched20_settext_time %.3f s\n", Now() - t0);
+            LRESULT middle = gSend(edit, EM_LINEINDEX, gSend(edit, EM_GETLINECOUNT, 0, 0) / 2, 0);
+            gSend(edit, EM_SETSEL, middle, middle);
+            Pump();
+            // Fewer keys for the peer: each costs it milliseconds on a long text.
+            Typed peer = TypeInto(edit, typed.substr(0, 200), false);
+            Print("peer_riched20", peer, false);
+            DestroyWindow(edit);
         }
-        PoolCacheRelease(doc.ts(), doc.heap());
-        double k = Now() - k0;
-        if (k > worst) worst = k;
+    } else {
+        std::printf("typing_bench.peer_riched20 unavailable -\n");
     }
-    double typing = Now() - t0;
-    std::printf("typing_bench.keystroke_mean %.1f us\n", typing / 10000 * 1e6);
-    std::printf("typing_bench.keystroke_worst %.1f us\n", worst * 1e6);
-    std::printf("typing_bench.typing_total %.3f s\n", typing);
-    PeerTyping();
-    PROCESS_MEMORY_COUNTERS pmc = {};
-    pmc.cb = sizeof pmc;
-    if (GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc))
-        std::printf("typing_bench.peak_working_set %.1f MB\n", pmc.PeakWorkingSetSize / 1048576.0);
+    DestroyWindow(parent);
+    DeleteFileA(path.c_str());
+    ZIZ_LibTerm();
     return 0;
 }

@@ -25,6 +25,7 @@ int EditCreate(HWND window, HGLOBAL* handle, WPARAM wParam, const CREATESTRUCTA*
         return 0;
     }
     SetWindowLongPtrA(window, 0, (LONG_PTR)block);
+    EditorWordChanged();
     *handle = block;
     inst->printerIndex = PRINTER_NOINDEX;
     LONG style = create->style;

@@ -1,5 +1,6 @@
 // Notifications to the parent window, progress display and status fields.
 #include "editor/notify.h"
+#include "editor/editor_classes.h"
 #include "store/edit_instance.h"
 #include "control/library.h"
 #include "store/paged_heap.h"
@@ -9,12 +10,39 @@
 #include <stdio.h>
 #include <string.h>
 
+// The last editor found alive, with the generation of editor window words it
+// was found in. An editor's word 0 changes only when the editor sets it at
+// creation and clears it as it goes (EditorWordChanged then starts a new
+// generation), so until then the same window and handle are still alive
+// without asking the window manager again. Only a window whose procedure is
+// the editor's own is remembered.
+namespace {
+HWND gAliveWindow = nullptr;
+HGLOBAL gAliveHandle = nullptr;
+uint32_t gAliveGeneration = 0;
+uint32_t gWordGeneration = 1;
+bool RememberedAlive(HWND window) {
+    return window && window == gAliveWindow && gAliveGeneration == gWordGeneration;
+}
+}  // namespace
+
+void EditorWordChanged() { ++gWordGeneration; }
+
 HGLOBAL EditorInstanceHandle(HWND window) {
+    if (RememberedAlive(window)) return gAliveHandle;
     return IsWindow(window) ? (HGLOBAL)GetWindowLongPtrA(window, 0) : nullptr;
 }
 
 bool EditorStillAlive(HWND window, HGLOBAL handle) {
-    return handle && IsWindow(window) && (HGLOBAL)GetWindowLongPtrA(window, 0) == handle;
+    if (!handle) return false;
+    if (RememberedAlive(window) && handle == gAliveHandle) return true;
+    bool alive = IsWindow(window) && (HGLOBAL)GetWindowLongPtrA(window, 0) == handle;
+    if (alive && GetWindowLongPtrA(window, GWLP_WNDPROC) == (LONG_PTR)LexaroWndFn) {
+        gAliveWindow = window;
+        gAliveHandle = handle;
+        gAliveGeneration = gWordGeneration;
+    }
+    return alive;
 }
 
 static bool IsInputEcho(UINT code) {

@@ -30,6 +30,8 @@ LRESULT NotifyParent(HWND window, UINT code, EditInstance* inst,
 HGLOBAL EditorInstanceHandle(HWND window);
 // True while the window exists and word 0 still names `handle`.
 bool EditorStillAlive(HWND window, HGLOBAL handle);
+// An editor's window word 0 (its instance) was set or cleared.
+void EditorWordChanged();
 
 // Sends the notifications held while redraw was off.
 void FlushNotifications(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap);

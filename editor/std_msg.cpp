@@ -39,6 +39,7 @@
 #include "editor/editor_list.h"
 #include "editor/edit_create.h"
 #include "editor/notify.h"
+#include "editor/view_update.h"
 #include "editor/redraw.h"
 #include "editor/scroll_bars.h"
 #include "editor/view_settings.h"
@@ -94,6 +95,7 @@ static LRESULT OnNcDestroy(HGLOBAL* handle, HWND window, TextStore* ts, EditInst
         // Every lock goes, also those of outer messages still running: they
         // find word 0 cleared and leave the block alone.
         while (GlobalFlags(block) & GMEM_LOCKCOUNT) GlobalUnlock(block);
+        EditorWordChanged();
         GlobalFree(block);
         SetWindowLongPtrA(window, 0, 0);
         *handle = nullptr;
@@ -597,7 +599,12 @@ LRESULT LexaroStdMsgProc(HGLOBAL* handle, HWND window, UINT message, WPARAM wPar
     case WM_CHAR:
         if (!inst || !ts) return 0;
         if (EchoSwallowed(window, inst, LXN_CHAR, wParam, lParam)) return 0;
-        return EditChar(window, ts, inst, InstanceHeap(inst), sel, nullptr, (uint8_t)wParam);
+        {
+            HWND deferred = DeferViewRepaint(window);
+            LRESULT r = EditChar(window, ts, inst, InstanceHeap(inst), sel, nullptr, (uint8_t)wParam);
+            DeferViewRepaint(deferred);
+            return r;
+        }
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP:
     case WM_SYSCHAR: {

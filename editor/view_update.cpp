@@ -11,6 +11,7 @@ namespace {
 bool Usable(HWND window) { return window && IsWindow(window); }
 bool FreeMode(const EditInstance* inst) { return (inst->flagsD & FlagD_FreeScroll) != 0; }
 uint32_t LineCount(EditInstance* inst) { return DocLineCount(inst); }
+HWND gDeferredWindow = nullptr;  // the window whose typed key is being handled
 
 }  // namespace
 
@@ -23,6 +24,9 @@ void RepaintView(HWND window, EditInstance* inst, int whole) {
         SendMessageA(window, LX_REPAINTVIEW, 0, 0);
         return;
     }
+    // A window that is not shown has nothing to repaint: showing it paints
+    // it whole.
+    if (!IsWindowVisible(window)) return;
     // 2.
     if (whole) {
         InvalidateRect(window, nullptr, TRUE);
@@ -35,12 +39,26 @@ void RepaintView(HWND window, EditInstance* inst, int whole) {
         LPtoDP(dc, &corner, 1);
         ReleaseDC(window, dc);
     }
+    RECT r = {0, 0, corner.x, corner.y};
+    // While a key is typed the view is invalidated without erasing and
+    // painted by the WM_PAINT after the key, together with whatever else
+    // is pending: the pixels are those of painting the pending parts first
+    // and then the view, since the view's paint covers every pixel of it.
+    if (window == gDeferredWindow) {
+        InvalidateRect(window, &r, FALSE);
+        return;
+    }
     HGLOBAL self = EditorInstanceHandle(window);
     UpdateWindow(window);
     if (!EditorStillAlive(window, self)) return;
-    RECT r = {0, 0, corner.x, corner.y};
     InvalidateRect(window, &r, FALSE);
     UpdateWindow(window);
+}
+
+HWND DeferViewRepaint(HWND window) {
+    HWND previous = gDeferredWindow;
+    gDeferredWindow = window;
+    return previous;
 }
 
 void InvalidateLogRect(HWND window, EditInstance* inst, const RECT* rect, BOOL erase) {

@@ -11,6 +11,12 @@ struct EditInstance;
 // view without erasing. With a borrowed output DC the repaint becomes
 // LX_REPAINTVIEW to the editor itself.
 void RepaintView(HWND window, EditInstance* inst, int whole);
+// While a typed character is handled, a repaint of the view (whole zero) of
+// that window only invalidates it and leaves the painting to the WM_PAINT
+// that follows the key: the pixels are the same, the window-system round
+// trips of updating at once are saved. Answers the window deferred before,
+// which the caller puts back when the key is done.
+HWND DeferViewRepaint(HWND window);
 // Invalidates a rectangle given in logical units (with a borrowed DC: paints
 // it there at once). A shown object frame is dropped unless the caret is on a
 // picture or a reserved object.

@@ -52,6 +52,11 @@ int RtfStreamRead(RtfStream* s, void* dest, uint16_t count)
 {
     if (count == 0) return 1;
     if (!s->data || s->file == HFILE_ERROR) return 0;
+    // One byte from the buffer, the reader's every call: no copy routine.
+    if (count == 1 && s->position < s->valid) {
+        *(uint8_t*)dest = s->data[s->position++];
+        return 1;
+    }
     auto* out = (uint8_t*)dest;
     UINT wanted = count;
     while (wanted) {

@@ -60,7 +60,10 @@ int32_t RtfUnitsToPixels(int32_t units, int32_t dpi, int32_t unitsPerInch) {
     return kvconv::UnitsToPixels(units, kvconv::SafeDpi(dpi, false), kvconv::SafeUnits(unitsPerInch));
 }
 
-void RtfFontList::Init() { GlobalArray::Init(0, 1, sizeof(RtfFontEntry)); }
+void RtfFontList::Init() {
+    foundIndex = 0xFFFF;
+    GlobalArray::Init(0, 1, sizeof(RtfFontEntry));
+}
 
 uint16_t RtfFontList::Add(const RtfFontRecord* font) {
     RtfFontEntry e;
@@ -78,10 +81,15 @@ uint16_t RtfFontList::Add(const RtfFontRecord* font) {
 }
 
 uint16_t RtfFontList::Find(uint16_t number) {
+    if (foundIndex != 0xFFFF && foundNumber == number && foundIndex < Count()) return foundIndex;
     uint16_t n = Count();
     for (uint16_t i = 0; i < n; ++i) {
         RtfFontEntry e;
-        if (Get(i, &e) && e.number == number) return i;
+        if (Get(i, &e) && e.number == number) {
+            foundNumber = number;
+            foundIndex = i;
+            return i;
+        }
     }
     return 0xFFFF;
 }
@@ -107,7 +115,20 @@ int RtfFontList::ToFont(HDC printerIC, uint16_t number, int32_t halfPoints, uint
     memcpy(lf.lfFaceName, e.name, n);
     lf.lfFaceName[n] = 0;
     if (n && lf.lfFaceName[n - 1] == ';') lf.lfFaceName[n - 1] = 0;
-    lf.lfOutPrecision = printerIC && IsDeviceFont(printerIC, lf.lfFaceName) ? 0 : 4;
+    bool device = false;
+    if (printerIC) {
+        if (printerIC != deviceIC) {
+            memset(deviceFace, 0, sizeof deviceFace);
+            deviceIC = printerIC;
+        }
+        if (index < sizeof deviceFace && deviceFace[index]) {
+            device = deviceFace[index] == 1;
+        } else {
+            device = IsDeviceFont(printerIC, lf.lfFaceName) != 0;
+            if (index < sizeof deviceFace) deviceFace[index] = device ? 1 : 2;
+        }
+    }
+    lf.lfOutPrecision = device ? 0 : 4;
     out->size = 0;
     return 1;
 }

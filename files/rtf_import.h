@@ -32,6 +32,15 @@ public:
     uint16_t Add(const RtfFontRecord* font);
     uint16_t Find(uint16_t number);
     int ToFont(HDC printerIC, uint16_t number, int32_t halfPoints, uint8_t style, CharFormat* out);
+
+private:
+    // Whether an entry's face is a device font of the printer, asked once
+    // per entry and context: 0 not yet asked, 1 a device font, 2 not.
+    HDC deviceIC = nullptr;
+    uint8_t deviceFace[64] = {};
+    // The last number found and its entry: entries are only appended, so the
+    // first entry of a number stays the first.
+    uint16_t foundNumber = 0, foundIndex = 0xFFFF;
 };
 
 // Flags of the import state.

@@ -11,6 +11,7 @@
 #include "store/tab_stops.h"
 #include "editor/notify.h"
 #include "files/plain_text.h"
+#include "files/rtf_filter.h"
 #include "files/rtf_import.h"
 #include "files/rtf_messages.h"
 #include "print/printer_table.h"
@@ -552,7 +553,15 @@ LRESULT ApplyEvent(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
         (first == 1 || (first == 2 && st->styleSheetDepth == 0)))
         RtfApplyPageSetup(inst, printer);
 
-    uint32_t param = (uint32_t)SendMessageA(st->filter, RTFM_GETPARAM, 0, 0);
+    // The event's parameter: our own filter window's procedure is called
+    // straight (what sending RTFM_GETPARAM would reach), any other filter is
+    // asked with the message. The filter's procedure is looked at once per
+    // filter window.
+    static HWND ownFilter = nullptr;
+    if (st->filter != ownFilter && GetWindowLongPtrA(st->filter, GWLP_WNDPROC) == (LONG_PTR)RTFWndFn)
+        ownFilter = st->filter;
+    uint32_t param = st->filter == ownFilter ? (uint32_t)RTFWndFn(st->filter, RTFM_GETPARAM, 0, 0)
+                                             : (uint32_t)SendMessageA(st->filter, RTFM_GETPARAM, 0, 0);
     int32_t value = (int32_t)param;
     uint16_t upi = UnitsPerInch(inst);
     bool outside = !Skipped(st);

@@ -1499,7 +1499,8 @@ LRESULT RtfNotifyParent(HWND hwnd, UINT code, RtfInstance* inst, uint32_t value)
     HLOCAL self = inst->self;
     LRESULT answer = SendMessageA(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(RTF_FILTER_ID, code), (LPARAM)hwnd);
     // The parent may have destroyed the filter while it handled the
-    // notification: then nothing more is read or raised.
-    if (!IsWindow(hwnd) || (HLOCAL)GetWindowLongPtrA(hwnd, 0) != self) inst->stop = 1;
+    // notification: then nothing more is read or raised. Inside one of the
+    // filter's own messages its WM_DESTROY has already set the stop flag.
+    if (!inst->busy && (!IsWindow(hwnd) || (HLOCAL)GetWindowLongPtrA(hwnd, 0) != self)) inst->stop = 1;
     return answer;
 }

@@ -79,6 +79,23 @@ void MeasureFontWidths(HDC dc, FontRecord* record, int half) {
         fh.tm.tmAscent = 14;
         fh.tm.tmDescent = 5;
     }
+    // In a single-byte character set each character is one glyph, and the
+    // extents of the 256 characters in one string, taken one after another,
+    // are the extents of each character alone: one call instead of 256.
+    uint8_t set = fh.tm.tmCharSet;
+    bool singleByte = set != SHIFTJIS_CHARSET && set != HANGUL_CHARSET && set != JOHAB_CHARSET &&
+                      set != GB2312_CHARSET && set != CHINESEBIG5_CHARSET;
+    if (singleByte && fh.tm.tmOverhang == 0) {
+        char all[256];
+        for (int c = 0; c < 256; ++c) all[c] = (char)c;
+        INT ends[256] = {};
+        SIZE whole = {0, 0};
+        if (GetTextExtentExPointA(dc, all, 256, 0, nullptr, ends, &whole)) {
+            for (int c = 0; c < 256; ++c)
+                fh.widths[c] = (uint16_t)((c ? ends[c] - ends[c - 1] : ends[0]) - fh.tm.tmOverhang);
+            return;
+        }
+    }
     for (int c = 0; c < 256; ++c) {
         char ch = (char)c;
         SIZE sz = {0, 0};
@@ -102,6 +119,50 @@ int IsDeviceFont(HDC dc, const char* face) {
     if (!dc || !face) return 0;
     EnumFontFamiliesA(dc, face, (FONTENUMPROCA)EnumFuncFontsX, (LPARAM)&flag);
     return (int)flag;
+}
+
+// ---------------------------------------------------------------------------
+// The measures of a fill, kept for the entry's first lock.
+
+namespace {
+
+// The notes of fills, by entry index (a fixed table: noting allocates nothing).
+struct MeasureMemo {
+    const FontTable* table;
+    uint16_t index;
+    uint8_t valid[2];
+    HDC dc[2];
+    LOGFONTA lf[2];
+};
+constexpr int kMemoSlots = 512;
+MeasureMemo gMemo[kMemoSlots];
+
+}  // namespace
+
+void FontTable::MeasureNoted(HDC dc, FontRecord* record, int half) {
+    MeasureFontWidths(dc, record, half);
+    if (fillingIndex < 0 || !dc || GetMapMode(dc) != MM_TEXT) return;
+    MeasureMemo& m = gMemo[fillingIndex % kMemoSlots];
+    if (m.table != this || m.index != (uint16_t)fillingIndex) {
+        memset(&m, 0, sizeof m);
+        m.table = this;
+        m.index = (uint16_t)fillingIndex;
+    }
+    m.lf[half] = record->half[half].lf;
+    m.dc[half] = dc;
+    m.valid[half] = 1;
+}
+
+bool FontTable::MeasuredBefore(uint16_t index, HDC dc, const LOGFONTA& lf, int half) {
+    MeasureMemo& m = gMemo[index % kMemoSlots];
+    if (m.table != this || m.index != index || !m.valid[half]) return false;
+    m.valid[half] = 0;
+    return dc && m.dc[half] == dc && GetMapMode(dc) == MM_TEXT && memcmp(&m.lf[half], &lf, sizeof lf) == 0;
+}
+
+void FontTable::ForgetMeasures() {
+    for (MeasureMemo& m : gMemo)
+        if (m.table == this) memset(&m, 0, sizeof m);
 }
 
 // ---------------------------------------------------------------------------
@@ -142,14 +203,50 @@ FontTableEntry* FontTable::Entry(uint16_t index) {
     return &locked[index];
 }
 
+namespace {
+
+// The record handle of an entry, once its record has been locked measured:
+// an entry keeps its record for the life of the table, so the next lock of a
+// measured record and every unlock go to the record without the entry block.
+struct KnownRecord {
+    const FontTable* table;
+    uint16_t index;
+    BlockHandle record;
+};
+KnownRecord gKnownRecords[256];
+
+KnownRecord* Known(const FontTable* table, uint16_t index) {
+    KnownRecord& k = gKnownRecords[index & 255];
+    return k.table == table && k.index == index && k.record ? &k : nullptr;
+}
+
+void ForgetKnownRecords(const FontTable* table) {
+    for (KnownRecord& k : gKnownRecords)
+        if (k.table == table) k = KnownRecord{};
+}
+
+}  // namespace
+
 FontRecord* FontTable::LockRecord(uint16_t index) {
+    if (KnownRecord* k = measureOnLock ? Known(this, index) : nullptr) {
+        auto r = (FontRecord*)BlockLock(heap, k->record);
+        if (r && r->half[kFontPrinter].measured && r->half[kFontScreen].measured) return r;
+        if (r) BlockUnlock(heap, k->record);
+    }
     if (!LockEntries()) return nullptr;
-    FontRecord* r = Entry(index) ? FontRecordLock(index) : nullptr;
+    FontTableEntry* e = Entry(index);
+    FontRecord* r = e ? FontRecordLock(index) : nullptr;
+    if (r && measureOnLock && r->half[kFontPrinter].measured && r->half[kFontScreen].measured)
+        gKnownRecords[index & 255] = KnownRecord{this, index, e->record};
     UnlockEntries();
     return r;
 }
 
 void FontTable::UnlockRecord(uint16_t index) {
+    if (KnownRecord* k = Known(this, index)) {
+        BlockUnlock(heap, k->record);
+        return;
+    }
     if (!LockEntries()) return;
     if (FontTableEntry* e = Entry(index)) BlockUnlock(heap, e->record);
     UnlockEntries();
@@ -160,6 +257,7 @@ void FontTable::UnlockRecord(uint16_t index) {
 
 void FontTable::FontTableInit(HWND ownerWindow, TextStore* ts, EditInstance* instance, PagedHeap* ph,
                               int16_t initialCount) {
+    ForgetKnownRecords(this);
     owner = ownerWindow;
     store = ts;
     inst = instance;
@@ -186,6 +284,8 @@ void FontTable::FontTableFree() {
     entries = nullptr;
     locked = nullptr;
     count = 0;
+    ForgetMeasures();
+    ForgetKnownRecords(this);
 }
 
 uint16_t FontTable::FontTableFindAtom(uint16_t atom, int16_t size, uint8_t style) {
@@ -350,7 +450,7 @@ FontRecord* FontTable::FontRecordLock(uint16_t index) {
             f = CreateFontChecked(&lf);
             old = SelectObject(ic, f);
             r->half[kFontPrinter].lf = lf;
-            MeasureFontWidths(ic, r, kFontPrinter);
+            if (!MeasuredBefore(index, ic, lf, kFontPrinter)) MeasureFontWidths(ic, r, kFontPrinter);
             GetTextFaceA(ic, LF_FACESIZE, r->half[kFontScreen].lf.lfFaceName);
             SelectObject(ic, old);
             if (f) DeleteObject(f);
@@ -361,7 +461,7 @@ FontRecord* FontTable::FontRecordLock(uint16_t index) {
             HFONT f = CreateFontChecked(&lf);
             HGDIOBJ old = SelectObject(dc, f);
             r->half[kFontPrinter].lf = lf;
-            MeasureFontWidths(dc, r, kFontPrinter);
+            if (!MeasuredBefore(index, dc, lf, kFontPrinter)) MeasureFontWidths(dc, r, kFontPrinter);
             GetTextFaceA(dc, LF_FACESIZE, r->half[kFontScreen].lf.lfFaceName);
             SelectObject(dc, old);
             if (f) DeleteObject(f);
@@ -382,7 +482,7 @@ FontRecord* FontTable::FontRecordLock(uint16_t index) {
         if (pf) DeleteObject(pf);
         HFONT sf = CreateFontChecked(&r->half[kFontScreen].lf);
         HGDIOBJ old = SelectObject(dc, sf);
-        MeasureFontWidths(dc, r, kFontScreen);
+        if (!MeasuredBefore(index, dc, r->half[kFontScreen].lf, kFontScreen)) MeasureFontWidths(dc, r, kFontScreen);
         SelectObject(dc, old);
         if (sf) DeleteObject(sf);
         ReleaseScreenDC(dc);
@@ -438,7 +538,9 @@ uint16_t FontTable::FontTableLookup(CharFormat* format, uint8_t style, int devic
                     FontTableEntry* e = Entry(index);
                     auto r = e ? (FontRecord*)BlockLock(heap, e->record) : nullptr;
                     if (r) {
+                        fillingIndex = index;
                         FontRecordFill(r, &request, device);
+                        fillingIndex = -1;
                         BlockUnlock(heap, e->record);
                     }
                     UnlockEntries();
@@ -467,7 +569,9 @@ uint16_t FontTable::FontTableLookup(CharFormat* format, uint8_t style, int devic
                         FontTableEntry* dst = Entry(index);
                         auto rs = src ? (const FontRecord*)BlockLock(heap, src->record) : nullptr;
                         auto rd = dst ? (FontRecord*)BlockLock(heap, dst->record) : nullptr;
+                        fillingIndex = index;
                         if (rs && rd) FontRecordFillPrinter(rs, rd, style);
+                        fillingIndex = -1;
                         if (rd) BlockUnlock(heap, dst->record);
                         if (rs) BlockUnlock(heap, src->record);
                         UnlockEntries();
@@ -540,7 +644,7 @@ void FontTable::FontRecordFill(FontRecord* record, const CharFormat* format, int
             f = CreateFontChecked(&adjusted);
             SelectObject(ic, f);
         }
-        MeasureFontWidths(ic, record, kFontPrinter);
+        MeasureNoted(ic, record, kFontPrinter);
         GetTextFaceA(ic, LF_FACESIZE, adjusted.lfFaceName);
         SelectObject(ic, old);
         if (f) DeleteObject(f);
@@ -557,7 +661,7 @@ void FontTable::FontRecordFill(FontRecord* record, const CharFormat* format, int
         record->half[kFontPrinter].lf = adjusted;
         HFONT f = CreateFontChecked(&adjusted);
         HGDIOBJ old = SelectObject(sdc, f);
-        MeasureFontWidths(sdc, record, kFontPrinter);
+        MeasureNoted(sdc, record, kFontPrinter);
         GetTextFaceA(sdc, LF_FACESIZE, adjusted.lfFaceName);
         SelectObject(sdc, old);
         if (f) DeleteObject(f);
@@ -582,7 +686,7 @@ void FontTable::FontRecordFill(FontRecord* record, const CharFormat* format, int
     HFONT sf = CreateFontChecked(&record->half[kFontScreen].lf);
     HGDIOBJ first = SelectObject(sdc, GetStockObject(SYSTEM_FONT));
     SelectObject(sdc, sf);
-    MeasureFontWidths(sdc, record, kFontScreen);
+    MeasureNoted(sdc, record, kFontScreen);
     SelectObject(sdc, first);
     if (sf) DeleteObject(sf);
     ReleaseScreenDC(sdc);
@@ -598,7 +702,7 @@ void FontTable::FontRecordFillPrinter(const FontRecord* source, FontRecord* reco
     HDC pdc = ic ? ic : sdc;
     HFONT f = CreateFontChecked(&plf);
     HGDIOBJ old = SelectObject(pdc, f);
-    MeasureFontWidths(pdc, record, kFontPrinter);
+    MeasureNoted(pdc, record, kFontPrinter);
     SelectObject(pdc, old);
     if (f) DeleteObject(f);
 
@@ -610,13 +714,14 @@ void FontTable::FontRecordFillPrinter(const FontRecord* source, FontRecord* reco
     HFONT sf = CreateFontChecked(&slf);
     HGDIOBJ first = SelectObject(sdc, GetStockObject(SYSTEM_FONT));
     SelectObject(sdc, sf);
-    MeasureFontWidths(sdc, record, kFontScreen);
+    MeasureNoted(sdc, record, kFontScreen);
     SelectObject(sdc, first);
     if (sf) DeleteObject(sf);
     ReleaseScreenDC(sdc);
 }
 
 int FontTable::FontTableRebuild() {
+    ForgetMeasures();
     if (count <= 0) return 0;
     FontTableEntry* e = LockEntries();
     if (!e) return 0;
@@ -685,6 +790,7 @@ int FontTable::FontTableRestoreAtoms() {
 }
 
 int FontTable::FontTableRemeasure() {
+    ForgetMeasures();
     if (count <= 0) return 0;
     FontTableEntry* e = LockEntries();
     if (!e) return 0;

@@ -141,6 +141,15 @@ private:
     HDC ScreenDC();
     void ReleaseScreenDC(HDC dc);
     HDC PrinterIC();
+
+    // What filling a new entry measured (the LOGFONT and the device of each
+    // half) is noted, so that its first lock, which measures the same font
+    // on the same device again, keeps the widths the fill read instead of
+    // reading them twice. Each note is used once.
+    int fillingIndex = -1;  // the entry being filled, -1 outside a fill
+    void MeasureNoted(HDC dc, FontRecord* record, int half);
+    bool MeasuredBefore(uint16_t index, HDC dc, const LOGFONTA& lf, int half);
+    void ForgetMeasures();
 };
 
 // Reads the text metrics and the 256 advances of the font selected in the DC

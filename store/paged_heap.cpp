@@ -144,13 +144,39 @@ inline void LinkAfter(HeapSegment* seg, uint8_t* image, uint16_t prev, uint16_t 
         Header(image, prev)->nextFree = offset;
 }
 
+// A resident segment's image is locked once by the heap itself, at its first
+// block lock, and stays locked until its memory leaves it (swapped out or
+// released): block locks and unlocks then reach the image without the
+// memory manager. The block lock count and the segment state are kept as
+// before.
+uint8_t* TakeImageLock(HeapSegment* seg)
+{
+    if (!seg->lockedImage) seg->lockedImage = (uint8_t*)GlobalLock(seg->memory);
+    return seg->lockedImage;
+}
+
+void KeepImageLock(HeapSegment* seg, uint8_t*)
+{
+    ++seg->lockCount;
+    seg->state = SEG_LOCKED;
+}
+
+// A block lock that was refused: the heap's own image lock stays.
+void ReturnImageLock(HeapSegment*, uint8_t*) {}
+
+// Gives back the heap's own image lock before the memory leaves the segment.
+void ReleaseImageLock(HeapSegment* seg)
+{
+    if (seg->lockedImage && seg->memory) GlobalUnlock(seg->memory);
+    seg->lockedImage = nullptr;
+}
+
 // Drops one lock taken by BlockReAlloc (nothing when the segment was released).
 void DropLock(HeapSegment* seg)
 {
     if (seg->state != SEG_LOCKED) return;
     if (seg->lockCount > 0) --seg->lockCount;
     if (seg->lockCount == 0) seg->state = SEG_RESIDENT;
-    GlobalUnlock(seg->memory);
 }
 
 void UnlockAll(HGLOBAL memory)
@@ -301,6 +327,7 @@ int SegmentSwapOut(PagedHeap* heap, HeapSegment* seg)
         View().NotifyParent(heap->owner, LXN_SWAPWRITEFAILED, nullptr);
         return 0;
     }
+    ReleaseImageLock(seg);
     seg->memory = nullptr;
     seg->state = SEG_SWAPPED;
     --heap->residentCount;
@@ -375,6 +402,7 @@ HeapSegment* SegmentNew(PagedHeap* heap)
     seg->memory = memory;
     seg->slotOffset = kSwapNoSlot;
     seg->lockCount = 0;
+    seg->lockedImage = nullptr;
     seg->number = heap->totalCount;
     seg->firstFree = 0;
     seg->freeBytes = heap->segmentSize;
@@ -409,6 +437,7 @@ HeapSegment* SegmentFindRoom(PagedHeap* heap, uint16_t need)
             FormatImage(heap, memory);
             s->state = SEG_RESIDENT;
             s->lockCount = 0;
+            s->lockedImage = nullptr;
             s->firstFree = 0;
             s->freeBytes = heap->segmentSize;
             s->largestFree = heap->segmentSize;
@@ -424,11 +453,13 @@ HeapSegment* SegmentFindRoom(PagedHeap* heap, uint16_t need)
 
 int SegmentRelease(PagedHeap* heap, HeapSegment* seg)
 {
+    seg->lockedImage = nullptr;
     UnlockAll(seg->memory);
     if (GlobalFree(seg->memory) != nullptr) return 0;
     seg->memory = nullptr;
     seg->state = SEG_EMPTY;
     seg->lockCount = 0;
+    seg->lockedImage = nullptr;
     seg->firstFree = 0;
     seg->freeBytes = heap->segmentSize;
     seg->largestFree = heap->segmentSize;
@@ -518,16 +549,15 @@ void* BlockLock(PagedHeap* heap, BlockHandle handle)
         SegmentMoveToFront(heap, seg);
     }
     if ((seg->state != SEG_RESIDENT && seg->state != SEG_LOCKED) || !seg->memory) return nullptr;
-    auto image = (uint8_t*)GlobalLock(seg->memory);
+    auto image = TakeImageLock(seg);
     if (!image) return nullptr;
     // A handle that names no used block (freed, or not a block start as far
     // as the free list shows) gets no address.
     if (!LocateUsedBlock(heap, seg, image, (uint16_t)(low - 4), nullptr, nullptr)) {
-        GlobalUnlock(seg->memory);
+        ReturnImageLock(seg, image);
         return nullptr;
     }
-    ++seg->lockCount;
-    seg->state = SEG_LOCKED;
+    KeepImageLock(seg, image);
     return image + low;
 }
 
@@ -535,9 +565,7 @@ void BlockUnlock(PagedHeap* heap, BlockHandle handle)
 {
     HeapSegment* seg = SegmentFromHandle(heap, handle);
     if (!seg || seg->state != SEG_LOCKED) return;
-    if (seg->lockCount > 0) --seg->lockCount;
-    if (seg->lockCount == 0) seg->state = SEG_RESIDENT;
-    GlobalUnlock(seg->memory);
+    DropLock(seg);
 }
 
 BlockHandle BlockFree(PagedHeap* heap, BlockHandle handle)
@@ -613,10 +641,9 @@ BlockHandle BlockReAlloc(PagedHeap* heap, BlockHandle handle, uint32_t newSize)
         if (!SegmentBringBack(heap, seg)) return 0;
     }
     if ((seg->state != SEG_RESIDENT && seg->state != SEG_LOCKED) || !seg->memory) return 0;
-    auto image = (uint8_t*)GlobalLock(seg->memory);
+    auto image = TakeImageLock(seg);
     if (!image) return 0;
-    ++seg->lockCount;
-    seg->state = SEG_LOCKED;
+    KeepImageLock(seg, image);
 
     uint16_t off = (uint16_t)(low - 4);
     uint16_t prev, next;

@@ -47,6 +47,7 @@ struct HeapSegment {
     uint16_t freeBytes;    // sum of the free blocks' sizes, headers included
     uint16_t largestFree;  // upper bound of the largest free block, header included
     uint16_t state;        // SEG_*
+    uint8_t* lockedImage;  // while lockCount > 0: the image, locked once for all its block locks
 };
 
 // The heap, embedded in the editor's instance or borrowed from the owner window.

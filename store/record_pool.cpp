@@ -173,7 +173,15 @@ int PoolAlloc(const PoolKind& k, HWND window, TextStore* ts, EditInstance* inst,
               uint16_t prefBlock, uint16_t prefOffset, uint16_t* outBlock, uint16_t* outOffset)
 {
     if (!(ts->*k.table) || !inst) return 0;
-    auto table = (PoolBlockEntry*)GlobalLock(ts->*k.table);
+    // The table the cache holds locked is used as it is; otherwise it is
+    // locked here for the look.
+    auto lockTable = [&]() -> PoolBlockEntry* {
+        return ts->*k.lockedTable ? ts->*k.lockedTable : (PoolBlockEntry*)GlobalLock(ts->*k.table);
+    };
+    auto unlockTable = [&](PoolBlockEntry* t) {
+        if (t != ts->*k.lockedTable) GlobalUnlock(ts->*k.table);
+    };
+    auto table = lockTable();
     if (!table) return 0;
     uint16_t n = inst->*k.blockCount;
     if (prefBlock >= n) prefBlock = 0;
@@ -191,17 +199,17 @@ int PoolAlloc(const PoolKind& k, HWND window, TextStore* ts, EditInstance* inst,
             }
         }
     }
-    GlobalUnlock(ts->*k.table);
+    unlockTable(table);
     if (chosen == 0xFFFF) {
         if (!AddPoolBlock(k, window, ts, inst, heap)) return 0;
         chosen = n;
     }
-    table = (PoolBlockEntry*)GlobalLock(ts->*k.table);
+    table = lockTable();
     if (!table) return 0;
     PoolBlockEntry& entry = table[chosen];
     auto base = (uint8_t*)BlockLock(heap, entry.block);
     if (!base) {
-        GlobalUnlock(ts->*k.table);
+        unlockTable(table);
         return 0;
     }
     int slot = -1;
@@ -219,7 +227,7 @@ int PoolAlloc(const PoolKind& k, HWND window, TextStore* ts, EditInstance* inst,
         *outOffset = (uint16_t)(slot * k.slotSize);
     }
     BlockUnlock(heap, entry.block);
-    GlobalUnlock(ts->*k.table);
+    unlockTable(table);
     return slot >= 0 ? 1 : 0;
 }
 

@@ -242,9 +242,11 @@ int TextInsertChar(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
         inst->caretX = CaretXOf(ts, inst, heap, printer);
     }
     // 15. Type-ahead: while a key is held, the characters already waiting go
-    // in before the text is laid out once.
+    // in before the text is laid out once. A key can only be waiting while
+    // the editor has seen a key go down and not come up again; a character
+    // sent by a program otherwise is laid out without asking the queue.
     MSG msg;
-    if (window && inst->typeAheadNesting < kTypeAheadDepth &&
+    if (window && inst->typeAheadNesting < kTypeAheadDepth && (inst->flagsC & FlagC_KeyDown) &&
         PeekMessageA(&msg, window, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE)) {
         inst->typeAheadNesting++;
         bool took = false;

@@ -209,7 +209,9 @@ TEST_F(LayoutTyping, WaitingCharactersGoInBeforeOneLayout) {
     MSG m;
     while (PeekMessageA(&m, d.window, 0, 0, PM_REMOVE)) {
     }
-    // A key held: key-downs and characters wait in the queue.
+    // A key held: the editor saw it go down, and key-downs and characters
+    // wait in the queue.
+    d.inst->flagsC |= FlagC_KeyDown;
     for (char c : std::string("bcdef")) {
         PostMessageA(d.window, WM_KEYDOWN, (WPARAM)(c - 'a' + 'A'), 0);
         PostMessageA(d.window, WM_CHAR, (WPARAM)c, 0);
@@ -232,6 +234,21 @@ TEST_F(LayoutTyping, WaitingCharactersGoInBeforeOneLayout) {
     EXPECT_EQ(d.Lines(), std::vector<std::string>({"abcdefg"}));
     while (PeekMessageA(&m, d.window, 0, 0, PM_REMOVE)) {
     }
+
+    // A character a program sends while no key is down looks at no queue:
+    // what waits there is typed when its own messages come.
+    d.inst->flagsC &= (uint16_t)~FlagC_KeyDown;
+    PostMessageA(d.window, WM_KEYDOWN, 'I', 0);
+    PostMessageA(d.window, WM_CHAR, 'i', 0);
+    TypingTestResetLayoutCount();
+    EXPECT_EQ(d.Type('h'), 1);
+    EXPECT_EQ(TypingTestLayoutCount(), 1u);
+    EXPECT_EQ(d.Lines(), std::vector<std::string>({"abcdefgh"}));
+    EXPECT_TRUE(PeekMessageA(&m, d.window, WM_CHAR, WM_CHAR, PM_REMOVE));
+    EXPECT_EQ(m.wParam, (WPARAM)'i');
+    while (PeekMessageA(&m, d.window, 0, 0, PM_REMOVE)) {
+    }
+    d.Check("no key down");
 }
 
 TEST_F(LayoutTyping, RunChainOperations) {

@@ -97,7 +97,9 @@ TEST(LayoutWindow, ProtectedLineAndWaitingCharacters) {
     MSG m;
     while (PeekMessageA(&m, editor, 0, 0, PM_REMOVE)) {
     }
-    // Characters waiting behind held keys go in with the one sent.
+    // Characters waiting behind held keys go in with the one typed: the
+    // editor has seen its key go down, as a held key makes it.
+    EXPECT_EQ(CheckedSend(editor, WM_KEYDOWN, 'X', 0), 0);
     for (char c : std::string("yz")) {
         PostMessageA(editor, WM_KEYDOWN, (WPARAM)(c - 'a' + 'A'), 0);
         PostMessageA(editor, WM_CHAR, (WPARAM)c, 0);
