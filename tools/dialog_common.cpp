@@ -10,6 +10,19 @@ const COLORREF kDialogColors[kDialogColorCount] = {
     0xFF0000, 0x7F0000, 0xFF00FF, 0x7F007F, 0xC0C0C0, 0x7F7F7F, 0xFFFFFF, 0x000000,
 };
 
+HFONT OpenEditorDialog(HWND dialog, void* record) {
+    SetPropA(dialog, kDialogRecordProp, (HANDLE)record);
+    return SetDialogControlFont(dialog);
+}
+
+void ShowEditorDialog(HWND dialog) { FitDialogOnScreen(GetWindow(dialog, GW_OWNER), dialog); }
+
+void CloseEditorDialog(HWND dialog, HFONT* font) {
+    if (*font) DeleteObject(*font);
+    *font = nullptr;
+    RemovePropA(dialog, kDialogRecordProp);
+}
+
 void FitDialogOnScreen(HWND owner, HWND dialog) {
     HDC screen = GetDC(nullptr);
     int screenW = GetDeviceCaps(screen, HORZRES), screenH = GetDeviceCaps(screen, VERTRES);

@@ -9,6 +9,18 @@
 // The window property under which a dialog keeps its caller's record.
 constexpr const char* kDialogRecordProp = "LOPARAM";
 
+// The opening and closing every editor dialog procedure shares.
+// At WM_INITDIALOG, before the dialog's own setup: keeps `record` under
+// kDialogRecordProp and answers the control font of SetDialogControlFont,
+// which the dialog keeps until WM_DESTROY.
+HFONT OpenEditorDialog(HWND dialog, void* record);
+// At WM_INITDIALOG, after the dialog's own setup: FitDialogOnScreen over the
+// dialog's owner.
+void ShowEditorDialog(HWND dialog);
+// At WM_DESTROY: deletes the control font in *font (and clears it), then
+// removes the record property.
+void CloseEditorDialog(HWND dialog, HFONT* font);
+
 // Centres the dialog over the owner's window rectangle (the whole screen when
 // that is empty), moves it left or up so that it ends inside the screen but
 // never to a negative coordinate, then shows and updates it.
@@ -22,7 +34,8 @@ HFONT SetDialogControlFont(HWND dialog);
 // The light grey background of the dialogs and their static texts: for
 // WM_CTLCOLORDLG and WM_CTLCOLORSTATIC (and the buttons' WM_CTLCOLORBTN) the
 // brush a dialog procedure answers, the device context's background set to
-// the same grey; 0 for every other message.
+// the same grey; 0 (FALSE, not handled) for every other message, so that a
+// dialog procedure may answer it for every message it does not handle.
 INT_PTR DialogCtlColor(UINT msg, WPARAM wParam);
 
 // The locale's decimal separator ([intl] "sDecimal", its first character).
