@@ -58,8 +58,7 @@ extern "C" {
 int WINAPI BkColorDialogBox(HWND owner, BkColorDialogData* data)
 {
     if (!data) return 0;
-    INT_PTR r = DialogBoxParamA(ghLibInstance, MAKEINTRESOURCEA(IDD_BKCOLOR), owner, BkColorDlgProc, (LPARAM)data);
-    return r == 1 ? 1 : 0;
+    return RunOkDialog(owner, IDD_BKCOLOR, BkColorDlgProc, data);
 }
 
 INT_PTR CALLBACK BkColorDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)

@@ -21,6 +21,15 @@ void ShowEditorDialog(HWND dialog);
 // removes the record property.
 void CloseEditorDialog(HWND dialog, HFONT* font);
 
+// Runs the library's dialog `resource` modally over `owner` with `record` as
+// its WM_INITDIALOG parameter; 1 when it ended with 1 (OK), else 0.
+int RunOkDialog(HWND owner, int resource, DLGPROC proc, void* record);
+
+// WM_MEASUREITEM of a dialog's owner-drawn combo box `id`: the item height
+// from the dialog base units (the edit field 2 pixels less than the base,
+// the list items 3 less). FALSE for any other control.
+INT_PTR MeasureDialogComboItem(MEASUREITEMSTRUCT* item, UINT id);
+
 // Centres the dialog over the owner's window rectangle (the whole screen when
 // that is empty), moves it left or up so that it ends inside the screen but
 // never to a negative coordinate, then shows and updates it.

@@ -144,9 +144,7 @@ extern "C" {
 int WINAPI DocFormatDialogBox(HWND owner, DocFormatDialogData* data)
 {
     if (!data) return 0;
-    INT_PTR r =
-        DialogBoxParamA(ghLibInstance, MAKEINTRESOURCEA(IDD_DOCFORMAT), owner, DocFormatDlgProc, (LPARAM)data);
-    return r == 1 ? 1 : 0;
+    return RunOkDialog(owner, IDD_DOCFORMAT, DocFormatDlgProc, data);
 }
 
 INT_PTR CALLBACK DocFormatDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)

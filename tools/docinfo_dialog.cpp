@@ -126,8 +126,7 @@ extern "C" {
 int WINAPI DocInfoDialogBox(HWND owner, DocInfoDialogData* data)
 {
     if (!data) return 0;
-    INT_PTR r = DialogBoxParamA(ghLibInstance, MAKEINTRESOURCEA(IDD_DOCINFO), owner, DocInfoDlgProc, (LPARAM)data);
-    return r == 1 ? 1 : 0;
+    return RunOkDialog(owner, IDD_DOCINFO, DocInfoDlgProc, data);
 }
 
 INT_PTR CALLBACK DocInfoDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)

@@ -468,21 +468,15 @@ void OnDestroy(HWND dialog) {
 
 extern "C" int WINAPI FontDialogBox(HWND owner, FontDialogData* data) {
     if (!data) return 0;
-    INT_PTR r = DialogBoxParamA(ghLibInstance, MAKEINTRESOURCEA(IDD_FONT), owner, FontDlgProc, (LPARAM)data);
-    return r == 1 ? 1 : 0;
+    return RunOkDialog(owner, IDD_FONT, FontDlgProc, data);
 }
 
 extern "C" INT_PTR CALLBACK FontDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_INITDIALOG:
         return OnInitDialog(dialog, (FontDialogData*)lParam);
-    case WM_MEASUREITEM: {
-        auto m = (MEASUREITEMSTRUCT*)lParam;
-        if (m->CtlID != IDC_FONT_NAME) return FALSE;
-        int base = HIWORD(GetDialogBaseUnits());
-        m->itemHeight = (UINT)(m->itemID == (UINT)-1 ? base - 2 : base - 3);
-        return TRUE;
-    }
+    case WM_MEASUREITEM:
+        return MeasureDialogComboItem((MEASUREITEMSTRUCT*)lParam, IDC_FONT_NAME);
     case WM_DRAWITEM: {
         auto item = (const DRAWITEMSTRUCT*)lParam;
         FontDialogData* d = Record(dialog);

@@ -431,21 +431,15 @@ void OnDestroy(HWND dialog) {
 
 extern "C" int WINAPI ParagraphDialogBox(HWND owner, ParagraphDialogData* data) {
     if (!data || !IsWindow(data->editor)) return 0;
-    INT_PTR r = DialogBoxParamA(ghLibInstance, MAKEINTRESOURCEA(IDD_PARAGRAPH), owner, ParagraphDlgProc, (LPARAM)data);
-    return r == 1 ? 1 : 0;
+    return RunOkDialog(owner, IDD_PARAGRAPH, ParagraphDlgProc, data);
 }
 
 extern "C" INT_PTR CALLBACK ParagraphDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_INITDIALOG:
         return OnInitDialog(dialog, (ParagraphDialogData*)lParam);
-    case WM_MEASUREITEM: {
-        auto m = (MEASUREITEMSTRUCT*)lParam;
-        if (m->CtlID != IDC_PARA_TABBOX) return FALSE;
-        int base = HIWORD(GetDialogBaseUnits());
-        m->itemHeight = (UINT)(m->itemID == (UINT)-1 ? base - 2 : base - 3);
-        return TRUE;
-    }
+    case WM_MEASUREITEM:
+        return MeasureDialogComboItem((MEASUREITEMSTRUCT*)lParam, IDC_PARA_TABBOX);
     case WM_DRAWITEM:
         if (wParam != IDC_PARA_TABBOX) return FALSE;
         OnDrawItem(dialog, (const DRAWITEMSTRUCT*)lParam);
