@@ -1,5 +1,7 @@
-// Routines that every editor dialog of the library shares: placing a dialog
-// over its owner, the non-bold control font, the light grey background, the
+// Routines that every editor dialog of the library shares: the modal run, the
+// opening and closing of the dialog procedure (the caller's record, the
+// non-bold control font, the placing over the owner), the light grey
+// background, the owner-drawn combo boxes' item height, the
 // three-decimal measurement texts, the quarter-point size texts, the list of
 // sixteen colours and the printer information context of the profile.
 #pragma once
