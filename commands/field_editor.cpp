@@ -583,17 +583,7 @@ void DrawFieldText(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
         uint16_t b, o;
         int64_t y;
         uint32_t number;
-        if (inst->flagsD & FlagD_FreeScroll) {
-            b = inst->topLine.block;
-            o = inst->topLine.offset;
-            y = -(int64_t)inst->topLineY;
-            number = inst->topLineNumber;
-        } else {
-            int32_t remaining = 0, lines = 0, pages = 0;
-            WalkLinesByHeight(ts, inst, heap, -inst->caretLineY, &b, &o, &remaining, &lines, &pages, 0);
-            y = -(int64_t)remaining;
-            number = (uint32_t)((int64_t)inst->caretLineNumber + lines);
-        }
+        ViewTopLine(ts, inst, heap, &b, &o, &y, &number);
         TextLine line;
         for (uint32_t guard = 0; guard < 0x7FFFFFFF && y < view.bottom; ++guard) {
             if (!ReadLine(ts, inst, heap, b, o, &line)) break;

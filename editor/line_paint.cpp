@@ -643,6 +643,21 @@ void PaintLines(HWND window, const RECT* clip, TextStore* ts, EditInstance* inst
     if (!(inst->flagsC & FlagC_ObjectFrame)) ShowCaret(window);
 }
 
+void ViewTopLine(TextStore* ts, EditInstance* inst, PagedHeap* heap, uint16_t* block, uint16_t* offset, int64_t* y,
+                 uint32_t* number) {
+    if (inst->flagsD & FlagD_FreeScroll) {
+        *block = inst->topLine.block;
+        *offset = inst->topLine.offset;
+        *y = -(int64_t)inst->topLineY;
+        *number = inst->topLineNumber;
+    } else {
+        int32_t remaining = 0, lines = 0, pages = 0;
+        WalkLinesByHeight(ts, inst, heap, -inst->caretLineY, block, offset, &remaining, &lines, &pages, 0);
+        *y = -(int64_t)remaining;
+        *number = (uint32_t)((int64_t)inst->caretLineNumber + lines);
+    }
+}
+
 void PaintView(HWND window, HDC dc, const RECT* clip, TextStore* ts, EditInstance* inst, PagedHeap* heap,
                EditSelection* sel, const PrinterInfo* printer) {
     if (!(inst->flagsB & FlagB_MayDraw) || !dc) return;
@@ -664,17 +679,7 @@ void PaintView(HWND window, HDC dc, const RECT* clip, TextStore* ts, EditInstanc
     uint16_t b, o;
     int64_t y;
     uint32_t number;
-    if (inst->flagsD & FlagD_FreeScroll) {
-        b = inst->topLine.block;
-        o = inst->topLine.offset;
-        y = -(int64_t)inst->topLineY;
-        number = inst->topLineNumber;
-    } else {
-        int32_t remaining = 0, lines = 0, pages = 0;
-        WalkLinesByHeight(ts, inst, heap, -inst->caretLineY, &b, &o, &remaining, &lines, &pages, 0);
-        y = -(int64_t)remaining;
-        number = (uint32_t)((int64_t)inst->caretLineNumber + lines);
-    }
+    ViewTopLine(ts, inst, heap, &b, &o, &y, &number);
     TextLine line;
     for (uint32_t guard = 0; guard < kMaxLines && y < area.bottom; ++guard) {
         if (!ReadLine(ts, inst, heap, b, o, &line)) break;

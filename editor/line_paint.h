@@ -63,6 +63,12 @@ void PaintLine(HWND window, HDC dc, const RECT* paint, TextStore* ts, EditInstan
                const TextLine* line, int32_t y, int32_t startX, uint32_t lineNumber, int32_t reserved,
                HBRUSH brush, COLORREF backColor);
 
+// The line at the view's top: its block and offset, the view coordinate of
+// its top (0 or above) and its number. With free scrolling the view's own
+// top line; else the line found by walking up from the caret line.
+void ViewTopLine(TextStore* ts, EditInstance* inst, PagedHeap* heap, uint16_t* block, uint16_t* offset, int64_t* y,
+                 uint32_t* number);
+
 // Paints the view's lines that reach into clip (null: the whole view) on the
 // given DC, from the line at the view's top, and the background below the
 // document's last line: what a WM_PAINT handler draws between BeginPaint

@@ -21,6 +21,7 @@
 #include "print/printer_select.h"
 #include "print/printer_table.h"
 #include "tools/button_messages.h"
+#include "tools/dialog_common.h"
 
 namespace {
 
@@ -696,17 +697,11 @@ extern "C" INT_PTR CALLBACK LXPreviewPanelWndFn(HWND dialog, UINT message, WPARA
         }
         return FALSE;
     }
-    case WM_ERASEBKGND: {
-        RECT r;
-        GetClientRect(dialog, &r);
-        FillRect((HDC)wParam, &r, (HBRUSH)GetStockObject(LTGRAY_BRUSH));
-        SetWindowLongPtrA(dialog, DWLP_MSGRESULT, 1);
-        return TRUE;
-    }
+    case WM_ERASEBKGND:
+        return EraseDialogGrey(dialog, (HDC)wParam);
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORSTATIC:
-        SetBkColor((HDC)wParam, RGB(0xC0, 0xC0, 0xC0));
-        return (INT_PTR)GetStockObject(LTGRAY_BRUSH);
+        return DialogCtlColor(message, wParam);
     case WM_NCDESTROY: {
         HGLOBAL stateHandle = (HGLOBAL)GetPropA(dialog, kHiParam);
         if (stateHandle) {

@@ -16,6 +16,7 @@
 #include "print/pagination.h"
 #include "print/print_draw.h"
 #include "print/printer_table.h"
+#include "tools/dialog_common.h"
 
 namespace {
 
@@ -378,6 +379,14 @@ extern "C" BOOL CALLBACK PrinterAbortProc(HDC, int) {
     return gCancelled ? FALSE : TRUE;
 }
 
+INT_PTR EraseDialogGrey(HWND dialog, HDC dc) {
+    RECT r;
+    GetClientRect(dialog, &r);
+    FillRect(dc, &r, (HBRUSH)GetStockObject(LTGRAY_BRUSH));
+    SetWindowLongPtrA(dialog, DWLP_MSGRESULT, 1);
+    return TRUE;
+}
+
 extern "C" INT_PTR CALLBACK PrinterDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG: {
@@ -396,16 +405,10 @@ extern "C" INT_PTR CALLBACK PrinterDlgProc(HWND dialog, UINT message, WPARAM wPa
         SetDlgItemTextA(dialog, kPrinterTextId, text);
         return TRUE;
     }
-    case WM_ERASEBKGND: {
-        RECT r;
-        GetClientRect(dialog, &r);
-        FillRect((HDC)wParam, &r, (HBRUSH)GetStockObject(LTGRAY_BRUSH));
-        SetWindowLongPtrA(dialog, DWLP_MSGRESULT, 1);
-        return TRUE;
-    }
+    case WM_ERASEBKGND:
+        return EraseDialogGrey(dialog, (HDC)wParam);
     case WM_CTLCOLORSTATIC:
-        SetBkColor((HDC)wParam, RGB(0xC0, 0xC0, 0xC0));
-        return (INT_PTR)GetStockObject(LTGRAY_BRUSH);
+        return DialogCtlColor(message, wParam);
     case WM_COMMAND:
         if (LOWORD(wParam) == IDCANCEL) {
             gCancelled = true;

@@ -45,5 +45,9 @@ void ShowPrintPage(EditInstance* inst);
 LRESULT PrintHeaderPane(EditInstance* inst, HDC dc);
 LRESULT PrintFooterPane(EditInstance* inst, HDC dc);
 
+// WM_ERASEBKGND of the printing dialog and the preview's panel: the client
+// area filled light grey, 1 answered through DWLP_MSGRESULT; TRUE.
+INT_PTR EraseDialogGrey(HWND dialog, HDC dc);
+
 extern "C" BOOL CALLBACK PrinterAbortProc(HDC dc, int error);
 extern "C" INT_PTR CALLBACK PrinterDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -20,11 +20,10 @@ void OpenColorList(HWND list, COLORREF color)
 
 void BkColorInit(HWND dlg, BkColorDialogData* d)
 {
-    SetPropA(dlg, kDialogRecordProp, (HANDLE)d);
-    SetPropA(dlg, kFontProp, (HANDLE)SetDialogControlFont(dlg));
+    SetPropA(dlg, kFontProp, (HANDLE)OpenEditorDialog(dlg, d));
     OpenColorList(GetDlgItem(dlg, IDC_BKCOLOR_TEXT), d->textBack);
     OpenColorList(GetDlgItem(dlg, IDC_BKCOLOR_FIELD), d->fieldBack);
-    FitDialogOnScreen(GetWindow(dlg, GW_OWNER), dlg);
+    ShowEditorDialog(dlg);
 }
 
 void BkColorCommand(HWND dlg, BkColorDialogData* d, int id, int code)
@@ -59,8 +58,7 @@ extern "C" {
 int WINAPI BkColorDialogBox(HWND owner, BkColorDialogData* data)
 {
     if (!data) return 0;
-    INT_PTR r = DialogBoxParamA(ghLibInstance, MAKEINTRESOURCEA(IDD_BKCOLOR), owner, BkColorDlgProc, (LPARAM)data);
-    return r == 1 ? 1 : 0;
+    return RunOkDialog(owner, IDD_BKCOLOR, BkColorDlgProc, data);
 }
 
 INT_PTR CALLBACK BkColorDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -77,19 +75,18 @@ INT_PTR CALLBACK BkColorDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam
     BkColorDialogData* d = (BkColorDialogData*)GetPropA(dlg, kDialogRecordProp);
     if (!d) return FALSE;
     switch (msg) {
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLORBTN:
-        return DialogCtlColor(msg, wParam);
     case WM_COMMAND:
         BkColorCommand(dlg, d, LOWORD(wParam), HIWORD(wParam));
         return TRUE;
-    case WM_DESTROY:
-        if (HFONT font = (HFONT)RemovePropA(dlg, kFontProp)) DeleteObject(font);
-        RemovePropA(dlg, kDialogRecordProp);
+    case WM_DESTROY: {
+        HFONT font = (HFONT)RemovePropA(dlg, kFontProp);
+        CloseEditorDialog(dlg, &font);
         return FALSE;
     }
-    return FALSE;
+    default:
+        // The grey background; FALSE for every message not handled here.
+        return DialogCtlColor(msg, wParam);
+    }
 }
 
 }  // extern "C"

@@ -11,14 +11,13 @@ void EndWithSelection(HWND dialog) {
 }
 
 BOOL OnInitDialog(HWND dialog, COLORREF* color) {
-    SetPropA(dialog, kDialogRecordProp, (HANDLE)color);
-    SetWindowLongPtrA(dialog, DWLP_USER, (LONG_PTR)SetDialogControlFont(dialog));
+    SetWindowLongPtrA(dialog, DWLP_USER, (LONG_PTR)OpenEditorDialog(dialog, color));
     HWND list = GetDlgItem(dialog, IDC_COLOR_LIST);
     FillColorList(list);
     int index = color ? FindColorItem(list, *color) : -1;
     if (index < 0) index = FindColorItem(list, RGB(0, 0, 0));
     SendMessageA(list, LB_SETCURSEL, (WPARAM)index, 0);
-    FitDialogOnScreen(GetWindow(dialog, GW_OWNER), dialog);
+    ShowEditorDialog(dialog);
     return TRUE;
 }
 
@@ -53,10 +52,6 @@ extern "C" INT_PTR CALLBACK ColorDlgProc(HWND dialog, UINT msg, WPARAM wParam, L
     switch (msg) {
     case WM_INITDIALOG:
         return OnInitDialog(dialog, (COLORREF*)lParam);
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLORBTN:
-        return DialogCtlColor(msg, wParam);
     case WM_DRAWITEM:
         if (wParam == IDC_COLOR_LIST) {
             DrawColorItem((const DRAWITEMSTRUCT*)lParam);
@@ -66,11 +61,13 @@ extern "C" INT_PTR CALLBACK ColorDlgProc(HWND dialog, UINT msg, WPARAM wParam, L
     case WM_COMMAND:
         OnCommand(dialog, LOWORD(wParam), HIWORD(wParam));
         return TRUE;
-    case WM_DESTROY:
-        RemovePropA(dialog, kDialogRecordProp);
-        if (HFONT font = (HFONT)GetWindowLongPtrA(dialog, DWLP_USER)) DeleteObject(font);
-        SetWindowLongPtrA(dialog, DWLP_USER, 0);
+    case WM_DESTROY: {
+        HFONT font = (HFONT)SetWindowLongPtrA(dialog, DWLP_USER, 0);
+        CloseEditorDialog(dialog, &font);
         return FALSE;
     }
-    return FALSE;
+    default:
+        // The grey background; FALSE for every message not handled here.
+        return DialogCtlColor(msg, wParam);
+    }
 }

@@ -4,11 +4,37 @@
 #include <stdlib.h>
 #include <string.h>
 #include "host/kvvm60.h"
+#include "store/shared_resources.h"
 
 const COLORREF kDialogColors[kDialogColorCount] = {
     0x0000FF, 0x00007F, 0x00FFFF, 0x007F7F, 0x00FF00, 0x007F00, 0xFFFF00, 0x7F7F00,
     0xFF0000, 0x7F0000, 0xFF00FF, 0x7F007F, 0xC0C0C0, 0x7F7F7F, 0xFFFFFF, 0x000000,
 };
+
+HFONT OpenEditorDialog(HWND dialog, void* record) {
+    SetPropA(dialog, kDialogRecordProp, (HANDLE)record);
+    return SetDialogControlFont(dialog);
+}
+
+void ShowEditorDialog(HWND dialog) { FitDialogOnScreen(GetWindow(dialog, GW_OWNER), dialog); }
+
+void CloseEditorDialog(HWND dialog, HFONT* font) {
+    if (*font) DeleteObject(*font);
+    *font = nullptr;
+    RemovePropA(dialog, kDialogRecordProp);
+}
+
+int RunOkDialog(HWND owner, int resource, DLGPROC proc, void* record) {
+    INT_PTR r = DialogBoxParamA(ghLibInstance, MAKEINTRESOURCEA(resource), owner, proc, (LPARAM)record);
+    return r == 1 ? 1 : 0;
+}
+
+INT_PTR MeasureDialogComboItem(MEASUREITEMSTRUCT* item, UINT id) {
+    if (item->CtlID != id) return FALSE;
+    int base = HIWORD(GetDialogBaseUnits());
+    item->itemHeight = (UINT)(item->itemID == (UINT)-1 ? base - 2 : base - 3);
+    return TRUE;
+}
 
 void FitDialogOnScreen(HWND owner, HWND dialog) {
     HDC screen = GetDC(nullptr);

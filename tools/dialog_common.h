@@ -1,5 +1,7 @@
-// Routines that every editor dialog of the library shares: placing a dialog
-// over its owner, the non-bold control font, the light grey background, the
+// Routines that every editor dialog of the library shares: the modal run, the
+// opening and closing of the dialog procedure (the caller's record, the
+// non-bold control font, the placing over the owner), the light grey
+// background, the owner-drawn combo boxes' item height, the
 // three-decimal measurement texts, the quarter-point size texts, the list of
 // sixteen colours and the printer information context of the profile.
 #pragma once
@@ -8,6 +10,27 @@
 
 // The window property under which a dialog keeps its caller's record.
 constexpr const char* kDialogRecordProp = "LOPARAM";
+
+// The opening and closing every editor dialog procedure shares.
+// At WM_INITDIALOG, before the dialog's own setup: keeps `record` under
+// kDialogRecordProp and answers the control font of SetDialogControlFont,
+// which the dialog keeps until WM_DESTROY.
+HFONT OpenEditorDialog(HWND dialog, void* record);
+// At WM_INITDIALOG, after the dialog's own setup: FitDialogOnScreen over the
+// dialog's owner.
+void ShowEditorDialog(HWND dialog);
+// At WM_DESTROY: deletes the control font in *font (and clears it), then
+// removes the record property.
+void CloseEditorDialog(HWND dialog, HFONT* font);
+
+// Runs the library's dialog `resource` modally over `owner` with `record` as
+// its WM_INITDIALOG parameter; 1 when it ended with 1 (OK), else 0.
+int RunOkDialog(HWND owner, int resource, DLGPROC proc, void* record);
+
+// WM_MEASUREITEM of a dialog's owner-drawn combo box `id`: the item height
+// from the dialog base units (the edit field 2 pixels less than the base,
+// the list items 3 less). FALSE for any other control.
+INT_PTR MeasureDialogComboItem(MEASUREITEMSTRUCT* item, UINT id);
 
 // Centres the dialog over the owner's window rectangle (the whole screen when
 // that is empty), moves it left or up so that it ends inside the screen but
@@ -22,7 +45,8 @@ HFONT SetDialogControlFont(HWND dialog);
 // The light grey background of the dialogs and their static texts: for
 // WM_CTLCOLORDLG and WM_CTLCOLORSTATIC (and the buttons' WM_CTLCOLORBTN) the
 // brush a dialog procedure answers, the device context's background set to
-// the same grey; 0 for every other message.
+// the same grey; 0 (FALSE, not handled) for every other message, so that a
+// dialog procedure may answer it for every message it does not handle.
 INT_PTR DialogCtlColor(UINT msg, WPARAM wParam);
 
 // The locale's decimal separator ([intl] "sDecimal", its first character).

@@ -34,8 +34,7 @@ void ShowPage(HWND dlg, DocFormatDialogData* d, uint32_t page, uint16_t left, ui
 
 void DocFormatInit(HWND dlg, DocFormatDialogData* d)
 {
-    SetPropA(dlg, kDialogRecordProp, (HANDLE)d);
-    d->font = SetDialogControlFont(dlg);
+    d->font = OpenEditorDialog(dlg, d);
     HWND editor = d->editor;
     if (editor && IsWindow(editor)) {
         uint32_t page = (uint32_t)SendMessageA(editor, LX_GETPAGESIZE, 0, 0);
@@ -45,7 +44,7 @@ void DocFormatInit(HWND dlg, DocFormatDialogData* d)
         ShowPage(dlg, d, page, LOWORD(margins), HIWORD(margins), LOWORD(rightBottom), HIWORD(rightBottom));
     }
     WriteField(dlg, IDC_DOCFORMAT_TAB, d->defaultTab);
-    FitDialogOnScreen(GetWindow(dlg, GW_OWNER), dlg);
+    ShowEditorDialog(dlg);
 }
 
 // "Valor de impresora": the page and the margins the printer cannot print on.
@@ -145,9 +144,7 @@ extern "C" {
 int WINAPI DocFormatDialogBox(HWND owner, DocFormatDialogData* data)
 {
     if (!data) return 0;
-    INT_PTR r =
-        DialogBoxParamA(ghLibInstance, MAKEINTRESOURCEA(IDD_DOCFORMAT), owner, DocFormatDlgProc, (LPARAM)data);
-    return r == 1 ? 1 : 0;
+    return RunOkDialog(owner, IDD_DOCFORMAT, DocFormatDlgProc, data);
 }
 
 INT_PTR CALLBACK DocFormatDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -159,20 +156,16 @@ INT_PTR CALLBACK DocFormatDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lPar
     DocFormatDialogData* d = (DocFormatDialogData*)GetPropA(dlg, kDialogRecordProp);
     if (!d) return FALSE;
     switch (msg) {
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLORBTN:
-        return DialogCtlColor(msg, wParam);
     case WM_COMMAND:
         DocFormatCommand(dlg, d, LOWORD(wParam), HIWORD(wParam));
         return TRUE;
     case WM_DESTROY:
-        if (d->font) DeleteObject(d->font);
-        d->font = nullptr;
-        RemovePropA(dlg, kDialogRecordProp);
+        CloseEditorDialog(dlg, &d->font);
         return FALSE;
+    default:
+        // The grey background; FALSE for every message not handled here.
+        return DialogCtlColor(msg, wParam);
     }
-    return FALSE;
 }
 
 }  // extern "C"

@@ -33,8 +33,7 @@ bool StampNumber(const char* stamp, int at, int digits, unsigned* out)
 
 void DocInfoInit(HWND dlg, DocInfoDialogData* d)
 {
-    SetPropA(dlg, kDialogRecordProp, (HANDLE)d);
-    d->font = SetDialogControlFont(dlg);
+    d->font = OpenEditorDialog(dlg, d);
     uint32_t info[kInfoBlocks + 2] = {};
     if (d->editor && IsWindow(d->editor)) SendMessageA(d->editor, LX_GETDOCINFO, 0, (LPARAM)info);
     for (int i = 0; i < kInfoBlocks; ++i) {
@@ -58,7 +57,7 @@ void DocInfoInit(HWND dlg, DocInfoDialogData* d)
     SetDlgItemTextA(dlg, IDC_DOCINFO_VERSION, number);
     FormatEngineVersion(info[kInfoBlocks + 1], number, sizeof number);
     SetDlgItemTextA(dlg, IDC_DOCINFO_ENGINE, number);
-    FitDialogOnScreen(GetWindow(dlg, GW_OWNER), dlg);
+    ShowEditorDialog(dlg);
 }
 
 // Copies the six texts into blocks of their own and stores them: 1, or 0
@@ -127,8 +126,7 @@ extern "C" {
 int WINAPI DocInfoDialogBox(HWND owner, DocInfoDialogData* data)
 {
     if (!data) return 0;
-    INT_PTR r = DialogBoxParamA(ghLibInstance, MAKEINTRESOURCEA(IDD_DOCINFO), owner, DocInfoDlgProc, (LPARAM)data);
-    return r == 1 ? 1 : 0;
+    return RunOkDialog(owner, IDD_DOCINFO, DocInfoDlgProc, data);
 }
 
 INT_PTR CALLBACK DocInfoDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -140,21 +138,17 @@ INT_PTR CALLBACK DocInfoDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam
     DocInfoDialogData* d = (DocInfoDialogData*)GetPropA(dlg, kDialogRecordProp);
     if (!d) return FALSE;
     switch (msg) {
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLORBTN:
-        return DialogCtlColor(msg, wParam);
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK) EndDialog(dlg, DocInfoStore(dlg, d));
         else if (LOWORD(wParam) == IDCANCEL) EndDialog(dlg, 0);
         return TRUE;
     case WM_DESTROY:
-        if (d->font) DeleteObject(d->font);
-        d->font = nullptr;
-        RemovePropA(dlg, kDialogRecordProp);
+        CloseEditorDialog(dlg, &d->font);
         return FALSE;
+    default:
+        // The grey background; FALSE for every message not handled here.
+        return DialogCtlColor(msg, wParam);
     }
-    return FALSE;
 }
 
 }  // extern "C"

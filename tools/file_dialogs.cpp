@@ -146,8 +146,7 @@ void LoadPreview(HWND dlg, const char* name)
 
 void FileInit(HWND dlg, FileDialogData* d)
 {
-    SetPropA(dlg, kDialogRecordProp, (HANDLE)d);
-    d->font = SetDialogControlFont(dlg);
+    d->font = OpenEditorDialog(dlg, d);
     if (d->format >= FormatCount(d)) d->format = 0;
     HWND edit = GetDlgItem(dlg, IDC_FILE_NAME);
     SendMessageA(edit, EM_LIMITTEXT, kNameLimit, 0);
@@ -184,7 +183,7 @@ void FileInit(HWND dlg, FileDialogData* d)
     }
     SendMessageA(edit, EM_SETSEL, 0, -1);
     ShowOkButton(dlg);
-    FitDialogOnScreen(GetWindow(dlg, GW_OWNER), dlg);
+    ShowEditorDialog(dlg);
     SetFocus(edit);
 }
 
@@ -373,10 +372,6 @@ INT_PTR CALLBACK FileDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
     FileDialogData* d = (FileDialogData*)GetPropA(dlg, kDialogRecordProp);
     if (!d) return FALSE;
     switch (msg) {
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLORBTN:
-        return DialogCtlColor(msg, wParam);
     case WM_PAINT:
         if (d->pictureMode) {
             PAINTSTRUCT ps;
@@ -391,12 +386,12 @@ INT_PTR CALLBACK FileDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
         return TRUE;
     case WM_DESTROY:
         DropImage(dlg);
-        if (d->font) DeleteObject(d->font);
-        d->font = nullptr;
-        RemovePropA(dlg, kDialogRecordProp);
+        CloseEditorDialog(dlg, &d->font);
         return FALSE;
+    default:
+        // The grey background; FALSE for every message not handled here.
+        return DialogCtlColor(msg, wParam);
     }
-    return FALSE;
 }
 
 }  // extern "C"

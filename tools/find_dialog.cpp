@@ -31,8 +31,7 @@ void ShowFindButtons(HWND dlg, const FindDialogData* d)
 
 void FindInit(HWND dlg, FindDialogData* d)
 {
-    SetPropA(dlg, kDialogRecordProp, (HANDLE)d);
-    d->font = SetDialogControlFont(dlg);
+    d->font = OpenEditorDialog(dlg, d);
     char text[kTextLimit + 1];
     SendDlgItemMessageA(dlg, IDC_FIND_TEXT, EM_LIMITTEXT, kTextLimit, 0);
     BoundedText(text, d->findText);
@@ -50,7 +49,7 @@ void FindInit(HWND dlg, FindDialogData* d)
     CheckRadioButton(dlg, IDC_FIND_BACKWARD, IDC_FIND_FORWARD,
                      (d->flags & kFlagBackward) ? IDC_FIND_BACKWARD : IDC_FIND_FORWARD);
     ShowFindButtons(dlg, d);
-    FitDialogOnScreen(GetWindow(dlg, GW_OWNER), dlg);
+    ShowEditorDialog(dlg);
     SetFocus(GetDlgItem(dlg, IDC_FIND_TEXT));
 }
 
@@ -146,15 +145,14 @@ void EndQuery(HWND dlg, FindDialogData* d)
 
 void QueryInit(HWND dlg, FindDialogData* d)
 {
-    SetPropA(dlg, kDialogRecordProp, (HANDLE)d);
-    d->font = SetDialogControlFont(dlg);
+    d->font = OpenEditorDialog(dlg, d);
     d->savedFlags = d->flags;
     char text[kTextLimit + 1];
     BoundedText(text, d->findText);
     SetDlgItemTextA(dlg, IDC_QUERY_FINDTEXT, text);
     BoundedText(text, d->replaceText);
     SetDlgItemTextA(dlg, IDC_QUERY_REPLACETEXT, text);
-    FitDialogOnScreen(GetWindow(dlg, GW_OWNER), dlg);
+    ShowEditorDialog(dlg);
 }
 
 void QueryCommand(HWND dlg, FindDialogData* d, int id)
@@ -209,20 +207,16 @@ INT_PTR CALLBACK FindDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
     FindDialogData* d = (FindDialogData*)GetPropA(dlg, kDialogRecordProp);
     if (!d) return FALSE;
     switch (msg) {
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLORBTN:
-        return DialogCtlColor(msg, wParam);
     case WM_COMMAND:
         FindCommand(dlg, d, LOWORD(wParam), HIWORD(wParam));
         return TRUE;
     case WM_DESTROY:
-        if (d->font) DeleteObject(d->font);
-        d->font = nullptr;
-        RemovePropA(dlg, kDialogRecordProp);
+        CloseEditorDialog(dlg, &d->font);
         return FALSE;
+    default:
+        // The grey background; FALSE for every message not handled here.
+        return DialogCtlColor(msg, wParam);
     }
-    return FALSE;
 }
 
 INT_PTR CALLBACK ReplaceQueryDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -234,20 +228,16 @@ INT_PTR CALLBACK ReplaceQueryDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM l
     FindDialogData* d = (FindDialogData*)GetPropA(dlg, kDialogRecordProp);
     if (!d) return FALSE;
     switch (msg) {
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLORBTN:
-        return DialogCtlColor(msg, wParam);
     case WM_COMMAND:
         if (HIWORD(wParam) == BN_CLICKED) QueryCommand(dlg, d, LOWORD(wParam));
         return TRUE;
     case WM_DESTROY:
-        if (d->font) DeleteObject(d->font);
-        d->font = nullptr;
-        RemovePropA(dlg, kDialogRecordProp);
+        CloseEditorDialog(dlg, &d->font);
         return FALSE;
+    default:
+        // The grey background; FALSE for every message not handled here.
+        return DialogCtlColor(msg, wParam);
     }
-    return FALSE;
 }
 
 }  // extern "C"

@@ -256,12 +256,11 @@ void OnScreenFonts(HWND dialog, FontDialogData* d) {
 }
 
 BOOL OnInitDialog(HWND dialog, FontDialogData* d) {
-    SetPropA(dialog, kDialogRecordProp, (HANDLE)d);
     if (!d) {
         EndDialog(dialog, 0);
         return TRUE;
     }
-    d->controlFont = SetDialogControlFont(dialog);
+    d->controlFont = OpenEditorDialog(dialog, d);
     for (int i = 0; i < 6; ++i) d->faceIcons[i] = LoadBitmapA(ghLibInstance, MAKEINTRESOURCEA(20 + i));
     HLOCAL list = LocalAlloc(LMEM_MOVEABLE | LMEM_ZEROINIT, sizeof(FontListData));
     d->fontLists = (HANDLE)list;
@@ -314,7 +313,7 @@ BOOL OnInitDialog(HWND dialog, FontDialogData* d) {
         if (color < 0) color = FindColorItem(colors, RGB(0, 0, 0));
         SendMessageA(colors, LB_SETCURSEL, (WPARAM)color, 0);
     }
-    FitDialogOnScreen(GetWindow(dialog, GW_OWNER), dialog);
+    ShowEditorDialog(dialog);
     return TRUE;
 }
 
@@ -447,10 +446,8 @@ void DrawSample(const FontDialogData* d, const DRAWITEMSTRUCT* item) {
 
 void OnDestroy(HWND dialog) {
     FontDialogData* d = Record(dialog);
-    RemovePropA(dialog, kDialogRecordProp);
     if (!d) return;
-    if (d->controlFont) DeleteObject(d->controlFont);
-    d->controlFont = nullptr;
+    CloseEditorDialog(dialog, &d->controlFont);
     for (HBITMAP& b : d->faceIcons) {
         if (b) DeleteObject(b);
         b = nullptr;
@@ -471,25 +468,15 @@ void OnDestroy(HWND dialog) {
 
 extern "C" int WINAPI FontDialogBox(HWND owner, FontDialogData* data) {
     if (!data) return 0;
-    INT_PTR r = DialogBoxParamA(ghLibInstance, MAKEINTRESOURCEA(IDD_FONT), owner, FontDlgProc, (LPARAM)data);
-    return r == 1 ? 1 : 0;
+    return RunOkDialog(owner, IDD_FONT, FontDlgProc, data);
 }
 
 extern "C" INT_PTR CALLBACK FontDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_INITDIALOG:
         return OnInitDialog(dialog, (FontDialogData*)lParam);
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLORBTN:
-        return DialogCtlColor(msg, wParam);
-    case WM_MEASUREITEM: {
-        auto m = (MEASUREITEMSTRUCT*)lParam;
-        if (m->CtlID != IDC_FONT_NAME) return FALSE;
-        int base = HIWORD(GetDialogBaseUnits());
-        m->itemHeight = (UINT)(m->itemID == (UINT)-1 ? base - 2 : base - 3);
-        return TRUE;
-    }
+    case WM_MEASUREITEM:
+        return MeasureDialogComboItem((MEASUREITEMSTRUCT*)lParam, IDC_FONT_NAME);
     case WM_DRAWITEM: {
         auto item = (const DRAWITEMSTRUCT*)lParam;
         FontDialogData* d = Record(dialog);
@@ -510,6 +497,8 @@ extern "C" INT_PTR CALLBACK FontDlgProc(HWND dialog, UINT msg, WPARAM wParam, LP
     case WM_DESTROY:
         OnDestroy(dialog);
         return FALSE;
+    default:
+        // The grey background; FALSE for every message not handled here.
+        return DialogCtlColor(msg, wParam);
     }
-    return FALSE;
 }

@@ -148,12 +148,11 @@ void LoadParaFormat(HWND dialog, ParagraphDialogData* d, int32_t textWidth) {
 }
 
 BOOL OnInitDialog(HWND dialog, ParagraphDialogData* d) {
-    SetPropA(dialog, kDialogRecordProp, (HANDLE)d);
     if (!d) {
         EndDialog(dialog, 0);
         return TRUE;
     }
-    d->controlFont = SetDialogControlFont(dialog);
+    d->controlFont = OpenEditorDialog(dialog, d);
     d->tabTable = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kTabTableBytes);
     for (int i = 0; i < 4; ++i) d->tabBitmaps[i] = LoadBitmapA(ghLibInstance, MAKEINTRESOURCEA(26 + i));
     int32_t textWidth = TextWidth(d->editor);
@@ -184,7 +183,7 @@ BOOL OnInitDialog(HWND dialog, ParagraphDialogData* d) {
     EnableWindow(GetDlgItem(dialog, IDC_PARA_REMOVE), FALSE);
     EnableWindow(GetDlgItem(dialog, IDC_PARA_ADD), FALSE);
     EnableWindow(GetDlgItem(dialog, IDC_PARA_REMOVEALL), TabCount(dialog) > 0);
-    FitDialogOnScreen(GetWindow(dialog, GW_OWNER), dialog);
+    ShowEditorDialog(dialog);
     return TRUE;
 }
 
@@ -418,10 +417,8 @@ void OnDrawItem(HWND dialog, const DRAWITEMSTRUCT* item) {
 
 void OnDestroy(HWND dialog) {
     ParagraphDialogData* d = Record(dialog);
-    RemovePropA(dialog, kDialogRecordProp);
     if (!d) return;
-    if (d->controlFont) DeleteObject(d->controlFont);
-    d->controlFont = nullptr;
+    CloseEditorDialog(dialog, &d->controlFont);
     if (d->tabTable) GlobalFree(d->tabTable);
     d->tabTable = nullptr;
     for (HBITMAP& b : d->tabBitmaps) {
@@ -434,25 +431,15 @@ void OnDestroy(HWND dialog) {
 
 extern "C" int WINAPI ParagraphDialogBox(HWND owner, ParagraphDialogData* data) {
     if (!data || !IsWindow(data->editor)) return 0;
-    INT_PTR r = DialogBoxParamA(ghLibInstance, MAKEINTRESOURCEA(IDD_PARAGRAPH), owner, ParagraphDlgProc, (LPARAM)data);
-    return r == 1 ? 1 : 0;
+    return RunOkDialog(owner, IDD_PARAGRAPH, ParagraphDlgProc, data);
 }
 
 extern "C" INT_PTR CALLBACK ParagraphDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_INITDIALOG:
         return OnInitDialog(dialog, (ParagraphDialogData*)lParam);
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLORBTN:
-        return DialogCtlColor(msg, wParam);
-    case WM_MEASUREITEM: {
-        auto m = (MEASUREITEMSTRUCT*)lParam;
-        if (m->CtlID != IDC_PARA_TABBOX) return FALSE;
-        int base = HIWORD(GetDialogBaseUnits());
-        m->itemHeight = (UINT)(m->itemID == (UINT)-1 ? base - 2 : base - 3);
-        return TRUE;
-    }
+    case WM_MEASUREITEM:
+        return MeasureDialogComboItem((MEASUREITEMSTRUCT*)lParam, IDC_PARA_TABBOX);
     case WM_DRAWITEM:
         if (wParam != IDC_PARA_TABBOX) return FALSE;
         OnDrawItem(dialog, (const DRAWITEMSTRUCT*)lParam);
@@ -463,6 +450,8 @@ extern "C" INT_PTR CALLBACK ParagraphDlgProc(HWND dialog, UINT msg, WPARAM wPara
     case WM_DESTROY:
         OnDestroy(dialog);
         return FALSE;
+    default:
+        // The grey background; FALSE for every message not handled here.
+        return DialogCtlColor(msg, wParam);
     }
-    return FALSE;
 }

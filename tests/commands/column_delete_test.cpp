@@ -16,6 +16,7 @@
 #include "store/tab_stops.h"
 #include "store/text_store.h"
 #include "tests/common/consistency.h"
+#include "tests/common/doc_dump.h"
 #include "tests/common/doc_util.h"
 #include "tests/editor/editor_fixture.h"
 #include "tests/editor/input_fixture.h"
@@ -34,17 +35,8 @@ struct LineState {
 };
 
 std::vector<LineState> Lines(HWND editor) {
-    std::vector<LineState> out;
-    HGLOBAL handle = (HGLOBAL)GetWindowLongPtrA(editor, 0);
-    auto inst = (EditInstance*)GlobalLock(handle);
-    if (!inst) return out;
-    TextStore* ts = &inst->store;
-    PagedHeap* heap = inst->heap;
-    uint16_t b = 0, o = 0;
-    for (unsigned guard = 0; guard < 10000; ++guard) {
-        TextLine* lp = LineCacheGet(ts, heap, inst, b, o);
-        if (!lp) break;
-        TextLine line = *lp;
+    return ReadDocLines(editor, [](TextStore* ts, PagedHeap* heap, EditInstance* inst, const TextLine& line,
+                                   bool last) {
         LineState s;
         if (line.text && line.UsedLen) {
             if (auto t = (const char*)BlockLock(heap, line.text)) {
@@ -52,7 +44,7 @@ std::vector<LineState> Lines(HWND editor) {
                 BlockUnlock(heap, line.text);
             }
         }
-        if (b == 0 && o == 0 && !s.text.empty()) s.text.pop_back();
+        if (last && !s.text.empty()) s.text.pop_back();
         s.align = line.flags & LineAlignMask;
         s.hardEnd = (line.flags & LineHardEnd) != 0;
         std::ostringstream runs;
@@ -66,19 +58,8 @@ std::vector<LineState> Lines(HWND editor) {
             ro = run.nextOffset;
         }
         s.runs = runs.str();
-        out.push_back(s);
-        b = line.nextBlock;
-        o = line.nextOffset;
-        if (b == 0 && o == 0) break;
-    }
-    PoolCacheRelease(ts, heap);
-    GlobalUnlock(handle);
-    // The walk starts at the permanent last line: put it last.
-    if (!out.empty()) {
-        out.push_back(out.front());
-        out.erase(out.begin());
-    }
-    return out;
+        return s;
+    });
 }
 
 std::vector<std::string> Texts(HWND editor) {

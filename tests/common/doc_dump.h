@@ -5,15 +5,21 @@
 #include <sstream>
 #include <string.h>
 #include <string>
+#include <utility>
 #include <vector>
 #include "store/edit_instance.h"
 #include "store/paged_heap.h"
 #include "store/record_pool.h"
 #include "store/text_store.h"
 
-// The document as lines: paragraph data, text bytes and runs.
-inline std::vector<std::string> Dump(HWND editor) {
-    std::vector<std::string> out;
+// Reads every line of the editor's document with
+// read(ts, heap, inst, line, last) (last: the permanent last line) and
+// answers what it read in document order, the permanent last line last.
+template <class Read>
+auto ReadDocLines(HWND editor, Read read) {
+    using Item = decltype(read((TextStore*)nullptr, (PagedHeap*)nullptr, (EditInstance*)nullptr,
+                               std::declval<const TextLine&>(), false));
+    std::vector<Item> out;
     HGLOBAL handle = (HGLOBAL)GetWindowLongPtrA(editor, 0);
     auto inst = (EditInstance*)GlobalLock(handle);
     if (!inst) return out;
@@ -24,6 +30,24 @@ inline std::vector<std::string> Dump(HWND editor) {
         TextLine* lp = LineCacheGet(ts, heap, inst, b, o);
         if (!lp) break;
         TextLine line = *lp;
+        out.push_back(read(ts, heap, inst, line, b == 0 && o == 0));
+        b = line.nextBlock;
+        o = line.nextOffset;
+        if (b == 0 && o == 0) break;
+    }
+    PoolCacheRelease(ts, heap);
+    GlobalUnlock(handle);
+    // The walk starts at the permanent last line: put it last.
+    if (!out.empty()) {
+        out.push_back(out.front());
+        out.erase(out.begin());
+    }
+    return out;
+}
+
+// The document as lines: paragraph data, text bytes and runs.
+inline std::vector<std::string> Dump(HWND editor) {
+    return ReadDocLines(editor, [](TextStore* ts, PagedHeap* heap, EditInstance* inst, const TextLine& line, bool) {
         std::ostringstream s;
         s << "flags=" << std::hex << (line.flags & ~LineDisplay) << std::dec << " kind=" << (int)line.kind
           << " level=" << (int)line.level << " ruler=" << (line.rulerList != 0) << " text=\"";
@@ -64,18 +88,7 @@ inline std::vector<std::string> Dump(HWND editor) {
             rb = run.nextBlock;
             ro = run.nextOffset;
         }
-        out.push_back(s.str());
-        b = line.nextBlock;
-        o = line.nextOffset;
-        if (b == 0 && o == 0) break;
-    }
-    PoolCacheRelease(ts, heap);
-    GlobalUnlock(handle);
-    // The walk starts at the permanent last line: put it last.
-    if (!out.empty()) {
-        out.push_back(out.front());
-        out.erase(out.begin());
-    }
-    return out;
+        return s.str();
+    });
 }
 

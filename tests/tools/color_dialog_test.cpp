@@ -33,7 +33,7 @@ TEST(ColorDialogExclusive, OpensOverItsOwnerOnTheCallersColourInGrey) {
     COLORREF background = 0;
     LRESULT count = 0;
     HANDLE record = nullptr;
-    DialogDriver driver({[&](HWND d) {
+    ModalScript driver({[&](HWND d) {
                              record = GetPropA(d, kDialogRecordProp);
                              selected = CurSel(d);
                              count = SendDlgItemMessageA(d, IDC_COLOR_LIST, LB_GETCOUNT, 0, 0);
@@ -65,7 +65,7 @@ TEST(ColorDialogExclusive, ChoosingByClicksAndKeys) {
     struct Case {
         const char* what;
         COLORREF start;
-        std::vector<DialogDriver::Step> act;
+        std::vector<ModalScript::Action> act;
         int openedOn;
         int result;
         COLORREF after;
@@ -98,9 +98,9 @@ TEST(ColorDialogExclusive, ChoosingByClicksAndKeys) {
     for (Case& c : cases) {
         COLORREF color = c.start;
         int openedOn = -2;
-        std::vector<DialogDriver::Step> steps = {[&](HWND d) { openedOn = CurSel(d); }};
+        std::vector<ModalScript::Action> steps = {[&](HWND d) { openedOn = CurSel(d); }};
         steps.insert(steps.end(), c.act.begin(), c.act.end());
-        DialogDriver driver(steps);
+        ModalScript driver(steps);
         EXPECT_EQ(c.result, ColorDialogBox(owner.hwnd(), &color)) << c.what;
         EXPECT_FALSE(driver.forcedClose()) << c.what;
         EXPECT_TRUE(driver.allStepsRan()) << c.what;

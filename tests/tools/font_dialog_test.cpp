@@ -128,7 +128,7 @@ TEST(FontDialogExclusive, OpensOnTheRecordsFormat) {
         int bluePixels, whitePixels;
         COLORREF frame;
     } seen = {};
-    DialogDriver driver({[&](HWND d) {
+    ModalScript driver({[&](HWND d) {
                              char text[64] = {0};
                              GetWindowTextA(d, text, sizeof text);
                              seen.caption = text;
@@ -182,7 +182,7 @@ TEST(FontDialogExclusive, ARecordWithoutSizeOpensOnTheFirstFaceItsFirstSizeAndBl
     FontDialogData data = Record("", 0, 0x00FF00);
     std::string size, name;
     int color = -2;
-    DialogDriver driver({[&](HWND d) {
+    ModalScript driver({[&](HWND d) {
                              size = BoxText(d, IDC_FONT_SIZE);
                              name = BoxText(d, IDC_FONT_NAME);
                              color = (int)SendDlgItemMessageA(d, IDC_FONT_COLOR, LB_GETCURSEL, 0, 0);
@@ -222,7 +222,7 @@ TEST(FontDialogExclusive, EditedByClicksAndTypedSizes) {
                         data.format.lf.lfItalic, data.format.color, BoxText(d, IDC_FONT_SIZE),
                         SamplePixels(d, RGB(0, 0xFF, 0))});
     };
-    DialogDriver driver({
+    ModalScript driver({
         [](HWND d) { PostClickItem(d, IDC_FONT_BOLD); },
         [](HWND d) { PostClickItem(d, IDC_FONT_ITALIC); },
         [](HWND d) { PostClickListItem(d, IDC_FONT_COLOR, 4); },
@@ -283,7 +283,7 @@ TEST(FontDialogExclusive, ScreenFontsOptionIsToggledAndReturned) {
     FontDialogData data = Record(face, 48, 0);
     bool checked = false;
     std::string name;
-    DialogDriver driver({[](HWND d) { PostClickItem(d, IDC_FONT_SCREEN); },
+    ModalScript driver({[](HWND d) { PostClickItem(d, IDC_FONT_SCREEN); },
                          [&](HWND d) {
                              checked = Checked(d, IDC_FONT_SCREEN);
                              name = BoxText(d, IDC_FONT_NAME);

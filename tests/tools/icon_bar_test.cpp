@@ -1117,7 +1117,7 @@ TEST_F(IconBarWithEditor, TheBarFollowsTheCaretIntoOtherFormats)
 
 // The colour dialog run by the colour button, worked as a person would: a
 // click on a colour, then OK or Cancel.
-DialogDriver::Step ClickColour(COLORREF colour)
+ModalScript::Action ClickColour(COLORREF colour)
 {
     return [colour](HWND dialog) {
         HWND list = GetDlgItem(dialog, IDC_COLOR_LIST);
@@ -1134,7 +1134,7 @@ TEST_F(IconBarWithEditor, ColourDialogColoursTheSelectionUnlessCancelled)
     ASSERT_EQ(CheckedSend(editor, LX_SELECTWORD, 0, 0), 1);
     COLORREF before = (COLORREF)SendMessageA(bar, ICONBARM_GETCOLOR, 0, 0);
     {
-        DialogDriver driver({ClickColour(RGB(0, 0xFF, 0)), [](HWND d) { PostClickItem(d, IDCANCEL); }});
+        ModalScript driver({ClickColour(RGB(0, 0xFF, 0)), [](HWND d) { PostClickItem(d, IDCANCEL); }});
         Click(ICONBAR_ID_COLOR, 0);
         EXPECT_TRUE(driver.allStepsRan());
         EXPECT_FALSE(driver.forcedClose());
@@ -1143,7 +1143,7 @@ TEST_F(IconBarWithEditor, ColourDialogColoursTheSelectionUnlessCancelled)
     EXPECT_TRUE(BarCodes().empty());
     EXPECT_EQ((COLORREF)SendMessageA(bar, ICONBARM_GETCOLOR, 0, 0), before);
     {
-        DialogDriver driver({ClickColour(RGB(0, 0, 0xFF)), [](HWND d) { PostClickItem(d, IDOK); }});
+        ModalScript driver({ClickColour(RGB(0, 0, 0xFF)), [](HWND d) { PostClickItem(d, IDOK); }});
         Click(ICONBAR_ID_COLOR, 0);
         EXPECT_TRUE(driver.allStepsRan());
         EXPECT_FALSE(driver.forcedClose());

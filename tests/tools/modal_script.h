@@ -5,10 +5,13 @@
 // the message box it shows and the next dialog in turn. A step posts keys
 // and clicks, which the dialog's own modal loop then handles. A script that
 // stops making progress cancels whatever dialog is up, so a broken dialog
-// fails its test instead of hanging it.
+// fails its test instead of hanging it. A CBT hook counts the dialogs
+// activated while the script lives, so that a test can tell that no other
+// dialog (a message box) came up.
 #pragma once
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -25,9 +28,15 @@ public:
     ModalScript() {
         current_ = this;
         timer_ = SetTimer(nullptr, 0, 15, TimerProc);
+        hook_ = SetWindowsHookExA(WH_CBT, Hook, nullptr, GetCurrentThreadId());
+    }
+    // A script of steps each run on whatever dialog is up.
+    explicit ModalScript(std::vector<Action> steps) : ModalScript() {
+        for (Action& a : steps) Then(std::move(a));
     }
     ~ModalScript() {
         KillTimer(nullptr, timer_);
+        if (hook_) UnhookWindowsHookEx(hook_);
         current_ = nullptr;
     }
     ModalScript& On(const std::string& caption, Action a) {
@@ -37,8 +46,24 @@ public:
     ModalScript& Then(Action a) { return On("", std::move(a)); }
 
     bool Done() const { return next_ == steps_.size() && !stuck_; }
+    // Every step has run (whether or not the script then had to cancel).
+    bool allStepsRan() const { return next_ == steps_.size(); }
+    // The script cancelled a dialog that stayed up with no step to run.
+    bool forcedClose() const { return stuck_; }
+    // How many different dialog windows were activated.
+    int dialogsSeen() const { return (int)seen_.size(); }
 
 private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wp, LPARAM lp) {
+        ModalScript* m = current_;
+        if (m && code == HCBT_ACTIVATE) {
+            char cls[16] = {};
+            GetClassNameA((HWND)wp, cls, sizeof cls);
+            if (!strcmp(cls, "#32770") && std::find(m->seen_.begin(), m->seen_.end(), (HWND)wp) == m->seen_.end())
+                m->seen_.push_back((HWND)wp);
+        }
+        return CallNextHookEx(m ? m->hook_ : nullptr, code, wp, lp);
+    }
     static void CALLBACK TimerProc(HWND, UINT, UINT_PTR, DWORD) {
         if (current_) current_->Tick();
     }
@@ -74,6 +99,8 @@ private:
     }
     static inline ModalScript* current_ = nullptr;
     UINT_PTR timer_ = 0;
+    HHOOK hook_ = nullptr;
+    std::vector<HWND> seen_;
     std::vector<Step> steps_;
     size_t next_ = 0;
     int idle_ = 0;

@@ -69,7 +69,7 @@ TEST(ParagraphDialogExclusive, OpensWithTheEditorsParagraphFormat) {
         bool justify, oneHalf, tabLeft, add, remove, removeAll;
         HANDLE prop;
     } seen = {};
-    DialogDriver driver({[&](HWND d) {
+    ModalScript driver({[&](HWND d) {
                              char text[64] = {0};
                              GetWindowTextA(d, text, sizeof text);
                              seen.caption = text;
@@ -126,7 +126,7 @@ TEST(ParagraphDialogExclusive, FieldsTakeTheirNormalFormOnLosingTheFocus) {
         {IDC_PARA_LEFT, "0,1234", "0,123"},    {IDC_PARA_RIGHT, "x", "0,000"},
     };
     std::vector<std::string> shown, beforeLeaving;
-    std::vector<DialogDriver::Step> steps;
+    std::vector<ModalScript::Action> steps;
     for (const Case& c : cases) {
         steps.push_back([c](HWND d) { PostTypeInto(d, c.id, c.typed); });
         steps.push_back([c, &beforeLeaving](HWND d) {
@@ -136,7 +136,7 @@ TEST(ParagraphDialogExclusive, FieldsTakeTheirNormalFormOnLosingTheFocus) {
         steps.push_back([c, &shown](HWND d) { shown.push_back(ItemText(d, c.id)); });
     }
     steps.push_back([](HWND d) { PostClickItem(d, IDCANCEL); });
-    DialogDriver driver(steps);
+    ModalScript driver(steps);
     EXPECT_EQ(0, ParagraphDialogBox(owner.hwnd(), &data));
     ASSERT_TRUE(driver.allStepsRan());
     ASSERT_EQ(std::size(cases), shown.size());
@@ -159,7 +159,7 @@ TEST(ParagraphDialogExclusive, TabStopsAreAddedChangedAndRemovedInTheBox) {
         std::vector<std::string> afterAdds, afterRemove;
         std::string selectedText;
     } seen = {};
-    DialogDriver driver({
+    ModalScript driver({
         [](HWND d) { PostTypeIntoBox(d, "2,5"); },
         [&](HWND d) {
             seen.addTyped = Enabled(d, IDC_PARA_ADD);
@@ -212,7 +212,7 @@ TEST(ParagraphDialogExclusive, TabStopsAreAddedChangedAndRemovedInTheBox) {
     for (const TabMarker& m : list) EXPECT_EQ(0, m.position);
 
     // "Eliminar todo" empties the box and the table, and is disabled then.
-    DialogDriver again({
+    ModalScript again({
         [](HWND d) { PostClickItem(d, IDC_PARA_REMOVEALL); },
         [&](HWND d) {
             seen.countAfterRemoveAll = BoxCount(d);
@@ -252,12 +252,12 @@ TEST(ParagraphDialogExclusive, OkSendsTheSettingsInOrder) {
         editor.wordWrap = c.wordWrap;
         editor.format = {Marker(0, TabIndentLeft), Marker(0, TabIndentFirst), Marker(6000, TabIndentRight)};
         ParagraphDialogData data = {editor.hwnd(), nullptr, nullptr, {}};
-        std::vector<DialogDriver::Step> steps;
+        std::vector<ModalScript::Action> steps;
         if (c.deftab) steps.push_back([&c](HWND d) { PostTypeInto(d, IDC_PARA_DEFTAB, c.deftab); });
         steps.push_back([](HWND d) { PostClickItem(d, IDC_PARA_ALIGNCENTRE); });
         steps.push_back([](HWND d) { PostClickItem(d, IDC_PARA_DOUBLE); });
         steps.push_back([](HWND) { PostKey(GetFocus(), VK_RETURN); });
-        DialogDriver driver(steps);
+        ModalScript driver(steps);
         EXPECT_EQ(1, ParagraphDialogBox(owner.hwnd(), &data)) << c.what;
         EXPECT_EQ(c.expected, editor.Sets()) << c.what;
         EXPECT_EQ(2u, editor.Sent(LX_SETALIGNMENT)) << c.what;
@@ -287,7 +287,7 @@ TEST(ParagraphDialogExclusive, TheTableHoldsAtMost255Stops) {
         for (int i = 0; i < 252; ++i) editor.format.push_back(Marker(100 * (i + 1), TabLeft));
         ParagraphDialogData data = {editor.hwnd(), nullptr, nullptr, {}};
         int countAfter = 0;
-        std::vector<DialogDriver::Step> steps;
+        std::vector<ModalScript::Action> steps;
         for (const char* v : {"30", "31", "32"}) {
             steps.push_back([v](HWND d) { PostTypeIntoBox(d, v); });
             steps.push_back([](HWND d) { PostClickItem(d, IDC_PARA_ADD); });
@@ -300,7 +300,7 @@ TEST(ParagraphDialogExclusive, TheTableHoldsAtMost255Stops) {
             if (withIndent) PostTypeInto(d, IDC_PARA_LEFT, "0,5");
         });
         steps.push_back([](HWND d) { PostClickItem(d, IDOK); });
-        DialogDriver driver(steps);
+        ModalScript driver(steps);
         EXPECT_EQ(1, ParagraphDialogBox(owner.hwnd(), &data));
         ASSERT_TRUE(driver.allStepsRan());
         EXPECT_EQ(255, countAfter);
@@ -330,7 +330,7 @@ TEST(ParagraphDialogExclusive, AStopWhoseTextDoesNotFitIsNotAdded) {
     FakeEditor editor;
     ParagraphDialogData data = {editor.hwnd(), nullptr, nullptr, {}};
     std::vector<std::string> items;
-    DialogDriver driver({[](HWND d) { PostTypeIntoBox(d, "9999999"); },  // seven whole digits: 11 characters or more
+    ModalScript driver({[](HWND d) { PostTypeIntoBox(d, "9999999"); },  // seven whole digits: 11 characters or more
                          [](HWND d) { PostClickItem(d, IDC_PARA_ADD); },
                          [](HWND d) { PostTypeIntoBox(d, "999999"); },
                          [](HWND d) { PostClickItem(d, IDC_PARA_ADD); },
@@ -358,7 +358,7 @@ TEST_F(ParagraphDialogEditor, ExclusiveAppliesToTheSelectedParagraphs) {
     uint32_t width = LOWORD(CheckedSend(editor, LX_GETTEXTSIZE, 0, 0));
     Select(0, 0, 3, 1);
     ParagraphDialogData data = {editor, nullptr, nullptr, {}};
-    DialogDriver driver({
+    ModalScript driver({
         [](HWND d) { PostTypeInto(d, IDC_PARA_LEFT, "0,5"); },
         [](HWND d) { PostTypeInto(d, IDC_PARA_FIRSTLINE, "0,25"); },
         [](HWND d) { PostTypeInto(d, IDC_PARA_RIGHT, "1"); },
@@ -401,7 +401,7 @@ TEST_F(ParagraphDialogEditor, ExclusiveAppliesToTheSelectedParagraphs) {
     std::string left, first, right;
     bool centred = false;
     std::vector<std::string> items;
-    DialogDriver again({[&](HWND d) {
+    ModalScript again({[&](HWND d) {
         left = ItemText(d, IDC_PARA_LEFT);
         first = ItemText(d, IDC_PARA_FIRSTLINE);
         right = ItemText(d, IDC_PARA_RIGHT);
