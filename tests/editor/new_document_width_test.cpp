@@ -22,13 +22,23 @@ const char kText[] =
     "uno dos tres cuatro cinco seis siete ocho nueve diez once doce trece catorce "
     "quince dieciseis diecisiete dieciocho diecinueve veinte\r\n";
 
-enum class Insert { AtCaret, Typed };
+enum class Insert { AtCaret, Block, Typed };
 
 void InsertText(HWND editor, Insert how) {
     switch (how) {
     case Insert::AtCaret:
         ASSERT_EQ(CheckedSend(editor, LX_INSERTTEXTATCARET, 0, (LPARAM)kText), 1);
         break;
+    case Insert::Block: {
+        // As a paste gives it: a text block, recorded for undo.
+        HGLOBAL text = GlobalAlloc(GMEM_MOVEABLE, sizeof kText);
+        memcpy(GlobalLock(text), kText, sizeof kText);
+        GlobalUnlock(text);
+        uint32_t blocks[2] = {(uint32_t)(uintptr_t)text, 0};
+        EXPECT_EQ(CheckedSend(editor, LX_INSERTTEXT, 1, (LPARAM)blocks), 1);
+        GlobalFree(text);
+        break;
+    }
     case Insert::Typed: {
         std::string keys(kText);
         keys = keys.substr(0, keys.size() - 2) + "\n";
@@ -100,16 +110,17 @@ TEST_F(NewDocumentWidthTest, TextInsertedAfterTheDocumentIsMadeAnewWrapsAtTheEdi
         {"WM_SETTEXT",
          [](HWND e, const std::string&) { CheckedSend(e, WM_SETTEXT, 0, (LPARAM)"reemplazado"); }},
     };
-    const Insert inserts[] = {Insert::AtCaret, Insert::Typed};
+    const Insert inserts[] = {Insert::AtCaret, Insert::Block, Insert::Typed};
     for (Insert how : inserts) {
-        SCOPED_TRACE(how == Insert::AtCaret ? "inserted at the caret" : "typed");
+        SCOPED_TRACE(how == Insert::AtCaret ? "inserted at the caret" : how == Insert::Block ? "text block" : "typed");
         // The reference: a fresh editor of the same size.
         HWND fresh = Make();
         InsertText(fresh, how);
         const std::vector<std::string> expected = LineTexts(fresh);
         const LRESULT expectedCount = CheckedSend(fresh, LX_GETLINECOUNT, 0, 0);
-        // The paragraph wraps, and not a character to a line.
-        ASSERT_GE(expected.size(), 3u);
+        // The paragraph wraps, and not a character to a line (a text block
+        // goes in with the text width as its limit and keeps its paragraph whole).
+        ASSERT_GE(expected.size(), how == Insert::Block ? 2u : 3u);
         ASSERT_GT(expected[0].size(), 20u);
         for (const Maker& m : makers) {
             SCOPED_TRACE(m.what);
