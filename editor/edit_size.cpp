@@ -6,6 +6,14 @@
 #include "store/record_pool.h"
 #include "store/utilities.h"
 
+void TextWidthFromView(EditInstance* inst, const PrinterInfo* printer)
+{
+    int32_t px = kvconv::ScreenToPrinterPage(inst->viewWidth, (int32_t)printer->scaleX);
+    inst->textWidthPx = (uint16_t)(px < 0 ? 0 : px > 0xFFFF ? 0xFFFF : px);
+    int32_t units = kvconv::PixelsToUnits(inst->textWidthPx, printer->dpiX, inst->unitsPerInch);
+    inst->pageWidthUnits = (uint16_t)(units < 0 ? 0 : units > 0xFFFF ? 0xFFFF : units);
+}
+
 void EditSize(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, const PrinterInfo* printer,
               UINT sizeType, int width, int height)
 {
@@ -30,12 +38,7 @@ void EditSize(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, c
     SetRect(&inst->viewRect, 0, 0, size.x, size.y);
 
     // 2. Without a text width the view gives it, and the page width follows.
-    if (inst->textWidthPx < 1) {
-        int32_t px = kvconv::ScreenToPrinterPage(size.x, (int32_t)printer->scaleX);
-        inst->textWidthPx = (uint16_t)(px < 0 ? 0 : px > 0xFFFF ? 0xFFFF : px);
-        int32_t units = kvconv::PixelsToUnits(inst->textWidthPx, printer->dpiX, inst->unitsPerInch);
-        inst->pageWidthUnits = (uint16_t)(units < 0 ? 0 : units > 0xFFFF ? 0xFFFF : units);
-    }
+    if (inst->textWidthPx < 1) TextWidthFromView(inst, printer);
 
     // 3. The caret paragraph's ruler data, once; the pattern bitmaps are made anew.
     if (!inst->rulerDataSent) {

@@ -12,3 +12,7 @@ struct PagedHeap;
 // the panes laid out, the status fields.
 void EditSize(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, const PrinterInfo* printer,
               UINT sizeType, int width, int height);
+
+// The text width in printer pixels from the view width, and the page width in
+// document units from it: what a view gives an editor without a text width.
+void TextWidthFromView(EditInstance* inst, const PrinterInfo* printer);

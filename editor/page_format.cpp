@@ -1,6 +1,7 @@
 // The editor's page format and the document format defaults.
 #include "editor/page_format.h"
 #include "store/edit_instance.h"
+#include "editor/edit_size.h"
 #include "editor/notify.h"
 #include "editor/view_update.h"
 #include "print/printer_table.h"
@@ -129,6 +130,10 @@ int DocumentFormatInit(HWND window, TextStore* ts, EditInstance* inst, PagedHeap
         ConvertPageUnits(inst, oldUnits);
         inst->unitsPerInch = oldUnits;
     }
+    // A text width the view gave (none in document units) would come out 0
+    // above and wrap every character onto its own line until the next size:
+    // a sized view gives it again, as at its first size.
+    if (inst->textWidthPx < 1 && inst->viewWidth > 0) TextWidthFromView(inst, printer);
 
     // The default font description, built and read back field by field.
     char description[64];
