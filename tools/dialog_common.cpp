@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include "host/kvvm60.h"
+#include "print/printer_table.h"
 
 const COLORREF kDialogColors[kDialogColorCount] = {
     0x0000FF, 0x00007F, 0x00FFFF, 0x007F7F, 0x00FF00, 0x007F00, 0xFFFF00, 0x7F7F00,
@@ -243,5 +244,5 @@ HDC CreateProfilePrinterIC() {
     if (!port) return nullptr;
     *port++ = 0;
     if (!device[0] || !driver[0]) return nullptr;
-    return CreateICA(driver, device, port, nullptr);
+    return CreatePrinterContext(true, driver, device, port, nullptr);
 }

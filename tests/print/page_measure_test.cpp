@@ -6,6 +6,7 @@
 #include "tests/print/print_fixture.h"
 #include "store/font_table.h"
 #include "store/style_runs.h"
+#include "print/printer_table.h"
 
 namespace {
 
@@ -20,8 +21,8 @@ PrinterInfo InfoOf(HWND editor) {
 
 // An information context of the editor's printer made by the test itself.
 HDC OwnPrinterIC(const PrinterInfo& info) {
-    return CreateICA(info.names + info.driverOffset, info.names + info.deviceOffset, info.names + info.portOffset,
-                     nullptr);
+    return CreatePrinterContext(true, info.names + info.driverOffset, info.names + info.deviceOffset,
+                                info.names + info.portOffset, nullptr);
 }
 
 // The printer LOGFONT of the caret line's first run.
