@@ -6,6 +6,8 @@
 #include "host/kvvm60.h"
 #include "store/shared_resources.h"
 
+#include "print/printer_table.h"
+
 const COLORREF kDialogColors[kDialogColorCount] = {
     0x0000FF, 0x00007F, 0x00FFFF, 0x007F7F, 0x00FF00, 0x007F00, 0xFFFF00, 0x7F7F00,
     0xFF0000, 0x7F0000, 0xFF00FF, 0x7F007F, 0xC0C0C0, 0x7F7F7F, 0xFFFFFF, 0x000000,
@@ -269,5 +271,5 @@ HDC CreateProfilePrinterIC() {
     if (!port) return nullptr;
     *port++ = 0;
     if (!device[0] || !driver[0]) return nullptr;
-    return CreateICA(driver, device, port, nullptr);
+    return CreatePrinterContext(true, driver, device, port, nullptr);
 }

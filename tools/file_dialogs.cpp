@@ -7,6 +7,7 @@
 #include "host/kvvm60.h"
 #include "store/dib.h"
 #include "store/shared_resources.h"
+#include "print/printer_table.h"
 #include <cstring>
 
 namespace {
@@ -343,7 +344,7 @@ HDC CreateHostPrinterDC()
 {
     char driver[HOSTVM_PRINTER_NAME], device[HOSTVM_PRINTER_NAME], port[HOSTVM_PRINTER_NAME];
     if (!HostVmGetPrinter(driver, device, port, nullptr)) return nullptr;
-    return CreateDCA(driver, device, port, nullptr);
+    return CreatePrinterContext(false, driver, device, port, nullptr);
 }
 
 extern "C" {

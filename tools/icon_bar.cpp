@@ -9,6 +9,7 @@
 #include "tools/tool_record.h"
 #include "control/library.h"
 #include "host/kvvm60.h"
+#include "print/printer_table.h"
 #include <cstdio>
 #include <cstring>
 
@@ -112,7 +113,7 @@ HDC MakePrinterIC()
 {
     char driver[HOSTVM_PRINTER_NAME], device[HOSTVM_PRINTER_NAME], port[HOSTVM_PRINTER_NAME];
     if (!HostVmGetPrinter(driver, device, port, nullptr)) return nullptr;
-    return CreateICA(driver, device, port, nullptr);
+    return CreatePrinterContext(true, driver, device, port, nullptr);
 }
 
 // ---- Sizes.

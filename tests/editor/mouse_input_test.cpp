@@ -161,7 +161,9 @@ TEST_F(MouseInput, DoubleClickReportsAndSelectsNothing) {
 
 // The pointer takes the edit cursor over the text and the arrow in
 // display-only mode.
-TEST_F(MouseInput, SetCursorChoosesTheShape) {
+// The real pointer is placed: its position is shared by every program, so
+// this runs alone.
+TEST_F(MouseInput, SetCursorChoosesTheShapeExclusive) {
     SetText("abc");
     POINT pt = {40, 10};
     ClientToScreen(editor, &pt);

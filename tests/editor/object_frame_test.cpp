@@ -154,7 +154,9 @@ TEST_F(ObjectFrame, PictureAtTheCaretShowsItsFrameAndHandles) {
 }
 
 // Hovering over a handle gives the pointer its sizing shape.
-TEST_F(ObjectFrame, HandlesShapeThePointer) {
+// The real pointer is placed: its position is shared by every program, so
+// this runs alone.
+TEST_F(ObjectFrame, HandlesShapeThePointerExclusive) {
     SelectPicture();
     RECT f = Frame();
     const int w = f.right - f.left, h = f.bottom - f.top;

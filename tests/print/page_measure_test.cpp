@@ -9,6 +9,7 @@
 #include "store/line_metrics.h"
 #include "store/line_nav.h"
 #include "store/style_runs.h"
+#include "print/printer_table.h"
 
 namespace {
 
@@ -23,8 +24,8 @@ PrinterInfo InfoOf(HWND editor) {
 
 // An information context of the editor's printer made by the test itself.
 HDC OwnPrinterIC(const PrinterInfo& info) {
-    return CreateICA(info.names + info.driverOffset, info.names + info.deviceOffset, info.names + info.portOffset,
-                     nullptr);
+    return CreatePrinterContext(true, info.names + info.driverOffset, info.names + info.deviceOffset,
+                                info.names + info.portOffset, nullptr);
 }
 
 // The printer LOGFONT of the caret line's first run.

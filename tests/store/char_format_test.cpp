@@ -20,6 +20,7 @@
 #include "tests/common/doc_util.h"
 #include "tests/common/recorder.h"
 #include "tests/editor/editor_fixture.h"
+#include "print/printer_table.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ HDC DefaultPrinterIC() {
     *comma = 0;
     char* driver = comma + 1;
     if (char* c2 = strchr(driver, ',')) *c2 = 0;
-    return CreateICA(driver, device, nullptr, nullptr);
+    return CreatePrinterContext(true, driver, device, nullptr, nullptr);
 }
 
 size_t Count(const ParentRecorder& parent, UINT code) {

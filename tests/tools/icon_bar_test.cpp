@@ -14,6 +14,7 @@
 #include "tests/tools/dialog_fixture.h"
 #include "tools/color_dialog.h"
 #include "tools/dialog_common.h"
+#include "print/printer_table.h"
 #include <algorithm>
 #include <cstring>
 #include <set>
@@ -68,7 +69,7 @@ std::set<std::string> ExpectedFaces()
     std::string rest = d.substr(d.find(',') + 1);
     std::string driver = rest.substr(0, rest.find(','));
     std::string port = rest.substr(rest.find(',') + 1);
-    HDC ic = CreateICA(driver.c_str(), name.c_str(), port.c_str(), nullptr);
+    HDC ic = CreatePrinterContext(true, driver.c_str(), name.c_str(), port.c_str(), nullptr);
     auto add = [](const LOGFONTA* lf, const TEXTMETRICA*, DWORD type, LPARAM p) -> int {
         auto* s = (std::pair<std::set<std::string>*, bool>*)p;
         if (!s->second || (type & RASTER_FONTTYPE)) s->first->insert(lf->lfFaceName);
@@ -534,7 +535,7 @@ TEST_F(IconBar, SizeBoxItemsAndTypedSizesSetTheFormat)
     EXPECT_EQ(BarCodes(), std::vector<UINT>{ICONBARN_FONTSIZE});
     CharFormatRecord f = Font();
     EXPECT_EQ(f.size, 56);
-    HDC ic = CreateICA("wineps.drv", "KV Test Printer", "LPT1:", nullptr);
+    HDC ic = CreatePrinterContext(true, "wineps.drv", "KV Test Printer", "LPT1:", nullptr);
     int res = ic ? GetDeviceCaps(ic, LOGPIXELSY) : 96;
     if (ic) DeleteDC(ic);
     EXPECT_EQ(f.lf.lfHeight, (56 * res * 10 / 4 / 72 + 5) / 10);
@@ -1128,7 +1129,10 @@ ModalScript::Action ClickColour(COLORREF colour)
     };
 }
 
-TEST_F(IconBarWithEditor, ColourDialogColoursTheSelectionUnlessCancelled)
+// The dialog is worked with posted clicks, which need the dialog to keep the
+// activation and the capture between press and release; another program that
+// activates a window of its own takes them away: runs alone.
+TEST_F(IconBarWithEditor, ExclusiveColourDialogColoursTheSelectionUnlessCancelled)
 {
     ASSERT_EQ(CheckedSend(editor, LX_GOTOLINE, 0, 1), 1);
     ASSERT_EQ(CheckedSend(editor, LX_SELECTWORD, 0, 0), 1);
