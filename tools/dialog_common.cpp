@@ -4,9 +4,8 @@
 #include <stdlib.h>
 #include <string.h>
 #include "host/kvvm60.h"
-#include "store/shared_resources.h"
-
 #include "print/printer_table.h"
+#include "store/shared_resources.h"
 
 const COLORREF kDialogColors[kDialogColorCount] = {
     0x0000FF, 0x00007F, 0x00FFFF, 0x007F7F, 0x00FF00, 0x007F00, 0xFFFF00, 0x7F7F00,
