@@ -1,58 +1,19 @@
 // Test program start: the library's classes are registered with this program
-// as their module, as the DLL's entry point does at load.
-//
-// The tests run on a thread of their own. GoogleTest keeps, for each thread
-// that reports a result or a trace, a watcher thread blocked until that
-// thread ends; Wine can crash at process exit killing a thread that is still
-// starting or inside a server call. So the program waits for the test thread
-// to end and for every other thread to finish (each wait bounded) before it
-// exits, and exits with no thread left to kill.
-#include <gtest/gtest.h>
-#include <windows.h>
-#include <tlhelp32.h>
-#include <cstdio>
+// as their module, as the DLL's entry point does at load; the tests run on a
+// thread of their own (tests/common/test_thread.h says why).
+#include "tests/common/test_thread.h"
 #include "control/library.h"
 
 namespace {
 
-DWORD WINAPI RunTests(LPVOID)
+int RunTests()
 {
     ZIZ_LibInit(GetModuleHandleA(nullptr));
     int rc = RUN_ALL_TESTS();
     ZIZ_LibTerm();
-    return (DWORD)rc;
-}
-
-// Waits, for at most `ms` each, for the process's other threads to end.
-void WaitForOtherThreads(DWORD ms)
-{
-    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (snap == INVALID_HANDLE_VALUE) return;
-    THREADENTRY32 te = {};
-    te.dwSize = sizeof te;
-    for (BOOL ok = Thread32First(snap, &te); ok; ok = Thread32Next(snap, &te)) {
-        if (te.th32OwnerProcessID != GetCurrentProcessId() || te.th32ThreadID == GetCurrentThreadId()) continue;
-        HANDLE t = OpenThread(SYNCHRONIZE, FALSE, te.th32ThreadID);
-        if (!t) continue;
-        WaitForSingleObject(t, ms);
-        CloseHandle(t);
-    }
-    CloseHandle(snap);
+    return rc;
 }
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    testing::InitGoogleTest(&argc, argv);
-    HANDLE runner = CreateThread(nullptr, 8 << 20, RunTests, nullptr, 0, nullptr);
-    if (!runner) return (int)RunTests(nullptr);
-    WaitForSingleObject(runner, INFINITE);
-    DWORD rc = 1;
-    GetExitCodeThread(runner, &rc);
-    CloseHandle(runner);
-    WaitForOtherThreads(5000);
-    fflush(stdout);
-    fflush(stderr);
-    return (int)rc;
-}
+int main(int argc, char** argv) { return kvtest::RunOnTestThread(argc, argv, RunTests); }

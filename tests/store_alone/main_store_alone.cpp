@@ -2,11 +2,11 @@
 // registered and no editor routine is linked; the program's module holds the
 // resources, and the process-wide printer table is made here as the library's
 // start-up would make it, with the program's entry on the default printer.
-#include <gtest/gtest.h>
 #include <new>
 #include <string.h>
 #include "print/printer_table.h"
 #include "store/shared_resources.h"
+#include "tests/common/test_thread.h"
 
 namespace {
 
@@ -50,11 +50,8 @@ void AttachDefaultPrinter()
     gPrinterTable->SetIC(index, ic);
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int RunTests()
 {
-    testing::InitGoogleTest(&argc, argv);
     ghLibInstance = GetModuleHandleA(nullptr);
     gPrinterTable = new (std::nothrow) PrinterTable();
     AttachDefaultPrinter();
@@ -63,3 +60,7 @@ int main(int argc, char** argv)
     gPrinterTable = nullptr;
     return rc;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return kvtest::RunOnTestThread(argc, argv, RunTests); }
