@@ -388,10 +388,15 @@ int TextInsertBlock(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* h
 }
 
 LRESULT InsertTextMsg(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
-                      const PrinterInfo* printer, const uint32_t* blocks, int record) {
+                      const PrinterInfo* given, const uint32_t* blocks, int record) {
     // 1.
     if (!(inst->flagsB & FlagB_DocReady) || (inst->flagsB & FlagB_FieldEditing)) return 1;
     if (!blocks) return 1;
+    // Without a printer description the editor's own: the plain-text width
+    // limit is the text width converted by its printer scale.
+    PrinterInfo info;
+    MeasurePrinterInfo(inst, given, &info);
+    const PrinterInfo* printer = &info;
     HGLOBAL text = (HGLOBAL)(uintptr_t)blocks[0], native = (HGLOBAL)(uintptr_t)blocks[1];
     int ok = 1;
     if (native) ok = TextInsertBlock(window, ts, inst, heap, sel, printer, text, native, 1, record);

@@ -635,7 +635,27 @@ int TextInsertString(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* 
     CaretXAgain(ts, inst, heap, printer);
     SyncFormat(window, ts, inst, heap, sel, printer);
     if (inst->flagsA & FlagA_WordWrap) {
-        if (ReflowLines(window, ts, inst, heap, sel, printer, 0) == kReflowFailed) return 0;
+        // The inserted lines are fitted as typed text is: the walk covers the
+        // paragraphs from the start of the insertion to the caret's, whatever
+        // width limit cut the segments (a text ending with a carriage return
+        // leaves the caret after the paragraphs it brought).
+        EditSelection local;
+        EditSelection* span = sel ? sel : &local;
+        SelRange kept = span->first;
+        span->first.anchorColumn = startColumn;
+        span->first.anchorLine = startLine;
+        span->first.caretColumn = inst->caretColumn;
+        span->first.caretLine = inst->caretLineNumber;
+        span->first.next = nullptr;
+        uint16_t reflowed = ReflowSelection(window, ts, inst, heap, span, printer);
+        // The walk keeps the range's ends on their characters: the start of
+        // the insertion may have moved to the line before.
+        startColumn = span->first.anchorColumn;
+        startLine = span->first.anchorLine;
+        SelRange* chain = kept.next;
+        if (sel) sel->first = kept;
+        if (sel) sel->first.next = chain;
+        if (reflowed == kReflowFailed) return 0;
     }
     if (inst->viewHeight && inst->caretLineY >= inst->viewHeight) {
         inst->caretLineY = 0;

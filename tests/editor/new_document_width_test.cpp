@@ -118,9 +118,8 @@ TEST_F(NewDocumentWidthTest, TextInsertedAfterTheDocumentIsMadeAnewWrapsAtTheEdi
         InsertText(fresh, how);
         const std::vector<std::string> expected = LineTexts(fresh);
         const LRESULT expectedCount = CheckedSend(fresh, LX_GETLINECOUNT, 0, 0);
-        // The paragraph wraps, and not a character to a line (a text block
-        // goes in with the text width as its limit and keeps its paragraph whole).
-        ASSERT_GE(expected.size(), how == Insert::Block ? 2u : 3u);
+        // The paragraph wraps, and not a character to a line.
+        ASSERT_GE(expected.size(), 3u);
         ASSERT_GT(expected[0].size(), 20u);
         for (const Maker& m : makers) {
             SCOPED_TRACE(m.what);
