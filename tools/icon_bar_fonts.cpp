@@ -33,22 +33,37 @@ bool GrowList(HGLOBAL* list, WORD count, SIZE_T entrySize)
     return true;
 }
 
+// Where the name stands in the sorted face entries, or where it would be
+// put; *found tells which.
+int FacePlace(const FaceListEntry* e, int count, const char* name, bool* found)
+{
+    int lo = 0, hi = count;
+    *found = false;
+    while (lo < hi) {
+        int mid = (lo + hi) / 2;
+        int c = lstrcmpA(e[mid].name, name);
+        if (c == 0) {
+            *found = true;
+            return mid;
+        }
+        if (c < 0) lo = mid + 1;
+        else hi = mid;
+    }
+    return lo;
+}
+
 int AddFace(FontListData* fl, const char* name, WORD type)
 {
     // The screen pass takes raster fonts only.
     if (fl->screen && !(type & RASTER_FONTTYPE)) return 1;
     FaceListEntry* e = fl->faces ? (FaceListEntry*)GlobalLock(fl->faces) : nullptr;
-    int lo = 0, hi = fl->faceCount;
-    while (lo < hi) {
-        int mid = (lo + hi) / 2;
-        int c = lstrcmpA(e[mid].name, name);
-        if (c == 0) {
-            e[mid].type |= type;
-            GlobalUnlock(fl->faces);
-            return 1;
-        }
-        if (c < 0) lo = mid + 1;
-        else hi = mid;
+    if (fl->faceCount && !e) return 0;
+    bool found = false;
+    int lo = FacePlace(e, fl->faceCount, name, &found);
+    if (found) {
+        e[lo].type |= type;
+        GlobalUnlock(fl->faces);
+        return 1;
     }
     if (e) GlobalUnlock(fl->faces);
     if (!GrowList(&fl->faces, fl->faceCount, sizeof(FaceListEntry))) return 0;
@@ -206,19 +221,10 @@ int FontListFindFace(const FontListData* fl, const char* name)
     if (!fl || !fl->faces || !name) return -1;
     const FaceListEntry* e = (const FaceListEntry*)GlobalLock(fl->faces);
     if (!e) return -1;
-    int lo = 0, hi = fl->faceCount, found = -1;
-    while (lo < hi) {
-        int mid = (lo + hi) / 2;
-        int c = lstrcmpA(e[mid].name, name);
-        if (c == 0) {
-            found = mid;
-            break;
-        }
-        if (c < 0) lo = mid + 1;
-        else hi = mid;
-    }
+    bool found = false;
+    int at = FacePlace(e, fl->faceCount, name, &found);
     GlobalUnlock(fl->faces);
-    return found;
+    return found ? at : -1;
 }
 
 int FontListFindSize(const FontListData* fl, WORD quarterPoints)
