@@ -39,7 +39,6 @@
 #include "editor/editor_list.h"
 #include "editor/edit_create.h"
 #include "editor/notify.h"
-#include "editor/view_update.h"
 #include "editor/redraw.h"
 #include "editor/scroll_bars.h"
 #include "editor/view_settings.h"

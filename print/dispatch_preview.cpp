@@ -3,17 +3,15 @@
 #include "editor/message_table.h"
 #include "print/preview_window.h"
 
+// Without a record of the client's the preview uses an empty one of its own.
 LRESULT LxOnPreview(const LxDispatchArgs& a) {
-    PreviewOpenInfo info = {};
-    return PreviewToggle(a.window, a.store, a.inst, a.inst->heap, a.selection, nullptr, &info);
+    return PreviewToggle(a.window, a.store, a.inst, a.inst->heap, a.selection, nullptr, nullptr);
 }
 
 // The client's record names the panes and the render callback; its first
 // word receives the editor's instance handle.
 LRESULT LxOnPreview2(const LxDispatchArgs& a) {
-    PreviewOpenInfo own = {};
-    auto* info = a.lParam ? (PreviewOpenInfo*)a.lParam : &own;
-    return PreviewToggle(a.window, a.store, a.inst, a.inst->heap, a.selection, nullptr, info);
+    return PreviewToggle(a.window, a.store, a.inst, a.inst->heap, a.selection, nullptr, (PreviewOpenInfo*)a.lParam);
 }
 
 LRESULT LxOnIsPreview(const LxDispatchArgs& a) { return PreviewIsOpen(a.inst) ? 1 : 0; }

@@ -79,13 +79,13 @@ private:
 HGLOBAL FrameState(HWND frame) { return frame ? (HGLOBAL)GetWindowLongPtrA(frame, 4) : nullptr; }
 HGLOBAL FrameInstance(HWND frame) { return frame ? (HGLOBAL)GetWindowLongPtrA(frame, 0) : nullptr; }
 
-// The physical page size of the editor's printer, false without its IC.
-bool PhysicalPage(const EditInstance* inst, POINT* page) {
-    HDC ic = GetPrinterIC(inst->printerIndex);
-    if (!ic) return false;
+// The physical page size of the editor's printer (0 by 0 when the printer
+// does not tell it); answers the printer's IC, 0 without one.
+HDC PhysicalPage(const EditInstance* inst, POINT* page) {
     page->x = page->y = 0;
-    if (Escape(ic, GETPHYSPAGESIZE, 0, nullptr, page) <= 0) page->x = page->y = 0;
-    return true;
+    HDC ic = GetPrinterIC(inst->printerIndex);
+    if (ic && Escape(ic, GETPHYSPAGESIZE, 0, nullptr, page) <= 0) page->x = page->y = 0;
+    return ic;
 }
 
 // The editor's window frame computed again in place, as after a style change.
@@ -117,6 +117,13 @@ void CaretToPageStart(HWND editor, TextStore* ts, EditInstance* inst, PagedHeap*
     const uint16_t page = inst->caretPage;
     GotoLine(editor, ts, inst, heap, sel, nullptr, 0, number);
     inst->caretPage = page;
+}
+
+// The monitor painted again at once: the caret's page printed anew.
+void RepaintMonitor(HWND monitor) {
+    if (!monitor) return;
+    InvalidateRect(monitor, nullptr, TRUE);
+    UpdateWindow(monitor);
 }
 
 void ShowMeasure(HWND panel, int id, uint16_t value) { SetDlgItemThousandths(panel, id, (int32_t)value); }
@@ -154,13 +161,12 @@ HGLOBAL PreviewCreate(HWND frame, const PreviewOpenInfo* info) {
     EditorLock lock(editor, instance);
     EditInstance* inst = lock.get();
     if (!inst) return stateHandle;
-    HDC ic = GetPrinterIC(inst->printerIndex);
+    POINT page;
+    HDC ic = PhysicalPage(inst, &page);
     if (!ic) return stateHandle;   // no printer: the frame stays empty
     StateLock s(stateHandle);
     if (!s.get()) return stateHandle;
     s->render = info ? info->render : nullptr;
-    POINT page = {0, 0};
-    if (Escape(ic, GETPHYSPAGESIZE, 0, nullptr, &page) <= 0) page.x = page.y = 0;
     HDC screen = GetDC(editor);
     int screenX = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
     int screenY = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
@@ -323,7 +329,7 @@ void PreviewMonitorPaint(HWND monitor, HGLOBAL stateHandle) {
 
 // The caret one page back (from the first line of its page, where the
 // preview keeps it) or forward; the monitor repainted.
-void PanelStepPage(HWND panel, HWND editor, HGLOBAL instance, PreviewState* s, int forward) {
+void PanelStepPage(HWND editor, HGLOBAL instance, PreviewState* s, int forward) {
     EditorLock lock(editor, instance);
     EditInstance* inst = lock.get();
     if (!inst) return;
@@ -331,7 +337,6 @@ void PanelStepPage(HWND panel, HWND editor, HGLOBAL instance, PreviewState* s, i
     else if (inst->caretPage > 0)
         GotoPage(editor, &inst->store, inst, inst->heap, &inst->selection, nullptr, inst->caretPage);
     if (lock.alive() && s->monitor) InvalidateRect(s->monitor, nullptr, TRUE);
-    (void)panel;
 }
 
 // A paper size or margin left its edit: the editor's page format follows.
@@ -405,10 +410,7 @@ void PanelMeasureChanged(HWND panel, HWND editor, HGLOBAL instance, PreviewState
     if (changed) {
         s->refresh = 1;
         SendMessageA(editor, LX_PAGINATE, 0, 0);
-        if (lock.alive() && s->monitor) {
-            InvalidateRect(s->monitor, nullptr, TRUE);
-            UpdateWindow(s->monitor);
-        }
+        if (lock.alive()) RepaintMonitor(s->monitor);
     }
     SetCursor(previous);
 }
@@ -425,10 +427,7 @@ void PanelPageChanged(HWND panel, HWND editor, HGLOBAL instance, PreviewState* s
         if (!lock.alive()) return;
     }
     SetDlgItemInt(panel, kPreviewPageId, inst->caretPage + 1u, FALSE);
-    if (s->monitor) {
-        InvalidateRect(s->monitor, nullptr, TRUE);
-        UpdateWindow(s->monitor);
-    }
+    RepaintMonitor(s->monitor);
 }
 
 // The button group of the panel: two push buttons with bitmaps 61/62 and 63/64.
@@ -576,11 +575,7 @@ extern "C" LRESULT CALLBACK LXPreviewWndFn(HWND window, UINT message, WPARAM wPa
     }
     case PREVIEWM_REPAINT: {
         StateLock s(FrameState(window));
-        HWND monitor = s.get() ? s->monitor : nullptr;
-        if (monitor) {
-            InvalidateRect(monitor, nullptr, TRUE);
-            UpdateWindow(monitor);
-        }
+        if (s.get()) RepaintMonitor(s->monitor);
         return 0;
     }
     case WM_NCDESTROY: {
@@ -679,7 +674,7 @@ extern "C" INT_PTR CALLBACK LXPreviewPanelWndFn(HWND dialog, UINT message, WPARA
         if (id == kPreviewButtonsId) {
             HWND buttons = (HWND)lParam;
             int pressed = buttons ? (int)SendMessageA(buttons, BTNM_GETSELECTION, 0, 0) : -1;
-            if (pressed == 0 || pressed == 1) PanelStepPage(dialog, editor, instance, s.get(), pressed);
+            if (pressed == 0 || pressed == 1) PanelStepPage(editor, instance, s.get(), pressed);
             return TRUE;
         }
         if (id >= kPreviewPaperWidthId && id <= kPreviewBottomMarginId) {

@@ -74,7 +74,7 @@ struct PreviewState {
 // Opens the preview over the editor, or closes it when it is open: 1 done,
 // 0 refused (a field edit that cannot be ended, a frame that cannot be made).
 LRESULT PreviewToggle(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
-                      const PrinterInfo* printer, PreviewOpenInfo* info);
+                      const PrinterInfo* printer, PreviewOpenInfo* info);  // info: the client's record, or 0
 // PREVIEWM_REPAINT to the editor's open preview.
 void RepaintOpenPreview(EditInstance* inst);
 // True while the editor's preview frame exists.

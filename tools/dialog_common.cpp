@@ -168,11 +168,15 @@ int32_t NormalizeDlgItemMeasure(HWND dialog, int id, bool positive) {
 }
 
 int FormatQuarterPoints(int32_t quarters, char* out, int size) {
+    return FormatQuarterPointsWith(quarters, DialogDecimalSeparator(), out, size);
+}
+
+int FormatQuarterPointsWith(int32_t quarters, char separator, char* out, int size) {
     if (!out || size <= 0) return 0;
     int32_t whole = quarters / 4;
     int32_t quarter = quarters % 4;
     if (quarter < 0) quarter = -quarter;
-    int n = quarter ? snprintf(out, (size_t)size, "%ld%c%ld", (long)whole, DialogDecimalSeparator(), (long)(quarter * 25))
+    int n = quarter ? snprintf(out, (size_t)size, "%ld%c%ld", (long)whole, separator, (long)(quarter * 25))
                     : snprintf(out, (size_t)size, "%ld", (long)whole);
     if (n < 0) {
         out[0] = 0;
@@ -187,9 +191,10 @@ int32_t HundredthsToQuarterPoints(int32_t hundredths) {
     return (hundredths / 100) * 4 + quarter;
 }
 
-int32_t ParseQuarterPoints(const char* text) {
+int32_t ParseQuarterPoints(const char* text) { return ParseQuarterPointsWith(text, DialogDecimalSeparator()); }
+
+int32_t ParseQuarterPointsWith(const char* text, char sep) {
     if (!text) return 0;
-    char sep = DialogDecimalSeparator();
     bool split = false;
     int64_t whole = 0;
     int32_t fraction = 0;

@@ -75,10 +75,14 @@ int32_t NormalizeDlgItemMeasure(HWND dialog, int id, bool positive = false);
 // A font size in quarter points as "%ld" of the whole points, or with the
 // separator and 25, 50 or 75 for the quarter ("12,5" for 50 with ",").
 int FormatQuarterPoints(int32_t quarters, char* out, int size);
+// The same with the separator given.
+int FormatQuarterPointsWith(int32_t quarters, char separator, char* out, int size);
 // Reads a size text: digits collected, the first separator splits whole and
 // fraction (two fraction digits at most, scaled to hundredths); the quarter
 // is rounded at 13, 38, 63 and 88 hundredths. Answers quarter points.
 int32_t ParseQuarterPoints(const char* text);
+// The same with the separator given.
+int32_t ParseQuarterPointsWith(const char* text, char separator);
 // Quarter points from hundredths of a point, rounded as above.
 int32_t HundredthsToQuarterPoints(int32_t hundredths);
 

@@ -2,6 +2,7 @@
 // printer's fonts and the screen's raster fonts, sizes of one face, and the
 // size texts in quarter points.
 #include "tools/icon_bar.h"
+#include "tools/dialog_common.h"
 #include <cstdio>
 #include <cstring>
 
@@ -32,22 +33,37 @@ bool GrowList(HGLOBAL* list, WORD count, SIZE_T entrySize)
     return true;
 }
 
+// Where the name stands in the sorted face entries, or where it would be
+// put; *found tells which.
+int FacePlace(const FaceListEntry* e, int count, const char* name, bool* found)
+{
+    int lo = 0, hi = count;
+    *found = false;
+    while (lo < hi) {
+        int mid = (lo + hi) / 2;
+        int c = lstrcmpA(e[mid].name, name);
+        if (c == 0) {
+            *found = true;
+            return mid;
+        }
+        if (c < 0) lo = mid + 1;
+        else hi = mid;
+    }
+    return lo;
+}
+
 int AddFace(FontListData* fl, const char* name, WORD type)
 {
     // The screen pass takes raster fonts only.
     if (fl->screen && !(type & RASTER_FONTTYPE)) return 1;
     FaceListEntry* e = fl->faces ? (FaceListEntry*)GlobalLock(fl->faces) : nullptr;
-    int lo = 0, hi = fl->faceCount;
-    while (lo < hi) {
-        int mid = (lo + hi) / 2;
-        int c = lstrcmpA(e[mid].name, name);
-        if (c == 0) {
-            e[mid].type |= type;
-            GlobalUnlock(fl->faces);
-            return 1;
-        }
-        if (c < 0) lo = mid + 1;
-        else hi = mid;
+    if (fl->faceCount && !e) return 0;
+    bool found = false;
+    int lo = FacePlace(e, fl->faceCount, name, &found);
+    if (found) {
+        e[lo].type |= type;
+        GlobalUnlock(fl->faces);
+        return 1;
     }
     if (e) GlobalUnlock(fl->faces);
     if (!GrowList(&fl->faces, fl->faceCount, sizeof(FaceListEntry))) return 0;
@@ -205,19 +221,10 @@ int FontListFindFace(const FontListData* fl, const char* name)
     if (!fl || !fl->faces || !name) return -1;
     const FaceListEntry* e = (const FaceListEntry*)GlobalLock(fl->faces);
     if (!e) return -1;
-    int lo = 0, hi = fl->faceCount, found = -1;
-    while (lo < hi) {
-        int mid = (lo + hi) / 2;
-        int c = lstrcmpA(e[mid].name, name);
-        if (c == 0) {
-            found = mid;
-            break;
-        }
-        if (c < 0) lo = mid + 1;
-        else hi = mid;
-    }
+    bool found = false;
+    int at = FacePlace(e, fl->faceCount, name, &found);
     GlobalUnlock(fl->faces);
-    return found;
+    return found ? at : -1;
 }
 
 int FontListFindSize(const FontListData* fl, WORD quarterPoints)
@@ -242,11 +249,12 @@ bool FontListOwnSizes(const FontListData* fl)
     return raster;
 }
 
+// The size texts are the editor dialogs' own, read and written with the
+// separator the caller gives; the bar's sizes are 16-bit.
 WORD QuarterPointsFromHundredths(long hundredths)
 {
     if (hundredths < 0) hundredths = -hundredths;
-    long whole = hundredths / 100, rem = hundredths % 100;
-    long q = whole * 4 + (rem < 13 ? 0 : rem < 38 ? 1 : rem < 63 ? 2 : rem < 88 ? 3 : 4);
+    int32_t q = HundredthsToQuarterPoints((int32_t)hundredths);
     return (WORD)(q > 0xFFFF ? 0xFFFF : q);
 }
 
@@ -259,26 +267,8 @@ WORD QuarterPointsFromHeight(int height, int resolution)
 
 WORD ReadSizeText(const char* text, char decimal)
 {
-    if (!text) return 0;
-    long whole = 0, frac = 0;
-    int fracDigits = 0;
-    bool inFraction = false, any = false;
-    for (const char* p = text; *p; ++p) {
-        if (*p >= '0' && *p <= '9') {
-            any = true;
-            if (!inFraction) {
-                if (whole < 100000) whole = whole * 10 + (*p - '0');
-            } else if (fracDigits < 2) {
-                frac = frac * 10 + (*p - '0');
-                ++fracDigits;
-            }
-        } else if (*p == decimal && !inFraction) {
-            inFraction = true;
-        }
-    }
-    if (!any) return 0;
-    if (fracDigits == 1) frac *= 10;
-    return QuarterPointsFromHundredths(whole * 100 + frac);
+    int32_t q = ParseQuarterPointsWith(text, decimal);
+    return (WORD)(q > 0xFFFF ? 0xFFFF : q);
 }
 
 bool SizeAccepted(WORD quarterPoints) { return quarterPoints != 0 && (quarterPoints & ~3) < 512; }
@@ -286,9 +276,7 @@ bool SizeAccepted(WORD quarterPoints) { return quarterPoints != 0 && (quarterPoi
 void WriteSizeText(WORD quarterPoints, char decimal, char* out, size_t outSize)
 {
     if (!out || !outSize) return;
-    int whole = quarterPoints / 4, quarter = quarterPoints % 4;
-    if (quarter) snprintf(out, outSize, "%d%c%d", whole, decimal, quarter * 25);
-    else snprintf(out, outSize, "%d", whole);
+    FormatQuarterPointsWith(quarterPoints, decimal, out, outSize > 0x7FFFFFFF ? 0x7FFFFFFF : (int)outSize);
 }
 
 char ProfileDecimal()

@@ -3,6 +3,7 @@
 // in a file of its own (demo_<topic>.cpp) and is called once from main.
 #pragma once
 #include <windows.h>
+#include <string>
 
 constexpr int kEditorId = 3232;
 
@@ -23,6 +24,8 @@ bool SavePng(HWND hwnd, const wchar_t* file);
 // Repaints the window and its children at once and saves the picture;
 // prints what was saved under `what`.
 void SaveWindowPicture(HWND hwnd, const wchar_t* file, const char* what);
+// The editor's whole text as WM_GETTEXT gives it.
+std::string EditorText(HWND editor);
 
 // The demo's steps, one file each.
 void DemoInput(const DemoContext& demo);  // keys, mouse selections, a picture

@@ -10,14 +10,6 @@
 
 namespace {
 
-std::string Text(HWND editor) {
-    LRESULT n = SendMessageA(editor, WM_GETTEXTLENGTH, 0, 0);
-    std::string s((size_t)n + 1, '\0');
-    SendMessageA(editor, WM_GETTEXT, (WPARAM)s.size(), (LPARAM)&s[0]);
-    s.resize((size_t)n);
-    return s;
-}
-
 void Key(HWND editor, UINT vk, bool shift) {
     BYTE state[256];
     GetKeyboardState(state);
@@ -37,7 +29,7 @@ void Key(HWND editor, UINT vk, bool shift) {
 void DemoClipboard(const DemoContext& demo) {
     HWND editor = demo.editor;
     SendMessageA(editor, LX_CLEARUNDO, 0, 0);
-    const std::string before = Text(editor);
+    const std::string before = EditorText(editor);
     // The first sentence that ends on its line: from the line's start to its
     // first full stop.
     uint32_t line = 0, column = 0, length = 0;
@@ -76,7 +68,7 @@ void DemoClipboard(const DemoContext& demo) {
     SaveWindowPicture(editor, L"clip_pasted.png", "the sentence pasted at the end");
     LRESULT first = SendMessageA(editor, LX_UNDO, 0, 0);
     LRESULT second = SendMessageA(editor, LX_UNDO, 0, 0);
-    bool same = Text(editor) == before;
+    bool same = EditorText(editor) == before;
     printf("paste and cut undone (%ld, %ld): %s\n", (long)first, (long)second,
            same ? "the text is as before" : "the text differs");
     SaveWindowPicture(editor, L"clip_undone.png", "the sample after undoing the paste and the cut");

@@ -8,14 +8,6 @@
 
 namespace {
 
-std::string Text(HWND editor) {
-    LRESULT n = SendMessageA(editor, WM_GETTEXTLENGTH, 0, 0);
-    std::string text((size_t)n + 1, '\0');
-    SendMessageA(editor, WM_GETTEXT, (WPARAM)text.size(), (LPARAM)&text[0]);
-    text.resize(strnlen(text.c_str(), text.size()));
-    return text;
-}
-
 long FileBytes(const char* path) {
     WIN32_FILE_ATTRIBUTE_DATA a;
     return GetFileAttributesExA(path, GetFileExInfoStandard, &a) ? (long)a.nFileSizeLow : -1;
@@ -38,7 +30,7 @@ void DemoExport(const DemoContext& demo) {
     SendMessageA(again, LX_SETWORDWRAP, 1, 0);
     ShowWindow(demo.editor, SW_HIDE);
     LRESULT loaded = SendMessageA(again, LX_LOADRTFFILE, 0, (LPARAM)saved);
-    std::string before = Text(demo.editor), after = Text(again);
+    std::string before = EditorText(demo.editor), after = EditorText(again);
     printf("load the saved RTF into a second editor: %s; text %s (%u bytes)\n", loaded ? "done" : "not done",
            before == after ? "the same" : "differs", (unsigned)after.size());
     HWND panes[2][2] = {};
@@ -46,7 +38,7 @@ void DemoExport(const DemoContext& demo) {
     SendMessageA(again, LX_GETPANES, 0, (LPARAM)panes[1]);
     const char* names[2] = {"header", "footer"};
     for (int i = 0; i < 2; ++i) {
-        bool same = panes[0][i] && panes[1][i] && Text(panes[0][i]) == Text(panes[1][i]);
+        bool same = panes[0][i] && panes[1][i] && EditorText(panes[0][i]) == EditorText(panes[1][i]);
         printf("%s after the round trip: %s\n", names[i], same ? "the same" : "differs");
     }
     InvalidateRect(again, nullptr, TRUE);

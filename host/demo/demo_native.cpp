@@ -9,14 +9,6 @@
 
 namespace {
 
-std::string Text(HWND editor) {
-    LRESULT n = SendMessageA(editor, WM_GETTEXTLENGTH, 0, 0);
-    std::string text((size_t)n + 1, '\0');
-    SendMessageA(editor, WM_GETTEXT, (WPARAM)text.size(), (LPARAM)&text[0]);
-    text.resize((size_t)n);
-    return text;
-}
-
 long FileSize(const char* name) {
     WIN32_FILE_ATTRIBUTE_DATA a;
     return GetFileAttributesExA(name, GetFileExInfoStandard, &a) ? (long)a.nFileSizeLow : -1;
@@ -26,13 +18,13 @@ long FileSize(const char* name) {
 
 void DemoNative(const DemoContext& demo) {
     HWND editor = demo.editor;
-    std::string before = Text(editor);
+    std::string before = EditorText(editor);
     LRESULT saved = SendMessageA(editor, LX_SAVENATIVEFILE, OF_CREATE | OF_READWRITE, (LPARAM)"sample.lxd");
     printf("save as native document (out/sample.lxd): %s, %ld bytes\n", saved ? "done" : "not done",
            FileSize("sample.lxd"));
     if (!saved) return;
     LRESULT loaded = SendMessageA(editor, LX_LOADNATIVEFILE, 0, (LPARAM)"sample.lxd");
-    std::string after = Text(editor);
+    std::string after = EditorText(editor);
     printf("load out/sample.lxd back: %s, %ld characters, %s the saved text\n", loaded ? "done" : "not done",
            (long)after.size(), after == before ? "equal to" : "different from");
     HWND panes[2] = {};

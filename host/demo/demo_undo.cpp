@@ -44,21 +44,13 @@ void Type(HWND editor, const char* text) {
     }
 }
 
-std::string Text(HWND editor) {
-    LRESULT n = SendMessageA(editor, WM_GETTEXTLENGTH, 0, 0);
-    std::string s((size_t)n + 1, '\0');
-    SendMessageA(editor, WM_GETTEXT, (WPARAM)s.size(), (LPARAM)&s[0]);
-    s.resize((size_t)n);
-    return s;
-}
-
 }  // namespace
 
 void DemoUndo(const DemoContext& demo) {
     HWND editor = demo.editor;
     SendMessageA(editor, LX_SETWORDWRAP, 0, 0);
     SendMessageA(editor, LX_CLEARUNDO, 0, 0);
-    const std::string before = Text(editor);
+    const std::string before = EditorText(editor);
     SendMessageA(editor, LX_GOTOLINE, 6, 0);
     for (int i = 0; i < 2; ++i) Press(editor, VK_BACK);
     SendMessageA(editor, LX_GOTOLINE, 0, 1);
@@ -70,10 +62,10 @@ void DemoUndo(const DemoContext& demo) {
     SendMessageA(editor, LX_INSERTTEXTATCARET, 0, (LPARAM) "\r\n(inserted line)\r\n");
     int steps = 0;
     while (steps < 50 && SendMessageA(editor, LX_GETUNDOTYPE, steps, 0) != -1) ++steps;
-    printf("edited: %ld bytes, %d undo steps stored\n", (long)Text(editor).size(), steps);
+    printf("edited: %ld bytes, %d undo steps stored\n", (long)EditorText(editor).size(), steps);
     SaveWindowPicture(editor, L"edited.png", "the edited text");
     for (int i = 0; i < steps; ++i) Press(editor, VK_BACK, true);  // Alt+Backspace
-    bool same = Text(editor) == before;
+    bool same = EditorText(editor) == before;
     printf("undone with Alt+Backspace: %s\n", same ? "the text is as before" : "the text differs");
     SaveWindowPicture(editor, L"undone.png", "the text after undoing every edit");
     SendMessageA(editor, LX_SETWORDWRAP, 1, 0);

@@ -2,6 +2,7 @@
 #include "host/demo/demo.h"
 #include <gdiplus.h>
 #include <cstdio>
+#include <cstring>
 
 unsigned gNotifications = 0;
 
@@ -10,6 +11,16 @@ LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
     if (msg == WM_COMMAND && LOWORD(wp) == kEditorId) ++gNotifications;
     return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+std::string EditorText(HWND editor)
+{
+    LRESULT n = SendMessageA(editor, WM_GETTEXTLENGTH, 0, 0);
+    if (n <= 0) return std::string();
+    std::string text((size_t)n + 1, '\0');
+    SendMessageA(editor, WM_GETTEXT, (WPARAM)text.size(), (LPARAM)&text[0]);
+    text.resize(strnlen(text.c_str(), text.size()));
+    return text;
 }
 
 void Pump()
