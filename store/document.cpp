@@ -207,6 +207,7 @@ int DocumentInit(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap
     ts->lockedRunBlock = nullptr;
     ts->curLineBlock = ts->curRunBlock = 0;
     ts->lockedFieldText = 0;
+    PoolHintsReset(ts);
     if (!MakePool(heap, &ts->lineTable, kLinePoolBytes, kLineSlots, kLineSlotSize, 1, kLineSlots - 1)) return 0;
     if (!MakePool(heap, &ts->runTable, kRunPoolBytes, kRunSlots, kRunSlotSize, 1, kRunSlots - 1)) return 0;
     inst->lineBlockCount = 1;
@@ -257,6 +258,7 @@ int DocumentInit(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap
     inst->hOrigin = 0;
     inst->lineBlockCount = 1;
     inst->runBlockCount = 1;
+    PoolHintsReset(ts);
     inst->insStyle = 0;
     inst->insColor = 0;
     inst->insFont = 0;
@@ -405,6 +407,7 @@ void DocumentFree(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* hea
     }
     inst->fieldTableBytes = 0;
     inst->lineBlockCount = inst->runBlockCount = 0;
+    PoolHintsReset(ts);
     // 8. The heap and its swap file.
     if (!(inst->flagsC & FlagC_SharedDocument)) {
         inst->creationStamp = nullptr;

@@ -135,6 +135,23 @@ bool LocateUsedBlock(const PagedHeap* heap, const HeapSegment* seg, uint8_t* ima
     return true;
 }
 
+// The segment's free list, block headers or memory changed: a block lock
+// checked before is checked again.
+inline void Reshaped(PagedHeap* heap, HeapSegment* seg)
+{
+    if (++heap->shapeCounter == 0) {
+        // The counter wrapped: no stamp given before may be trusted.
+        memset(heap->checked, 0, sizeof heap->checked);
+        ++heap->shapeCounter;
+    }
+    seg->shapeStamp = heap->shapeCounter;
+}
+
+inline HeapCheckedBlock& CheckedSlot(PagedHeap* heap, BlockHandle handle)
+{
+    return heap->checked[(((uint32_t)handle >> 2) ^ ((uint32_t)handle >> 16)) % kHeapCheckedBlocks];
+}
+
 // Links `offset` after the free block `prev` (or first when none).
 inline void LinkAfter(HeapSegment* seg, uint8_t* image, uint16_t prev, uint16_t offset)
 {
@@ -268,6 +285,8 @@ int PagedHeapOpen(HWND owner, PagedHeap* heap, uint16_t dataSize, uint32_t reser
     heap->segmentSize = (dataSize >= 1 && dataSize <= 0xFFFF - 4) ? (uint16_t)(dataSize + 4) : 0;
     heap->lowMemory = 0;
     heap->owner = owner;
+    heap->shapeCounter = 0;
+    memset(heap->checked, 0, sizeof heap->checked);
     if (heap->swapFile < 0) return 0;
     _llseek((HFILE)heap->swapFile, kSwapFirstSlot, FILE_BEGIN);
     RememberOpenHeap(heap);
@@ -330,6 +349,7 @@ int SegmentSwapOut(PagedHeap* heap, HeapSegment* seg)
     ReleaseImageLock(seg);
     seg->memory = nullptr;
     seg->state = SEG_SWAPPED;
+    Reshaped(heap, seg);
     --heap->residentCount;
     return 1;
 }
@@ -346,6 +366,7 @@ int SegmentSwapIn(PagedHeap* heap, HeapSegment* seg)
     if (!p) return 0;
     UINT got = ReadImage(file, p, heap->segmentSize);
     GlobalUnlock(seg->memory);
+    Reshaped(heap, seg);
     if (got != heap->segmentSize) return 0;
     seg->state = SEG_RESIDENT;
     ++heap->residentCount;
@@ -409,6 +430,7 @@ HeapSegment* SegmentNew(PagedHeap* heap)
     seg->largestFree = heap->segmentSize;
     seg->state = SEG_RESIDENT;
     FormatImage(heap, memory);
+    Reshaped(heap, seg);
     if (heap->index) memcpy(index, heap->index, sizeof(HeapSegment*) * (heap->totalCount - 1u));
     free(heap->index);
     heap->index = index;
@@ -442,6 +464,7 @@ HeapSegment* SegmentFindRoom(PagedHeap* heap, uint16_t need)
             s->freeBytes = heap->segmentSize;
             s->largestFree = heap->segmentSize;
             ++heap->residentCount;
+            Reshaped(heap, s);
             return s;
         }
         default:
@@ -458,6 +481,7 @@ int SegmentRelease(PagedHeap* heap, HeapSegment* seg)
     if (GlobalFree(seg->memory) != nullptr) return 0;
     seg->memory = nullptr;
     seg->state = SEG_EMPTY;
+    Reshaped(heap, seg);
     seg->lockCount = 0;
     seg->lockedImage = nullptr;
     seg->firstFree = 0;
@@ -469,6 +493,7 @@ int SegmentRelease(PagedHeap* heap, HeapSegment* seg)
 
 void SegmentCoalesce(PagedHeap* heap, HeapSegment* seg, uint8_t* image)
 {
+    Reshaped(heap, seg);
     if (seg->firstFree == kHeapEndOfList) {
         seg->largestFree = 0;
         return;
@@ -499,6 +524,7 @@ BlockHandle BlockAlloc(PagedHeap* heap, uint32_t size)
     for (;;) {
         HeapSegment* seg = SegmentFindRoom(heap, need);
         if (!seg) return 0;
+        Reshaped(heap, seg);
         auto image = (uint8_t*)GlobalLock(seg->memory);
         if (!image) return 0;
         uint16_t prev = kHeapEndOfList;
@@ -553,9 +579,14 @@ void* BlockLock(PagedHeap* heap, BlockHandle handle)
     if (!image) return nullptr;
     // A handle that names no used block (freed, or not a block start as far
     // as the free list shows) gets no address.
-    if (!LocateUsedBlock(heap, seg, image, (uint16_t)(low - 4), nullptr, nullptr)) {
-        ReturnImageLock(seg, image);
-        return nullptr;
+    // The answer stands while the segment keeps its shape.
+    HeapCheckedBlock& checked = CheckedSlot(heap, handle);
+    if (checked.handle != handle || checked.stamp != seg->shapeStamp || checked.stamp == 0) {
+        if (!LocateUsedBlock(heap, seg, image, (uint16_t)(low - 4), nullptr, nullptr)) {
+            ReturnImageLock(seg, image);
+            return nullptr;
+        }
+        checked = {handle, seg->shapeStamp};
     }
     KeepImageLock(seg, image);
     return image + low;
@@ -583,6 +614,7 @@ BlockHandle BlockFree(PagedHeap* heap, BlockHandle handle)
     if ((seg->state != SEG_RESIDENT && seg->state != SEG_LOCKED) || !seg->memory) return handle;
     auto image = (uint8_t*)GlobalLock(seg->memory);
     if (!image) return handle;
+    Reshaped(heap, seg);
     uint16_t h = (uint16_t)(low - 4);
     if (!LocateUsedBlock(heap, seg, image, h, nullptr, nullptr)) {
         GlobalUnlock(seg->memory);
@@ -644,6 +676,7 @@ BlockHandle BlockReAlloc(PagedHeap* heap, BlockHandle handle, uint32_t newSize)
     auto image = TakeImageLock(seg);
     if (!image) return 0;
     KeepImageLock(seg, image);
+    Reshaped(heap, seg);
 
     uint16_t off = (uint16_t)(low - 4);
     uint16_t prev, next;

@@ -48,7 +48,16 @@ struct HeapSegment {
     uint16_t largestFree;  // upper bound of the largest free block, header included
     uint16_t state;        // SEG_*
     uint8_t* lockedImage;  // while lockCount > 0: the image, locked once for all its block locks
+    uint32_t shapeStamp;   // renewed whenever its free list, block headers or memory change
 };
+
+// A block lock whose handle was found to name a used block while its
+// segment had the stamp given.
+struct HeapCheckedBlock {
+    uint32_t handle;
+    uint32_t stamp;
+};
+constexpr unsigned kHeapCheckedBlocks = 64;
 
 // The heap, embedded in the editor's instance or borrowed from the owner window.
 struct PagedHeap {
@@ -65,6 +74,8 @@ struct PagedHeap {
     uint16_t segmentSize;    // data size + 4
     uint32_t lowMemory;      // low-memory mode
     HWND owner;              // the editor window told of the heap's failures
+    uint32_t shapeCounter;   // last segment stamp given
+    HeapCheckedBlock checked[kHeapCheckedBlocks];  // block locks already checked, by handle
 };
 
 // Opens the heap with segments of dataSize + 4 bytes and creates its swap

@@ -23,14 +23,16 @@ struct PoolKind {
     uint16_t slots;
     uint32_t bytes;
     uint16_t firstSlot;  // slot 0 of a run block is never used
+    PoolScanHint TextStore::*hint;
+    PoolTableSize TextStore::*sized;
 };
 
 const PoolKind kLines = {&TextStore::lineTable, &TextStore::lockedLineTable, &TextStore::lockedLineBlock,
                          &TextStore::curLineBlock, &EditInstance::lineBlockCount, kLineSlotSize, kLineSlots,
-                         kLinePoolBytes, 0};
+                         kLinePoolBytes, 0, &TextStore::lineHint, &TextStore::lineTableSize};
 const PoolKind kRuns = {&TextStore::runTable, &TextStore::lockedRunTable, &TextStore::lockedRunBlock,
                         &TextStore::curRunBlock, &EditInstance::runBlockCount, kRunSlotSize, kRunSlots,
-                        kRunPoolBytes, 1};
+                        kRunPoolBytes, 1, &TextStore::runHint, &TextStore::runTableSize};
 
 // Entries the table can hold: the instance's count, or what the block holds
 // when the instance is not at hand.
@@ -39,9 +41,23 @@ uint16_t TableEntries(const PoolKind& k, TextStore* ts, const EditInstance* inst
     if (inst) return inst->*k.blockCount;
     HGLOBAL table = ts->*k.table;
     if (!table) return 0;
+    // The table's size changes only when it grows, which forgets this.
+    PoolTableSize& sized = ts->*k.sized;
+    if (sized.table == table) return sized.entries;
     SIZE_T bytes = GlobalSize(table);
     bytes /= sizeof(PoolBlockEntry);
-    return bytes > 0xFFFF ? 0xFFFF : (uint16_t)bytes;
+    uint16_t entries = bytes > 0xFFFF ? 0xFFFF : (uint16_t)bytes;
+    if (bytes) sized = {table, entries};
+    return entries;
+}
+
+// A slot of pool block `block` was marked free: the scan hint of that block
+// starts no later than it.
+void HintFreed(const PoolKind& k, TextStore* ts, uint16_t block, uint16_t offset)
+{
+    PoolScanHint& hint = ts->*k.hint;
+    uint16_t slot = (uint16_t)(offset / k.slotSize);
+    if (hint.index == block && slot < hint.firstFree) hint.firstFree = slot;
 }
 
 void CacheRelease(const PoolKind& k, TextStore* ts, PagedHeap* heap)
@@ -121,6 +137,7 @@ bool GrowTable(const PoolKind& k, TextStore* ts, uint16_t entries)
     HGLOBAL grown = table ? GlobalReAlloc(table, sizeof(PoolBlockEntry) * ((SIZE_T)entries + 1), flags)
                           : GlobalAlloc(flags, sizeof(PoolBlockEntry) * ((SIZE_T)entries + 1));
     if (grown) ts->*k.table = grown;
+    (ts->*k.sized).table = nullptr;
     if (cached) ts->*k.lockedTable = (PoolBlockEntry*)GlobalLock(ts->*k.table);
     if (!grown) return false;
     // Zero the new entry (a re-allocated line table is not zero-filled by every system).
@@ -218,8 +235,20 @@ int PoolAlloc(const PoolKind& k, HWND window, TextStore* ts, EditInstance* inst,
         uint32_t s = (uint32_t)prefOffset / k.slotSize + 1;
         if (s < cap && s >= k.firstSlot && SlotFree(base + s * k.slotSize)) slot = (int)s;
     }
-    for (uint16_t s = k.firstSlot; slot < 0 && s < cap; ++s)
-        if (SlotFree(base + (uint32_t)s * k.slotSize)) slot = s;
+    // First fit, from the lowest slot that may be free: the hint names the
+    // block by index and handle and is used only when both still match.
+    // Should it find nothing, the whole block is looked at.
+    PoolScanHint& hint = ts->*k.hint;
+    bool hinted = hint.block == entry.block && hint.index == chosen && hint.firstFree > k.firstSlot;
+    for (int pass = hinted ? 0 : 1; slot < 0 && pass < 2; ++pass) {
+        uint16_t from = pass == 0 ? hint.firstFree : k.firstSlot;
+        for (uint16_t s = from; s < cap; ++s)
+            if (SlotFree(base + (uint32_t)s * k.slotSize)) {
+                slot = s;
+                hint = {entry.block, chosen, (uint16_t)(s + 1)};
+                break;
+            }
+    }
     if (slot >= 0) {
         memset(base + (uint32_t)slot * k.slotSize, 0, k.slotSize);
         --entry.freeSlots;
@@ -270,6 +299,12 @@ void PoolCacheRelease(TextStore* ts, PagedHeap* heap)
 {
     CacheRelease(kLines, ts, heap);
     CacheRelease(kRuns, ts, heap);
+}
+
+void PoolHintsReset(TextStore* ts)
+{
+    ts->lineHint = ts->runHint = PoolScanHint{};
+    ts->lineTableSize = ts->runTableSize = PoolTableSize{};
 }
 
 uint16_t LinePoolBlockCount(const EditInstance* inst) { return inst->lineBlockCount; }
@@ -354,6 +389,7 @@ uint32_t TextLineFree(TextStore* ts, PagedHeap* heap, uint16_t lineBlock, uint16
         if (!r || SlotFree((const uint8_t*)r)) break;
         uint16_t nb = r->nextBlock, no = r->nextOffset;
         MarkSlotFree((uint8_t*)r, kRunSlotSize);
+        HintFreed(kRuns, ts, rb, ro);
         CountFreed(kRuns, ts, nullptr, rb);
         rb = nb;
         ro = no;
@@ -361,6 +397,7 @@ uint32_t TextLineFree(TextStore* ts, PagedHeap* heap, uint16_t lineBlock, uint16
     RunCacheRelease(ts, heap);
     p = LineCacheGet(ts, heap, nullptr, pb, po);
     if (p) MarkSlotFree((uint8_t*)p, kLineSlotSize);
+    HintFreed(kLines, ts, pb, po);
     CountFreed(kLines, ts, nullptr, pb);
     l = LineCacheGet(ts, heap, nullptr, lineBlock, lineOffset);
     if (l) {
@@ -446,6 +483,7 @@ void StyleRunFree(TextStore* ts, PagedHeap* heap, TextLine* line, uint16_t prevB
     }
     r = RunCacheGet(ts, heap, nullptr, rb, ro);
     if (r) MarkSlotFree((uint8_t*)r, kRunSlotSize);
+    HintFreed(kRuns, ts, rb, ro);
     if (run.type < RunLineDrawing || !run.object) return;
     if (run.type == RunPicture) {
         auto pic = BlockCapacity(heap, run.object) >= kPictureMetaFileOffset + 4

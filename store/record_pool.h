@@ -75,6 +75,10 @@ void LineCacheRelease(TextStore* ts, PagedHeap* heap);
 void RunCacheRelease(TextStore* ts, PagedHeap* heap);
 void PoolCacheRelease(TextStore* ts, PagedHeap* heap);
 
+// Forgets the pools' scan hints and table sizes: called whenever the pools
+// are made or freed.
+void PoolHintsReset(TextStore* ts);
+
 // Pool geometry read back for checks: number of blocks of each kind and one
 // table entry.  False when the index is not held.
 uint16_t LinePoolBlockCount(const EditInstance* inst);

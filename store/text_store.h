@@ -169,6 +169,20 @@ static_assert(sizeof(TabMarker) == 10, "TabMarker is 10 bytes");
 static_assert(offsetof(RulerList, markers) == 2, "RulerList layout");
 inline uint32_t RulerListBytes(uint32_t count) { return 2 + 10 * count; }
 
+// Where a pool block's first-fit scan may start: every slot of pool block
+// `index` (whose block is `block`) below `firstFree` is in use.
+struct PoolScanHint {
+    BlockHandle block;
+    uint16_t index;
+    uint16_t firstFree;
+};
+// The entries a pool table holds (its size over the entry size), as last
+// read for the table `table`.
+struct PoolTableSize {
+    HGLOBAL table;
+    uint16_t entries;
+};
+
 // The document's tables, embedded in the editor's instance.
 struct TextStore {
     FontTable* fontTable;
@@ -193,6 +207,10 @@ struct TextStore {
     uint16_t curLineBlock;
     uint16_t curRunBlock;
     BlockHandle lockedFieldText;   // field text locked for a client
+    // Kept beside the pools so that allocation and look-ups skip repeated
+    // work; reset whenever the pools are made or freed, checked before use.
+    PoolScanHint lineHint, runHint;
+    PoolTableSize lineTableSize, runTableSize;
 };
 
 // The permanent last line of every document.
