@@ -61,6 +61,20 @@ HWND LivePane(EditInstance* inst) {
 
 const ClipboardCache& CachedClipboardBlocks() { return gCache; }
 
+// Only offered formats are asked for, so that an absent one is 0 without the
+// system trying to render or convert it.
+static HANDLE OfferedData(UINT format) {
+    return IsClipboardFormatAvailable(format) ? GetClipboardData(format) : nullptr;
+}
+
+void GetClipboardBlocks(ClipboardBlocks* out) {
+    out->native = (HGLOBAL)OfferedData(NativeFormat());
+    out->text = (HGLOBAL)OfferedData(CF_TEXT);
+    out->bitmap = (HBITMAP)OfferedData(CF_BITMAP);
+    out->metafilePict = (HGLOBAL)OfferedData(CF_METAFILEPICT);
+    out->dib = (HGLOBAL)OfferedData(CF_DIB);
+}
+
 void SetClipboardBlocks(HWND window, EditInstance* inst, HGLOBAL native, HGLOBAL text, HGLOBAL rtf,
                         HBITMAP bitmap, HGLOBAL metafilePict, HGLOBAL dib) {
     // 7 (first part). A metafile picture made from a bitmap given alone.

@@ -19,6 +19,18 @@ struct ClipboardCache {
 };
 const ClipboardCache& CachedClipboardBlocks();
 
+// The formats a paste takes, read from the clipboard the caller has opened:
+// the native block, the text, the bitmap, the metafile picture and the
+// device-independent bitmap, each 0 when the clipboard does not offer it.
+struct ClipboardBlocks {
+    HGLOBAL native;
+    HGLOBAL text;
+    HBITMAP bitmap;
+    HGLOBAL metafilePict;
+    HGLOBAL dib;
+};
+void GetClipboardBlocks(ClipboardBlocks* out);
+
 // WM_RENDERFORMAT: the format offered without data is set from the cache.
 void RenderClipFormat(UINT format);
 // WM_RENDERALLFORMATS: the owner goes away; copies of the text, the RTF

@@ -6,6 +6,7 @@
 #include <vector>
 #include "commands/caret_upkeep.h"
 #include "commands/clipboard.h"
+#include "commands/clipboard_owner.h"
 #include "commands/selection_edit.h"
 #include "commands/undo.h"
 #include "files/clip_blocks.h"
@@ -166,12 +167,6 @@ void PasteFailed(HWND window, EditInstance* inst, EditSelection* sel) {
     View().ClearSelRanges(window, inst, sel, 0);
     View().NotifyParent(window, LXN_OPFAILED, inst);
     View().RepaintView(window, inst, 1);
-}
-
-UINT NativeFormat() {
-    static UINT format = 0;
-    if (!format) format = RegisterClipboardFormatA("Lexaro");
-    return format;
 }
 
 // A zero-terminated text of a block, never read past the block.
@@ -421,26 +416,21 @@ int ClipboardPaste(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
         return 1;
     // 3.
     if (!OpenClipboard(window)) return 1;
-    HGLOBAL native = IsClipboardFormatAvailable(NativeFormat()) ? GetClipboardData(NativeFormat()) : nullptr;
-    HGLOBAL text = IsClipboardFormatAvailable(CF_TEXT) ? GetClipboardData(CF_TEXT) : nullptr;
-    bool hasDib = IsClipboardFormatAvailable(CF_DIB) != 0;
-    bool hasBitmap = IsClipboardFormatAvailable(CF_BITMAP) != 0;
+    ClipboardBlocks got;
+    GetClipboardBlocks(&got);
     int ok = 1;
     // 4.
-    if (native) {
-        ok = TextInsertBlock(window, ts, inst, heap, sel, printer, text, native, 1, 1);
-    } else if (text) {
-        ok = InsertBlockText(window, ts, inst, heap, sel, printer, text, 1, true);
-    } else if (hasDib) {
-        HGLOBAL dib = GetClipboardData(CF_DIB);
-        HGLOBAL copy = dib ? CopyGlobalBlock(dib) : nullptr;
+    if (got.native) {
+        ok = TextInsertBlock(window, ts, inst, heap, sel, printer, got.text, got.native, 1, 1);
+    } else if (got.text) {
+        ok = InsertBlockText(window, ts, inst, heap, sel, printer, got.text, 1, true);
+    } else if (got.dib) {
+        HGLOBAL copy = CopyGlobalBlock(got.dib);
         ok = copy ? InsertBitmapPicture(window, ts, inst, heap, sel, printer, copy, 0, 0, 0, 0) : 0;
-    } else if (hasBitmap) {
-        HBITMAP bitmap = (HBITMAP)GetClipboardData(CF_BITMAP);
-        ok = bitmap ? InsertPictureHandle(window, ts, inst, heap, sel, printer, bitmap, 0, 0, 0, 0) : 0;
-    } else if (IsClipboardFormatAvailable(CF_METAFILEPICT)) {
-        HGLOBAL mfp = GetClipboardData(CF_METAFILEPICT);
-        ok = mfp ? InsertMetafilePictHandle(window, ts, inst, heap, sel, printer, mfp, 0) : 0;
+    } else if (got.bitmap) {
+        ok = InsertPictureHandle(window, ts, inst, heap, sel, printer, got.bitmap, 0, 0, 0, 0);
+    } else if (got.metafilePict) {
+        ok = InsertMetafilePictHandle(window, ts, inst, heap, sel, printer, got.metafilePict, 0);
     } else {
         MessageBeep(0);
     }

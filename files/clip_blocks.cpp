@@ -6,6 +6,7 @@
 #include <vector>
 #include "commands/clipboard.h"
 #include "editor/line_paint.h"
+#include "files/native_read_state.h"
 #include "files/native_records.h"
 #include "print/printer_table.h"
 #include "store/dib.h"
@@ -668,8 +669,68 @@ struct StoredRun {
     bool metafile = false;
 };
 
-bool ReadRuns(BlockReader* n, BlockReader* t, uint32_t version, std::vector<StoredRun>* out) {
-    const bool oldFields = version < NativeVersionOf(1, 14);
+// The largest bitmap an older block may carry (the file reader's bound).
+constexpr uint64_t kMaxOldBitmapBytes = 0x4000000;
+static_assert(sizeof(BITMAP) == 24, "older blocks store a 24-byte BITMAP");
+
+// A picture's record and data.  Bitmaps of versions 1.0 to 1.27 carry the
+// 24-byte short object; from 1.21 the data is a u32 size and the packed
+// bitmap (or the metafile's bits), before that a BITMAP description and its
+// bits, made here into the packed bitmap the document keeps.
+bool ReadStoredPicture(BlockReader* n, uint32_t version, StoredRun* s) {
+    const bool shortForm = NativeMajor(version) == 1 && NativeMinor(version) <= 27;
+    const bool bitmapBits = NativeMajor(version) == 1 && NativeMinor(version) < 21;
+    PictureObject pic;
+    memset(&pic, 0, sizeof pic);
+    if (!n->Take(&pic, shortForm ? kShortPictureObject : sizeof(PictureObject))) return false;
+    if (shortForm) ClearShortPictureFields(&pic, version);
+    s->object.assign((uint8_t*)&pic, (uint8_t*)&pic + sizeof pic);
+    s->metafile = pic.metafile != 0;
+    if (bitmapBits) {
+        BITMAP bm;  // 24 bytes: the 32-bit layout the block stores
+        if (!n->Take(&bm, sizeof bm)) return false;
+        uint64_t rows = bm.bmHeight > 0 ? (uint64_t)bm.bmHeight : 0;
+        uint64_t need = (bm.bmWidthBytes > 0 ? (uint64_t)bm.bmWidthBytes : 0) * rows * (bm.bmPlanes ? bm.bmPlanes : 1);
+        if (need > n->Left() || need > kMaxOldBitmapBytes) return false;
+        const uint8_t* bits = n->p + n->at;
+        n->Skip((uint32_t)need);
+        // A description that gives no bitmap leaves the picture without data.
+        if (bm.bmWidth <= 0 || rows == 0 || need == 0 || bm.bmBitsPixel == 0) return true;
+        if ((uint64_t)bm.bmWidthBytes * 8 < (uint64_t)bm.bmWidth * bm.bmBitsPixel) return true;
+        HBITMAP bitmap = CreateBitmap(bm.bmWidth, bm.bmHeight, bm.bmPlanes ? bm.bmPlanes : 1, bm.bmBitsPixel, bits);
+        HGLOBAL dib = bitmap ? BitmapToDib(bitmap) : nullptr;
+        if (bitmap) DeleteObject(bitmap);
+        if (!dib) return true;
+        if (const uint8_t* p = (const uint8_t*)GlobalLock(dib)) {
+            s->data.assign(p, p + GlobalSize(dib));
+            GlobalUnlock(dib);
+        }
+        GlobalFree(dib);
+        return true;
+    }
+    uint32_t m = 0;
+    if (!n->Take(&m, 4)) return false;
+    if (!m) return true;
+    if (s->metafile) {
+        if (m > n->Left()) return false;
+        s->data.resize(m);
+        n->Take(s->data.data(), m);
+        return true;
+    }
+    // The packed bitmap: its size follows from its header.
+    if (m < sizeof(BITMAPINFOHEADER) || m > n->Left()) return false;
+    BITMAPINFOHEADER bi;
+    memcpy(&bi, n->p + n->at, sizeof bi);
+    if (bi.biSize != m) return false;
+    uint64_t image = bi.biSizeImage ? bi.biSizeImage : DibImageBytes(&bi);
+    uint64_t d = (uint64_t)bi.biSize + DibPaletteSize(&bi) + image;
+    if (d > n->Left()) return false;
+    s->data.resize((size_t)d);
+    n->Take(s->data.data(), (uint32_t)d);
+    return true;
+}
+
+bool ReadRunRecords(BlockReader* n, BlockReader* t, uint32_t version, std::vector<StoredRun>* out) {
     for (uint32_t guard = 0; guard < kMaxChain; ++guard) {
         StoredRun s;
         if (!n->Take(&s.run, sizeof s.run)) return false;
@@ -691,31 +752,7 @@ bool ReadRuns(BlockReader* n, BlockReader* t, uint32_t version, std::vector<Stor
             }
             if (!t->Skip(1)) return false;
         } else if (type == RunPicture) {
-            s.object.resize(sizeof(PictureObject));
-            if (!n->Take(s.object.data(), sizeof(PictureObject))) return false;
-            PictureObject pic;
-            memcpy(&pic, s.object.data(), sizeof pic);
-            uint32_t m = 0;
-            if (!n->Take(&m, 4)) return false;
-            s.metafile = pic.metafile != 0;
-            if (m) {
-                if (s.metafile) {
-                    if (m > n->Left()) return false;
-                    s.data.resize(m);
-                    n->Take(s.data.data(), m);
-                } else {
-                    // The packed bitmap: its size follows from its header.
-                    if (m < sizeof(BITMAPINFOHEADER) || m > n->Left()) return false;
-                    BITMAPINFOHEADER bi;
-                    memcpy(&bi, n->p + n->at, sizeof bi);
-                    if (bi.biSize != m) return false;
-                    uint64_t image = bi.biSizeImage ? bi.biSizeImage : DibImageBytes(&bi);
-                    uint64_t d = (uint64_t)bi.biSize + DibPaletteSize(&bi) + image;
-                    if (d > n->Left()) return false;
-                    s.data.resize((size_t)d);
-                    n->Take(s.data.data(), (uint32_t)d);
-                }
-            }
+            if (!ReadStoredPicture(n, version, &s)) return false;
             if (!t->Skip(1)) return false;
         } else if (type == RunObject) {
             s.object.resize(14);
@@ -725,7 +762,6 @@ bool ReadRuns(BlockReader* n, BlockReader* t, uint32_t version, std::vector<Stor
             // An input field: its head (shorter in older blocks) and its
             // own text from the text block.
             uint32_t head = version < NativeVersionOf(1, 14) ? 9 : version < NativeVersionOf(1, 15) ? 11 : 12;
-            (void)oldFields;
             s.object.assign(sizeof(FieldObject), 0);
             if (!n->Take(s.object.data(), head)) return false;
             FieldObject f;
@@ -737,6 +773,17 @@ bool ReadRuns(BlockReader* n, BlockReader* t, uint32_t version, std::vector<Stor
         if (out->back().run.nextOffset == 0) return true;
     }
     return false;
+}
+
+// The runs of a line of a block written from version 1.13 on.
+bool ReadStoredPictures(BlockReader* n, BlockReader* t, uint32_t version, std::vector<StoredRun>* out) {
+    return ReadRunRecords(n, t, version, out);
+}
+
+// The runs of a line of an older block: its pictures are short objects with
+// a BITMAP description and its bits, its fields have a 9-byte head.
+bool ReadStoredPicturesOld(BlockReader* n, BlockReader* t, uint32_t version, std::vector<StoredRun>* out) {
+    return ReadRunRecords(n, t, version, out);
 }
 
 uint8_t MapColour(const StoredLineMaps* maps, uint8_t c) { return c < maps->colourCount ? maps->colours[c] : 0; }
@@ -857,7 +904,9 @@ int ReadStoredLine(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
         if (v < NativeVersionOf(2, 1) || a < 4) attached.clear();
     }
     std::vector<StoredRun> runs;
-    if (!ReadRuns(native, text, v, &runs)) return 0;
+    const bool oldRuns = NativeMajor(v) == 1 && NativeMinor(v) < 13;
+    if (!(oldRuns ? ReadStoredPicturesOld(native, text, v, &runs) : ReadStoredPictures(native, text, v, &runs)))
+        return 0;
     // A part of a line carries no page break: that stands after its end.
     if (flags & LineContinues) flags &= (uint16_t)~(LinePageBreak | LineHardEnd);
     bool paraEnd = (flags & LineHardEnd) != 0;

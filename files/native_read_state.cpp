@@ -214,6 +214,13 @@ HGLOBAL NativeCollectPieces(NativeReadState* r, uint32_t headRead, uint32_t size
     return block;
 }
 
+void ClearShortPictureFields(PictureObject* pic, uint32_t version) {
+    if (version < NativeVersionOf(1, 22)) pic->sizeMode = 0;
+    pic->metafile = 0;
+    pic->boxLeft = pic->boxTop = pic->boxRight = pic->boxBottom = 0;
+    pic->reserved[0] = pic->reserved[1] = 0;
+}
+
 // A picture run of record 0xC04F/0xC050 or 0xC048/0xC049.
 int NativeReadPicture(NativeReadState* r) {
     bool metafile = r->tag == NT_METAFILE || r->tag == NT_METAFILESPLIT;
@@ -226,12 +233,7 @@ int NativeReadPicture(NativeReadState* r) {
     memset(&pic, 0, sizeof pic);
     uint32_t size = 0;
     if (!NativeRead(r, &pic, objectBytes) || !NativeRead(r, &size, 4)) return 0;
-    if (shortForm) {
-        if (r->version < NativeVersionOf(1, 22)) pic.sizeMode = 0;
-        pic.metafile = 0;
-        pic.boxLeft = pic.boxTop = pic.boxRight = pic.boxBottom = 0;
-        pic.reserved[0] = pic.reserved[1] = 0;
-    }
+    if (shortForm) ClearShortPictureFields(&pic, r->version);
     pic.dib = 0;
     pic.metafile = 0;
     uint32_t headRead = objectBytes + 4;

@@ -10,6 +10,8 @@
 #include "store/font_table.h"
 #include "store/text_store.h"
 
+struct PictureObject;
+
 struct EditInstance;
 struct EditSelection;
 struct PrinterInfo;
@@ -92,6 +94,10 @@ void NativeAbort(NativeReadState* r);
 uint32_t NativeFail(NativeReadState* r);
 // Records read the same way by both: a picture, an object run, an older bitmap.
 int NativeReadPicture(NativeReadState* r);
+// The 24-byte picture object of bitmaps written by versions 1.0 to 1.27
+// holds the fields up to the sizing option: the later ones are cleared, and
+// the sizing option too before 1.22.  Used for files and clipboard blocks.
+void ClearShortPictureFields(PictureObject* pic, uint32_t version);
 int NativeReadObjectRun(NativeReadState* r);
 // A block of the record's remaining bytes (after headRead bytes), or of a
 // split record's pieces collected up to size bytes; null on a lie.

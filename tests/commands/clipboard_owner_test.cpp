@@ -935,3 +935,80 @@ TEST_F(ClipboardTwoEditorsExclusive, TextOfAnotherProgramIsPasted) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string BlockBytes(HGLOBAL h, size_t n) {
+    std::string bytes;
+    if (const char* p = (const char*)GlobalLock(h)) {
+        bytes.assign(p, n);
+        GlobalUnlock(h);
+    }
+    return bytes;
+}
+
+// The reading of the open clipboard a paste starts with: each offered format
+// comes back with its contents, each absent one as 0.
+TEST_F(ClipboardOwnerExclusive, GetClipboardBlocksReadsTheOfferedFormatsAndZeroForTheRest) {
+    struct Case {
+        const char* name;
+        bool native, text, bitmap, metafile, dib;
+    } cases[] = {
+        {"nothing", false, false, false, false, false},
+        {"native alone", true, false, false, false, false},
+        {"native and text", true, true, false, false, false},
+        {"text alone", false, true, false, false, false},
+        {"metafile picture alone", false, false, false, true, false},
+        {"bitmap and its bitmap block", false, false, true, false, true},
+        {"everything", true, true, true, true, true},
+    };
+    const UINT nativeFormat = RegisterClipboardFormatA(LX_CLIPFORMAT_NATIVE);
+    const std::string nativeBytes("\x01\x02native\x03", 9);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(OpenClipboard(parent.hwnd()));
+        EmptyClipboard();
+        HBITMAP bitmap = PatternBitmap(8, 6);
+        if (c.native) SetClipboardData(nativeFormat, Block(nativeBytes));
+        if (c.text) SetClipboardData(CF_TEXT, TextBlock("abc"));
+        if (c.dib) SetClipboardData(CF_DIB, DibOf(bitmap));
+        if (c.bitmap) SetClipboardData(CF_BITMAP, bitmap);
+        else DeleteObject(bitmap);
+        if (c.metafile) SetClipboardData(CF_METAFILEPICT, MetafilePictBlock());
+        CloseClipboard();
+
+        ASSERT_TRUE(OpenClipboard(parent.hwnd()));
+        ClipboardBlocks got;
+        memset(&got, 0xCD, sizeof got);
+        GetClipboardBlocks(&got);
+        EXPECT_EQ(c.native, got.native != nullptr);
+        if (got.native) {
+            EXPECT_EQ(nativeBytes, BlockBytes(got.native, nativeBytes.size()));
+        }
+        EXPECT_EQ(c.text, got.text != nullptr);
+        if (got.text) {
+            EXPECT_EQ(std::string("abc", 4), BlockBytes(got.text, 4));
+        }
+        EXPECT_EQ(c.bitmap, got.bitmap != nullptr);
+        if (got.bitmap) {
+            BITMAP bm = {};
+            EXPECT_EQ((int)sizeof bm, GetObjectA(got.bitmap, sizeof bm, &bm));
+            EXPECT_EQ(8, bm.bmWidth);
+        }
+        EXPECT_EQ(c.metafile, got.metafilePict != nullptr);
+        if (got.metafilePict) {
+            METAFILEPICT mfp;
+            memcpy(&mfp, BlockBytes(got.metafilePict, sizeof mfp).data(), sizeof mfp);
+            EXPECT_EQ(1058, mfp.xExt);
+        }
+        EXPECT_EQ(c.dib, got.dib != nullptr);
+        if (got.dib) {
+            BITMAPINFOHEADER head;
+            memcpy(&head, BlockBytes(got.dib, sizeof head).data(), sizeof head);
+            EXPECT_EQ(6, head.biHeight);
+        }
+        CloseClipboard();
+    }
+}
+
+}  // namespace

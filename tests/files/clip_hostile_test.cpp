@@ -80,9 +80,21 @@ TEST_F(HostileBlocks, SoundBlocksReadInWhole) {
     const std::map<std::string, std::string> texts = {
         {"two_lines", "Hello\r\nworld"}, {"older_head", "old"}, {"short_one_line", "short"},
         {"short_three_lines", "one\r\ntwo\r\nxy"}};
-    const std::map<std::string, std::string> runs = {{"picture", "[6 1]"}, {"field", "[10 1]"}};
+    // Older blocks: the picture or field stands between the two characters
+    // around it, which a misread record would lose.
+    const std::map<std::string, std::string> runs = {
+        {"picture", "[6 1]"},        {"field", "[10 1]"},
+        {"older_picture_1_12", "[6 1]"}, {"older_picture_1_20", "[6 1]"}, {"older_picture_1_25", "[6 1]"},
+        {"older_field_1_12", "[10 1]"},  {"older_field_1_14", "[10 1]"}};
+    const std::string picture = "flags=10 kind=0 level=0 ruler=0 text=\"a\x04" "b\xA4\" runs: [0 1 0/0/0] "
+                                "[6 1]{0/0 20x20+0} [0 1 0/0/0]";
+    const std::string field = "flags=10 kind=0 level=0 ruler=0 text=\"x\x01y\xA4\" runs: [0 1 0/0/0] "
+                              "[10 1]{0/0 0x7+36 \"{Campo}\"} [0 1 0/0/0]";
+    const std::map<std::string, std::string> olderLines = {
+        {"older_picture_1_12", picture}, {"older_picture_1_20", picture}, {"older_picture_1_25", picture},
+        {"older_field_1_12", field},     {"older_field_1_14", field}};
     std::vector<std::string> names = Fixtures("tests/data/clip/pass");
-    ASSERT_GE(names.size(), 6u);
+    ASSERT_GE(names.size(), 11u);
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         std::string native = ReadFileBytes(SourcePath("tests/data/clip/pass/" + name + ".blk"));
@@ -92,9 +104,18 @@ TEST_F(HostileBlocks, SoundBlocksReadInWhole) {
         std::string why;
         EXPECT_TRUE(Sound(&why)) << why;
         auto t = texts.find(name);
-        if (t != texts.end()) EXPECT_EQ(t->second, GetText(editor));
+        if (t != texts.end()) {
+            EXPECT_EQ(t->second, GetText(editor));
+        }
         auto r = runs.find(name);
-        if (r != runs.end()) EXPECT_NE(std::string::npos, Dump(editor)[0].find(r->second));
+        if (r != runs.end()) {
+            const std::string line = Dump(editor)[0];
+            EXPECT_NE(std::string::npos, line.find(r->second)) << line;
+            auto whole = olderLines.find(name);
+            if (whole != olderLines.end()) {
+                EXPECT_EQ(whole->second, line);
+            }
+        }
         EXPECT_EQ(1, CheckedSend(editor, LX_UNDO, 0, 0));
         EXPECT_EQ("", GetText(editor));
     }
@@ -102,7 +123,7 @@ TEST_F(HostileBlocks, SoundBlocksReadInWhole) {
 
 TEST_F(HostileBlocks, BlocksThatStateMoreThanTheyHoldAreRefused) {
     std::vector<std::string> names = Fixtures("tests/data/clip/fail");
-    ASSERT_GE(names.size(), 15u);
+    ASSERT_GE(names.size(), 19u);
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         std::string native = ReadFileBytes(SourcePath("tests/data/clip/fail/" + name + ".blk"));

@@ -47,6 +47,28 @@ def picture_object(width=20, above=20, below=0):
     return struct.pack("<BBhHHHIHHhhHIiiiiHH", 0, 0, 0, width, above, below, 1, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)
 
 
+def short_picture_object(width=20, above=20, size_mode=1):
+    # the fields up to the sizing option; the reader clears what follows
+    return struct.pack("<BBhHHHIHHhhH", 0, 0, 0, width, above, 0, 1, 2, 2, 0, 0, size_mode)
+
+
+def bitmap_description(width=2, height=2, width_bytes=2, bits_pixel=1):
+    # BITMAP: type, width, height, bytes per row, planes, bits per pixel, bits
+    return struct.pack("<iiiiHHI", 0, width, height, width_bytes, 1, bits_pixel, 0)
+
+
+def older_header(version, lines=1):
+    return struct.pack("<12I", 0x7FFF, lines, version, 2, 0, 300, 300, 1000, 1000, 6000, 9000, 500) + \
+        struct.pack("<I", 0) + struct.pack("<I", 0)
+
+
+def older_line_head(columns, flags=0x08, version=0x10D00):
+    # below 1.14 the head has no numbering level and kind
+    if version < 0x10E00:
+        return struct.pack("<HHHH", columns, 12, 3, flags)
+    return line_head(columns, flags)
+
+
 def field_object(text_len, width=0):
     return struct.pack("<BBhHHHBB", 0, 0, 0, width, text_len, 0x24, 1, 0)
 
@@ -93,6 +115,21 @@ def main():
                       short_line(2, 0x08) + short_item(0, 2, True), 3)
     write("pass", "short_three_lines", sh3, b"one\r\ntwo\r\nxy")
 
+    # Older blocks: pictures with the short object (versions to 1.27), before
+    # 1.21 with a BITMAP description and its bits; fields with a 9-byte head
+    # before 1.14 and an 11-byte one in 1.14.
+    for name, version in (("older_picture_1_12", 0x10C00), ("older_picture_1_20", 0x11400)):
+        b = older_header(version) + older_line_head(3, version=version) + run(0, 1, False) + run(6, 1, False)
+        b += short_picture_object() + bitmap_description() + bytes([0x40, 0, 0x80, 0]) + run(0, 1, True)
+        write("pass", name, b, b"a\x04b")
+    b = older_header(0x11900) + line_head(3, 0x08) + run(0, 1, False) + run(6, 1, False) + short_picture_object()
+    b += struct.pack("<I", 40) + dib_2x2() + run(0, 1, True)
+    write("pass", "older_picture_1_25", b, b"a\x04b")
+    for name, version, head in (("older_field_1_12", 0x10C00, 9), ("older_field_1_14", 0x10E00, 11)):
+        b = older_header(version) + older_line_head(3, version=version) + run(0, 1, False) + run(10, 1, False)
+        b += field_object(7)[:head] + run(0, 1, True)
+        write("pass", name, b, b"x{Campo}y")
+
     # Blocks whose stated sizes do not fit.
     write("fail", "line_count_beyond", header(1000) + line_head(5) + run(0, 5, True), b"Hello\r\n")
     write("fail", "font_count_beyond", header(1, font_count=5000) + line_head(1) + run(0, 1, True), b"a")
@@ -117,6 +154,14 @@ def main():
     sp = struct.pack("<BBHBB4sHHhh", 0, 0, 16, 16, 0, b"\0" * 4, 16, 16, 0, 0)
     sp += struct.pack("<iiiiHHI", 0, 16, 16, 64, 1, 32, 0)
     write("fail", "short_bitmap_bits_beyond", short_block(short_line(1, 0x08) + short_item(6, 0, True) + sp, 1), b"\x04")
+    b = older_header(0x10C00) + older_line_head(1, version=0x10C00) + run(6, 1, True) + short_picture_object()
+    write("fail", "older_picture_object_cut_short", b[:-6], b"\x04")
+    b += bitmap_description(16, 16, 64, 1) + bytes(10)
+    write("fail", "older_bitmap_bits_beyond", b, b"\x04")
+    b = older_header(0x11900) + line_head(1, 0x08) + run(6, 1, True) + short_picture_object()
+    write("fail", "older_short_picture_without_size", b, b"\x04")
+    b = older_header(0x10C00) + older_line_head(1, version=0x10C00) + run(10, 1, True) + field_object(7)[:9]
+    write("fail", "older_field_text_beyond", b, b"{x}")
     write("fail", "short_reserved_type", short_block(short_line(1, 0x08) + short_item(7, 0, True) + b"\0" * 7, 1), b"x")
 
 
