@@ -317,8 +317,11 @@ int DeleteSelection(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* h
     if (save && UndoRecording(ts, inst, 1)) {
         HGLOBAL rtf = nullptr, mfp = nullptr, dib = nullptr;
         HBITMAP bitmap = nullptr;
+        HGLOBAL self = View().EditorInstanceHandle(window);
         if (!CopySelection(window, ts, inst, heap, sel, printer, &keptText, &keptNative, &rtf, &bitmap, &mfp, &dib, 0)) {
             keptText = keptNative = nullptr;
+            // The parent destroyed the editor on a progress text of the copy.
+            if (self && !View().EditorStillAlive(window, self)) return 1;
         }
         if (rtf) GlobalFree(rtf);
         if (mfp) GlobalFree(mfp);

@@ -583,16 +583,31 @@ int CopySelection(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* hea
     ProgressState progress;
     memset(&progress, 0, sizeof progress);
     bool shown = (inst->flagsB & FlagB_MayDraw) && parts.size() > 1;
-    if (shown) View().ProgressBegin(window, inst, &progress, IDS_PROGRESS_COPY);
+    // The progress texts go to the parent, which may destroy the editor on
+    // any of them: then the blocks are given up and the editor is not touched.
+    const HGLOBAL self = View().EditorInstanceHandle(window);
+    bool alive = true;
+    if (shown) {
+        View().ProgressBegin(window, inst, &progress, IDS_PROGRESS_COPY);
+        alive = View().EditorStillAlive(window, self);
+    }
     size_t step = parts.size() / 100 > 0 ? parts.size() / 100 : 1;
-    bool ok = true;
+    bool ok = alive;
     for (size_t i = 0; i < parts.size() && ok; ++i) {
         const Part& p = parts[i];
         ok = withNative ? WriteLineNative(ts, inst, heap, &outN, &outT, p.ref, p.start, p.end, p.whole) != 0
                         : WriteLineText(ts, inst, heap, &outT, p.ref, p.start, p.end, p.whole) != 0;
-        if (shown && i % step == 0) View().ProgressUpdate(window, inst, &progress, (UINT)(i * 100 / parts.size()));
+        if (shown && i % step == 0) {
+            View().ProgressUpdate(window, inst, &progress, (UINT)(i * 100 / parts.size()));
+            alive = View().EditorStillAlive(window, self);
+            ok = ok && alive;
+        }
     }
-    if (shown) View().ProgressEnd(window, inst, &progress);
+    if (shown && alive) {
+        View().ProgressEnd(window, inst, &progress);
+        alive = View().EditorStillAlive(window, self);
+        ok = ok && alive;
+    }
     // The document did not change between the passes: the sizes hold.
     if (outT.overflow || outN.overflow) ok = false;
     tp[countT.count < outT.count ? countT.count : outT.count] = 0;

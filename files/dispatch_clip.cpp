@@ -43,9 +43,10 @@ LRESULT LxOnCopySelBlocks(const LxDispatchArgs& a) {
     auto out = (uint32_t*)a.lParam;
     if (!out) return 0;
     HGLOBAL text = nullptr;
+    HGLOBAL self = EditorInstanceHandle(a.window);
     if (!CopySelection(a.window, a.store, a.inst, InstanceHeap(a.inst), a.selection, nullptr, &text, nullptr, nullptr,
                        nullptr, nullptr, nullptr, 1)) {
-        NotifyParent(a.window, LXN_OPFAILED, a.inst);
+        if (EditorStillAlive(a.window, self)) NotifyParent(a.window, LXN_OPFAILED, a.inst);
         return 0;
     }
     *out = (uint32_t)(uintptr_t)text;
