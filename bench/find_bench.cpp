@@ -49,21 +49,6 @@ std::string Document(size_t target) {
     return text;
 }
 
-struct StreamSource {
-    const std::string* text;
-    size_t at;
-};
-
-DWORD CALLBACK StreamIn(DWORD_PTR cookie, LPBYTE buf, LONG cb, LONG* got) {
-    auto* src = (StreamSource*)cookie;
-    size_t n = src->text->size() - src->at;
-    if ((size_t)cb < n) n = (size_t)cb;
-    memcpy(buf, src->text->data() + src->at, n);
-    src->at += n;
-    *got = (LONG)n;
-    return 0;
-}
-
 LRESULT CALLBACK ParentProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
 
 HWND MakeParent(HINSTANCE self) {
@@ -129,36 +114,7 @@ int PeerHere(unsigned mb) {
 }
 
 // Runs this program again for the peer and gathers what it printed.
-std::string PeerInChild(unsigned mb) {
-    char exe[MAX_PATH];
-    GetModuleFileNameA(nullptr, exe, sizeof exe);
-    std::string command = std::string("\"") + exe + "\" --peer " + std::to_string(mb);
-    SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
-    HANDLE readEnd, writeEnd;
-    if (!CreatePipe(&readEnd, &writeEnd, &sa, 0)) return "";
-    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdOutput = writeEnd;
-    si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    PROCESS_INFORMATION pi = {};
-    std::string out;
-    if (CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
-        CloseHandle(writeEnd);
-        char buffer[4096];
-        DWORD got;
-        while (ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got) out.append(buffer, got);
-        WaitForSingleObject(pi.hProcess, INFINITE);
-        CloseHandle(pi.hProcess);
-        CloseHandle(pi.hThread);
-    } else {
-        CloseHandle(writeEnd);
-    }
-    CloseHandle(readEnd);
-    return out;
-}
+std::string PeerInChild(unsigned mb) { return RunSelf("--peer " + std::to_string(mb)); }
 
 // The editor on the document of `mb` megabytes; the figures' names carry `tag`.
 int EditorFind(HINSTANCE self, HWND parent, unsigned mb, const std::string& tag) {

@@ -39,21 +39,6 @@ HWND MakeParent(HINSTANCE self) {
                            nullptr);
 }
 
-struct StreamSource {
-    const std::string* text;
-    size_t at;
-};
-
-DWORD CALLBACK StreamIn(DWORD_PTR cookie, LPBYTE buf, LONG cb, LONG* got) {
-    auto* s = (StreamSource*)cookie;
-    size_t n = s->text->size() - s->at;
-    if ((size_t)cb < n) n = (size_t)cb;
-    memcpy(buf, s->text->data() + s->at, n);
-    s->at += n;
-    *got = (LONG)n;
-    return 0;
-}
-
 // One load in this process; prints "seconds characters peak_mb result".
 int LoadHere(const char* kind, const char* path) {
     HINSTANCE self = GetModuleHandleA(nullptr);
@@ -131,33 +116,7 @@ struct Outcome {
 // Runs this program again for one load and reads its line.
 Outcome LoadInChild(const char* kind, const std::string& path) {
     Outcome out;
-    char exe[MAX_PATH];
-    GetModuleFileNameA(nullptr, exe, sizeof exe);
-    std::string command = std::string("\"") + exe + "\" --load " + kind + " \"" + path + "\"";
-    SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
-    HANDLE readEnd, writeEnd;
-    if (!CreatePipe(&readEnd, &writeEnd, &sa, 0)) return out;
-    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdOutput = writeEnd;
-    si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    PROCESS_INFORMATION pi = {};
-    std::string line;
-    if (CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
-        CloseHandle(writeEnd);
-        char buffer[256];
-        DWORD got;
-        while (ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got) line.append(buffer, got);
-        WaitForSingleObject(pi.hProcess, INFINITE);
-        CloseHandle(pi.hProcess);
-        CloseHandle(pi.hThread);
-    } else {
-        CloseHandle(writeEnd);
-    }
-    CloseHandle(readEnd);
+    std::string line = RunSelf(std::string("--load ") + kind + " \"" + path + "\"");
     sscanf(line.c_str(), "%lf %lf %lf %lf", &out.seconds, &out.chars, &out.peakMb, &out.result);
     return out;
 }

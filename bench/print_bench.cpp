@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include "bench/bench_util.h"
 #include "bench/rtf_gen.h"
 #include "control/library.h"
 #include "editor/editor_classes.h"
@@ -19,25 +20,7 @@
 
 namespace {
 
-double Now() {
-    static LARGE_INTEGER freq = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return (double)t.QuadPart / (double)freq.QuadPart;
-}
-
 void Figure(const char* name, double value, const char* unit) { printf("%s %.3f %s\n", name, value, unit); }
-
-double PeakMb() {
-    PROCESS_MEMORY_COUNTERS pmc = {};
-    pmc.cb = sizeof pmc;
-    GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc);
-    return (double)pmc.PeakWorkingSetSize / (1024.0 * 1024.0);
-}
 
 LRESULT CALLBACK ParentProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
 
@@ -51,19 +34,11 @@ HWND MakeParent(HINSTANCE self) {
                            nullptr);
 }
 
-std::string TempPath(const char* name) {
+// A temporary file of this process only.
+std::string UniqueTempPath(const char* name) {
     char dir[MAX_PATH];
     GetTempPathA(sizeof dir, dir);
     return std::string(dir) + "kvprintbench_" + std::to_string(GetCurrentProcessId()) + "_" + name;
-}
-
-bool WriteAll(const std::string& path, const std::string& bytes) {
-    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return false;
-    DWORD n = 0;
-    BOOL ok = WriteFile(f, bytes.data(), (DWORD)bytes.size(), &n, nullptr);
-    CloseHandle(f);
-    return ok && n == bytes.size();
 }
 
 HWND MakeEditor(HWND parent, HINSTANCE self) {
@@ -74,21 +49,6 @@ HWND MakeEditor(HWND parent, HINSTANCE self) {
     SendMessageA(editor, LX_SETMARGINS, 0, (LPARAM)(2000 | 2000u << 16));
     SendMessageA(editor, LX_SETRIGHTBOTTOMMARGINS, 0, (LPARAM)(2000 | 2000u << 16));
     return editor;
-}
-
-struct StreamSource {
-    const std::string* text;
-    size_t at;
-};
-
-DWORD CALLBACK StreamIn(DWORD_PTR cookie, LPBYTE buf, LONG cb, LONG* got) {
-    auto* s = (StreamSource*)cookie;
-    size_t n = s->text->size() - s->at;
-    if ((size_t)cb < n) n = (size_t)cb;
-    memcpy(buf, s->text->data() + s->at, n);
-    s->at += n;
-    *got = (LONG)n;
-    return 0;
 }
 
 // The peer's page walk over its line positions; pages counted.
@@ -158,7 +118,7 @@ int main(int argc, char** argv) {
         std::string doc = rtfgen::Generate(kSizes[i], 20261226u);
         if (i == 0) rtf1 = doc;
         if (peerOnly) break;
-        std::string path = TempPath(i == 0 ? "p1.rtf" : "p10.rtf");
+        std::string path = UniqueTempPath(i == 0 ? "p1.rtf" : "p10.rtf");
         if (!WriteAll(path, doc)) return 1;
         HWND editor = MakeEditor(parent, self);
         SendMessageA(editor, LX_LOADRTFFILE, 0, (LPARAM)path.c_str());

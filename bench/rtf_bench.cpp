@@ -57,22 +57,6 @@ double FilterRead(HWND parent, const std::string* path, const std::string* text)
     return t;
 }
 
-struct StreamSource {
-    const std::string* text;
-    size_t at;
-};
-
-DWORD CALLBACK StreamIn(DWORD_PTR cookie, LPBYTE buf, LONG cb, LONG* got)
-{
-    auto* src = (StreamSource*)cookie;
-    size_t n = src->text->size() - src->at;
-    if ((size_t)cb < n) n = (size_t)cb;
-    memcpy(buf, src->text->data() + src->at, n);
-    src->at += n;
-    *got = (LONG)n;
-    return 0;
-}
-
 double RichEditRead(HWND parent, const std::string& text, long* chars)
 {
     HWND edit = CreateWindowExA(0, "RichEdit20A", "", WS_CHILD | ES_MULTILINE, 0, 0, 600, 400, parent, nullptr,

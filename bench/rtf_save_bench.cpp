@@ -28,21 +28,6 @@ double FileMb(const std::string& path) {
 
 LRESULT CALLBACK ParentProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
 
-struct StreamSource {
-    const std::string* text;
-    size_t at;
-};
-
-DWORD CALLBACK StreamIn(DWORD_PTR cookie, LPBYTE buf, LONG cb, LONG* got) {
-    auto* s = (StreamSource*)cookie;
-    size_t n = s->text->size() - s->at;
-    if ((size_t)cb < n) n = (size_t)cb;
-    memcpy(buf, s->text->data() + s->at, n);
-    s->at += n;
-    *got = (LONG)n;
-    return 0;
-}
-
 // The peer writes into a file, as the editor does.
 DWORD CALLBACK StreamOut(DWORD_PTR cookie, LPBYTE buf, LONG cb, LONG* put) {
     DWORD written = 0;
