@@ -114,7 +114,7 @@ void FreeLineBefore(TextStore* ts, EditInstance* inst, PagedHeap* heap, BlockRef
 // 1 done, 2 stopped at a protected line (nothing further is deleted),
 // 3 refused, 0 failed.
 int DeleteRange(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
-                const PrinterInfo* printer, const Ends& e) {
+                const PrinterInfo* printer, const Ends& e, bool keepStartParagraph) {
     bool unguarded = (inst->flagsB & FlagB_BlockUndo) || (inst->flagsD & FlagD_ProtectedEditable);
     // The walk to the start line leaves the selection and the block-undo flag
     // alone: the checks below still read them.  When the caret stands on the
@@ -224,7 +224,7 @@ int DeleteRange(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap,
     uint16_t cut = e.endColumn < eEnd ? e.endColumn : eEnd;
     if (cut && !RemoveLineBytes(window, ts, inst, heap, endRef, 0, cut)) return 0;
     bool bothPaged = (S.flags & (LinePageBreak | LinePageStart)) && (cur.flags & (LinePageBreak | LinePageStart));
-    if (!(inst->flagsB & FlagB_BlockUndo) && (cur.kind == 0 || cur.kind == 2)) {
+    if ((!(inst->flagsB & FlagB_BlockUndo) || keepStartParagraph) && (cur.kind == 0 || cur.kind == 2)) {
         if (TextLine* l = LineCacheGet(ts, heap, inst, endRef.block, endRef.offset)) {
             l->kind = S.kind;
             l->level = S.level;
@@ -353,8 +353,10 @@ int InsertTab(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, E
     return 1;
 }
 
-int DeleteSelection(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
-                    const PrinterInfo* given, int notify, int save, int* cancelled) {
+namespace {
+
+int DeleteSelected(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                   const PrinterInfo* given, int notify, int save, int* cancelled, int keepStartParagraph) {
     PrinterInfo info;
     MeasurePrinterInfo(inst, given, &info);
     const PrinterInfo* printer = &info;
@@ -404,7 +406,7 @@ int DeleteSelection(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* h
     for (size_t i = 0; i < ranges.size(); ++i) {
         Ends e = Ordered(ranges[i]);
         uint32_t before = DocLineCount(inst);
-        int done = DeleteRange(window, ts, inst, heap, sel, printer, e);
+        int done = DeleteRange(window, ts, inst, heap, sel, printer, e, keepStartParagraph != 0);
         if (done == 0) {
             result = 0;
             break;
@@ -478,6 +480,18 @@ int DeleteSelection(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* h
     // 9.
     if (notify && blockUndo && !out) View().NotifyParent(window, LXN_PARADELETED, inst);
     return result;
+}
+
+}  // namespace
+
+int DeleteSelection(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                    const PrinterInfo* given, int notify, int save, int* cancelled) {
+    return DeleteSelected(window, ts, inst, heap, sel, given, notify, save, cancelled, 0);
+}
+
+int DeleteInsertedBlock(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                        const PrinterInfo* given, int* cancelled) {
+    return DeleteSelected(window, ts, inst, heap, sel, given, 0, 0, cancelled, 1);
 }
 
 int CutSelection(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,

@@ -864,4 +864,38 @@ TEST_F(EditUndo, CaretPageAfterADeletionOverSeveralLines) {
     }
 }
 
+// A text of several lines inserted into a paragraph of another kind and the
+// insertion undone: the paragraph keeps its kind and level.  No message sets
+// a paragraph kind (documents bring them), so the line is given one directly.
+TEST_F(EditUndo, InsertedLinesUndoneKeepTheParagraphKind) {
+    for (uint32_t column : {1u, 0u, 3u}) {
+        SCOPED_TRACE(column);
+        SetText("abc\r\ndef\r\nghi");
+        {
+            InstanceView inst(editor);
+            TextStore* ts = &inst->store;
+            TextLine* last = LineCacheGet(ts, inst->heap, inst.get(), 0, 0);
+            ASSERT_TRUE(last);
+            TextLine* first = LineCacheGet(ts, inst->heap, inst.get(), last->nextBlock, last->nextOffset);
+            ASSERT_TRUE(first);
+            first->kind = 3;
+            first->level = 1;
+        }
+        const std::vector<std::string> before = Dump(editor);
+        Goto(column, 0);
+        const char t[] = "x\r\ny\r\nz";
+        HGLOBAL text = GlobalAlloc(GMEM_MOVEABLE, sizeof t);
+        memcpy(GlobalLock(text), t, sizeof t);
+        GlobalUnlock(text);
+        uint32_t blocks[2] = {(uint32_t)(uintptr_t)text, 0};
+        EXPECT_EQ(1, CheckedSend(editor, LX_INSERTTEXT, 1, (LPARAM)blocks));
+        GlobalFree(text);
+        Check();
+        EXPECT_EQ(5, CheckedSend(editor, LX_GETLINECOUNT, 0, 0));
+        EXPECT_EQ(1, CheckedSend(editor, LX_UNDO, 0, 0));
+        Check();
+        EXPECT_EQ(before, Dump(editor));
+    }
+}
+
 }  // namespace
