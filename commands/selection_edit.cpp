@@ -56,13 +56,17 @@ struct Ends {
     uint32_t startLine;
     uint16_t endColumn;
     uint32_t endLine;
+    bool caretEndLater;  // the range's caret end lies on a later line than its anchor
 };
 
 Ends Ordered(const SelRange& r) {
     bool anchorFirst = r.anchorLine < r.caretLine || (r.anchorLine == r.caretLine && r.anchorColumn <= r.caretColumn);
-    if (anchorFirst) return Ends{r.anchorColumn, r.anchorLine, r.caretColumn, r.caretLine};
-    return Ends{r.caretColumn, r.caretLine, r.anchorColumn, r.anchorLine};
+    bool later = r.caretLine > r.anchorLine;
+    if (anchorFirst) return Ends{r.anchorColumn, r.anchorLine, r.caretColumn, r.caretLine, later};
+    return Ends{r.caretColumn, r.caretLine, r.anchorColumn, r.anchorLine, later};
 }
+
+int32_t Height(const TextLine& line) { return (int32_t)line.ascent + (int32_t)line.descent; }
 
 // The flags of the line with the number (0 when there is none).
 uint16_t LineFlagsAt(TextStore* ts, EditInstance* inst, PagedHeap* heap, uint32_t number) {
@@ -80,25 +84,66 @@ uint16_t LineFlagsAt(TextStore* ts, EditInstance* inst, PagedHeap* heap, uint32_
     return LoadLineCopy(ts, heap, inst, ref, &line) ? line.flags : 0;
 }
 
-// Frees the line before `next` with the document's bookkeeping.
-void FreeLineBefore(TextStore* ts, EditInstance* inst, PagedHeap* heap, BlockRef next) {
-    TextLine n;
-    if (LoadLineCopy(ts, heap, inst, next, &n) && SameRef(inst->topLine, PrevRef(n))) inst->topLine = next;
+// Frees the line before `next` with the document's bookkeeping.  With
+// `lowerCaret` the caret still counts its page and its y in the view from the
+// range's later end: a freed line above it takes its page mark and its height
+// off them.
+void FreeLineBefore(TextStore* ts, EditInstance* inst, PagedHeap* heap, BlockRef next, bool lowerCaret) {
+    TextLine n, freed;
+    bool known = LoadLineCopy(ts, heap, inst, next, &n);
+    if (known && SameRef(inst->topLine, PrevRef(n))) inst->topLine = next;
+    bool visible = known && LoadLineCopy(ts, heap, inst, PrevRef(n), &freed) && LineIsVisible(inst, &freed);
     int pageBreak = 0;
     uint32_t h = TextLineFree(ts, heap, next.block, next.offset, &pageBreak);
     AddDocHeight(inst, -(int32_t)(h & 0xFFFF));
     DocLineCount(inst) -= 1;
     if (pageBreak && inst->pageCount) --inst->pageCount;
+    if (!lowerCaret) return;
+    if (pageBreak && inst->caretPage) --inst->caretPage;
+    if (visible && (inst->flagsB & FlagB_MayDraw)) {
+        int32_t height = (int32_t)(h & 0xFFFF);
+        int32_t oldY = inst->caretLineY;
+        inst->caretLineY = inst->caretLineY >= height ? inst->caretLineY - height : 0;
+        // The view stays where it is: the caret line's place in the document
+        // follows its y in the view.
+        LongPosAddInt(&inst->caretLinePos, oldY - inst->caretLineY, &inst->caretLinePos);
+    }
 }
 
 // Deletes one ordered range; the caret stands at its start afterwards.
 // 1 done, 2 stopped at a protected line (nothing further is deleted),
 // 3 refused, 0 failed.
 int DeleteRange(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
-                const PrinterInfo* printer, const Ends& e) {
+                const PrinterInfo* printer, const Ends& e, bool keepStartParagraph) {
     bool unguarded = (inst->flagsB & FlagB_BlockUndo) || (inst->flagsD & FlagD_ProtectedEditable);
-    if (!View().GotoLine(window, ts, inst, heap, sel, printer, e.startColumn, e.startLine)) return 0;
-    if (inst->caretLineNumber != e.startLine) return 3;
+    // The walk to the start line leaves the selection and the block-undo flag
+    // alone: the checks below still read them.  When the caret stands on the
+    // range's later end, its page and y are lowered line by line as the lines
+    // above it go; otherwise the walk moves them.
+    const bool lowerCaret = e.caretEndLater && inst->caretLineNumber == e.endLine;
+    int32_t walk = (int32_t)(e.startLine - inst->caretLineNumber);
+    int32_t startPage = inst->caretPage, startY = inst->caretLineY;
+    if (walk) {
+        uint16_t b = 0, o = 0;
+        int32_t pages = 0;
+        LongPos height;
+        memset(&height, 0, sizeof height);
+        if (WalkLines(ts, inst, heap, walk, &b, &o, &pages, &height, 1) != walk) return 3;
+        int32_t dy = (int32_t)height.low;
+        startPage = inst->caretPage + pages < 0 ? 0 : inst->caretPage + pages;
+        startY = inst->caretLineY + dy < 0 ? 0 : inst->caretLineY + dy;
+        inst->caretLine = BlockRef{b, o};
+        inst->caretLineNumber = e.startLine;
+        if (!lowerCaret) {
+            int32_t oldY = inst->caretLineY;
+            inst->caretPage = (uint16_t)startPage;
+            inst->caretLineY = startY;
+            LongPosAddInt(&inst->caretLinePos, oldY - inst->caretLineY, &inst->caretLinePos);
+        }
+    }
+    inst->caretColumn = e.startColumn;
+    CaretXAgain(ts, inst, heap, printer);
+    SyncFormat(window, ts, inst, heap, sel, printer);
     BlockRef startRef = inst->caretLine;
     TextLine S;
     if (!LoadLineCopy(ts, heap, inst, startRef, &S)) return 0;
@@ -138,15 +183,19 @@ int DeleteRange(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap,
     // The lines strictly between go.
     for (size_t i = 0; i < middle.size(); ++i) {
         BlockRef after = i + 1 < middle.size() ? middle[i + 1] : endRef;
-        FreeLineBefore(ts, inst, heap, after);
+        FreeLineBefore(ts, inst, heap, after, lowerCaret);
     }
     if (stopped) {
         // The start line is cut at the start column and ends its paragraph,
-        // or goes entirely; the caret goes to the protected line.
+        // or goes entirely; the caret goes to the protected line, which now
+        // follows the start line, or takes its place.
         uint16_t end = TextEnd(startRef, S);
+        const int32_t yBefore = inst->caretLineY;
         if (e.startColumn == 0) {
-            FreeLineBefore(ts, inst, heap, endRef);
+            FreeLineBefore(ts, inst, heap, endRef, false);
             inst->caretLine = endRef;
+            inst->caretPage = (uint16_t)startPage;
+            inst->caretLineY = startY;
         } else {
             if (e.startColumn < end &&
                 !RemoveLineBytes(window, ts, inst, heap, startRef, e.startColumn, (uint16_t)(end - e.startColumn)))
@@ -155,8 +204,14 @@ int DeleteRange(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap,
                 l->flags = (uint16_t)((l->flags | LineHardEnd) & ~LineContinues);
             inst->caretLine = endRef;
             inst->caretLineNumber = e.startLine + 1;
+            inst->caretPage = (uint16_t)(startPage + ((S.flags & (LinePageBreak | LinePageStart)) ? 1 : 0));
+            TextLine kept;
+            bool shown = (inst->flagsB & FlagB_MayDraw) && LoadLineCopy(ts, heap, inst, startRef, &kept) &&
+                         LineIsVisible(inst, &kept);
+            inst->caretLineY = startY + (shown ? Height(kept) : 0);
         }
         inst->caretColumn = 0;
+        LongPosAddInt(&inst->caretLinePos, yBefore - inst->caretLineY, &inst->caretLinePos);
         return 2;
     }
     // The start line's head and the end line's tail are joined in the end
@@ -169,7 +224,7 @@ int DeleteRange(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap,
     uint16_t cut = e.endColumn < eEnd ? e.endColumn : eEnd;
     if (cut && !RemoveLineBytes(window, ts, inst, heap, endRef, 0, cut)) return 0;
     bool bothPaged = (S.flags & (LinePageBreak | LinePageStart)) && (cur.flags & (LinePageBreak | LinePageStart));
-    if (!(inst->flagsB & FlagB_BlockUndo) && (cur.kind == 0 || cur.kind == 2)) {
+    if ((!(inst->flagsB & FlagB_BlockUndo) || keepStartParagraph) && (cur.kind == 0 || cur.kind == 2)) {
         if (TextLine* l = LineCacheGet(ts, heap, inst, endRef.block, endRef.offset)) {
             l->kind = S.kind;
             l->level = S.level;
@@ -209,8 +264,20 @@ int DeleteRange(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap,
         }
     }
     uint16_t head = e.startColumn < sEnd ? e.startColumn : sEnd;
+    TextLine cutStart;
+    bool startKnown = LoadLineCopy(ts, heap, inst, startRef, &cutStart);
     if (!JoinLines(window, ts, inst, heap, startRef, endRef, 0)) return 0;
     if (bothPaged && inst->pageCount) --inst->pageCount;
+    // The start line's record went too: it comes off the caret's page and y
+    // like the lines between.
+    if (lowerCaret && startKnown) {
+        if ((cutStart.flags & (LinePageBreak | LinePageStart)) && inst->caretPage) --inst->caretPage;
+        if ((inst->flagsB & FlagB_MayDraw) && LineIsVisible(inst, &cutStart)) {
+            int32_t oldY = inst->caretLineY, height = Height(cutStart);
+            inst->caretLineY = inst->caretLineY >= height ? inst->caretLineY - height : 0;
+            LongPosAddInt(&inst->caretLinePos, oldY - inst->caretLineY, &inst->caretLinePos);
+        }
+    }
     if (TextLine* l = LineCacheGet(ts, heap, inst, endRef.block, endRef.offset)) l->flags |= LineDisplay;
     inst->caretLine = endRef;
     inst->caretLineNumber = e.startLine;
@@ -286,8 +353,10 @@ int InsertTab(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, E
     return 1;
 }
 
-int DeleteSelection(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
-                    const PrinterInfo* given, int notify, int save, int* cancelled) {
+namespace {
+
+int DeleteSelected(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                   const PrinterInfo* given, int notify, int save, int* cancelled, int keepStartParagraph) {
     PrinterInfo info;
     MeasurePrinterInfo(inst, given, &info);
     const PrinterInfo* printer = &info;
@@ -340,7 +409,7 @@ int DeleteSelection(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* h
     for (size_t i = 0; i < ranges.size(); ++i) {
         Ends e = Ordered(ranges[i]);
         uint32_t before = DocLineCount(inst);
-        int done = DeleteRange(window, ts, inst, heap, sel, printer, e);
+        int done = DeleteRange(window, ts, inst, heap, sel, printer, e, keepStartParagraph != 0);
         if (done == 0) {
             result = 0;
             break;
@@ -414,6 +483,18 @@ int DeleteSelection(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* h
     // 9.
     if (notify && blockUndo && !out) View().NotifyParent(window, LXN_PARADELETED, inst);
     return result;
+}
+
+}  // namespace
+
+int DeleteSelection(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                    const PrinterInfo* given, int notify, int save, int* cancelled) {
+    return DeleteSelected(window, ts, inst, heap, sel, given, notify, save, cancelled, 0);
+}
+
+int DeleteInsertedBlock(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                        const PrinterInfo* given, int* cancelled) {
+    return DeleteSelected(window, ts, inst, heap, sel, given, 0, 0, cancelled, 1);
 }
 
 int CutSelection(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,

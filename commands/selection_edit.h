@@ -12,6 +12,11 @@ struct PrinterInfo;
 // 1 done (also when refused; *cancelled then 1), 0 on failure.
 int DeleteSelection(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
                     const PrinterInfo* printer, int notify, int save, int* cancelled);
+// DeleteSelection for the undo of an inserted block: a joined line takes the
+// start line's paragraph kind and level although the block-undo flag is set,
+// since the start line is the paragraph the text went into.
+int DeleteInsertedBlock(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
+                        const PrinterInfo* printer, int* cancelled);
 // 1 done, 0 when the copy or the deletion failed.
 int CutSelection(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
                  const PrinterInfo* printer, int record);

@@ -457,7 +457,8 @@ int UndoInsertBlock::Undo(HWND window, TextStore* ts, EditInstance* inst, PagedH
     sel->first.caretLine = secondLine;
     inst->flagsB |= FlagB_Selection | FlagB_BlockUndo;
     int cancelled = 0;
-    int result = DeleteSelection(window, ts, inst, heap, sel, printer, 0, 0, &cancelled);
+    // The line the text went into keeps its paragraph kind and level.
+    int result = DeleteInsertedBlock(window, ts, inst, heap, sel, printer, &cancelled);
     RestoreFormat(inst);
     // A refused or failed deletion is reported, so that older actions are
     // not undone against a document in another state.

@@ -759,4 +759,143 @@ TEST_F(EditUndo, WholeLargeDocumentDeletedAndUndone) {
     EXPECT_TRUE(Dump(editor) == lines) << "lines or runs differ";
 }
 
+// A block of several lines pasted and the paste undone: the undo deletes the
+// block as a block, over its protected lines too, and the document comes
+// back exactly.
+TEST_F(EditUndo, PastedBlockWithProtectedLinesUndoneExactly) {
+    struct BlockCase {
+        const char* name;
+        const char* block;
+        std::vector<uint32_t> protectedLines;  // in the copied block
+        uint32_t column, line;                 // where it is pasted
+    };
+    const BlockCase cases[] = {
+        {"protected line between the ends", "one\r\ntwo\r\nthree\r\nfour", {1}, 1, 0},
+        {"two protected lines, pasted at a line start", "uno\r\ndos\r\ntres\r\ncuatro\r\ncinco", {1, 3}, 0, 1},
+    };
+    for (const BlockCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND source = MakeEditor(parent.hwnd(), 0);
+        ASSERT_TRUE(source);
+        SendMessageA(source, WM_SETTEXT, 0, (LPARAM)c.block);
+        for (uint32_t line : c.protectedLines) {
+            ASSERT_EQ(1, CheckedSend(source, LX_GOTOLINE, 0, line));
+            CheckedSend(source, LX_SETLINEFLAG1000, 0, 0);
+        }
+        CheckedSend(source, LX_SELECTALL, 0, 0);
+        uint32_t blocks[2] = {0, 0};
+        CheckedSend(source, LX_COPYSELECTION, 0, (LPARAM)blocks);
+        DestroyWindow(source);
+        ASSERT_TRUE(blocks[1]) << "a native block";
+        SetFocus(editor);
+        SetText("abc\r\ndef\r\nghi");
+        const std::vector<std::string> before = Dump(editor);
+        Goto(c.column, c.line);
+        EXPECT_EQ(1, CheckedSend(editor, LX_INSERTTEXT, 1, (LPARAM)blocks));
+        GlobalFree((HGLOBAL)(uintptr_t)blocks[0]);
+        GlobalFree((HGLOBAL)(uintptr_t)blocks[1]);
+        Check();
+        const std::vector<std::string> pasted = Dump(editor);
+        int protectedCount = 0;
+        for (const std::string& line : pasted)
+            if (line.find("flags=") != std::string::npos) {
+                unsigned long flags = strtoul(line.c_str() + line.find("flags=") + 6, nullptr, 16);
+                if (flags & LineProtected) ++protectedCount;
+            }
+        EXPECT_EQ((int)c.protectedLines.size(), protectedCount) << "the block keeps its protected lines";
+        EXPECT_EQ(1, CheckedSend(editor, LX_UNDO, 0, 0));
+        Check();
+        EXPECT_EQ(before, Dump(editor));
+        EXPECT_EQ(CaretAt({c.column, c.line}), CaretOf(editor));
+    }
+}
+
+// After a deletion over several lines the caret's page and its place in the
+// view are those that going to the same place afresh gives, whichever end of
+// the selection the caret stands on.
+TEST_F(EditUndo, CaretPageAfterADeletionOverSeveralLines) {
+    struct PageCase {
+        const char* name;
+        uint32_t fromColumn, fromLine;  // the selection is made from here
+        int down;                       // Shift+Down (negative: Shift+Up)
+        uint32_t caretColumn, caretLine;
+    };
+    const PageCase cases[] = {
+        {"selected downward", 1, 1, 5, 1, 1},
+        {"selected upward", 1, 7, -5, 1, 2},
+        {"from a line start downward", 0, 0, 7, 0, 0},
+    };
+    CheckedSend(editor, LX_SETCUTONDELETE, 1, 0);
+    for (const PageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetText("a1\r\nb2\r\nc3\r\nd4\r\ne5\r\nf6\r\ng7\r\nh8\r\ni9");
+        // Page breaks after three lines: each toggle adds its break line.
+        for (uint32_t line : {1u, 3u, 5u}) {
+            Goto(0, line);
+            ASSERT_EQ(1, CheckedSend(editor, LX_TOGGLEPAGEBREAK, 0, 0));
+        }
+        Goto(c.fromColumn, c.fromLine);
+        {
+            KeysDown shift({VK_SHIFT});
+            for (int i = 0; i < (c.down < 0 ? -c.down : c.down); ++i) PressKey(editor, c.down < 0 ? VK_UP : VK_DOWN);
+        }
+        ASSERT_TRUE(Selected(editor));
+        PressKey(editor, VK_DELETE);
+        Check();
+        ASSERT_FALSE(Selected(editor));
+        const CaretAt at = CaretOf(editor);
+        EXPECT_EQ(CaretAt({c.caretColumn, c.caretLine}), at);
+        const LRESULT pagesAfter = CheckedSend(editor, LX_GETPAGES, 0, 0);
+        int32_t yAfter;
+        int64_t posPlusY;
+        {
+            InstanceView inst(editor);
+            yAfter = inst->caretLineY;
+            posPlusY = LongPosValue(inst->caretLinePos) + inst->caretLineY;
+        }
+        // Away to the document's end and back again.
+        Goto(0, (uint32_t)CheckedSend(editor, LX_GETLINECOUNT, 0, 0) - 1);
+        Goto(at.column, at.line);
+        EXPECT_EQ(LOWORD(CheckedSend(editor, LX_GETPAGES, 0, 0)), LOWORD(pagesAfter)) << "caret page";
+        EXPECT_EQ(HIWORD(CheckedSend(editor, LX_GETPAGES, 0, 0)), HIWORD(pagesAfter)) << "page count";
+        InstanceView inst(editor);
+        EXPECT_EQ(inst->caretLineY, yAfter) << "caret line in the view";
+        EXPECT_EQ(LongPosValue(inst->caretLinePos) + inst->caretLineY, posPlusY) << "the view stays";
+    }
+}
+
+// A text of several lines inserted into a paragraph of another kind and the
+// insertion undone: the paragraph keeps its kind and level.  No message sets
+// a paragraph kind (documents bring them), so the line is given one directly.
+TEST_F(EditUndo, InsertedLinesUndoneKeepTheParagraphKind) {
+    for (uint32_t column : {1u, 0u, 3u}) {
+        SCOPED_TRACE(column);
+        SetText("abc\r\ndef\r\nghi");
+        {
+            InstanceView inst(editor);
+            TextStore* ts = &inst->store;
+            TextLine* last = LineCacheGet(ts, inst->heap, inst.get(), 0, 0);
+            ASSERT_TRUE(last);
+            TextLine* first = LineCacheGet(ts, inst->heap, inst.get(), last->nextBlock, last->nextOffset);
+            ASSERT_TRUE(first);
+            first->kind = 3;
+            first->level = 1;
+        }
+        const std::vector<std::string> before = Dump(editor);
+        Goto(column, 0);
+        const char t[] = "x\r\ny\r\nz";
+        HGLOBAL text = GlobalAlloc(GMEM_MOVEABLE, sizeof t);
+        memcpy(GlobalLock(text), t, sizeof t);
+        GlobalUnlock(text);
+        uint32_t blocks[2] = {(uint32_t)(uintptr_t)text, 0};
+        EXPECT_EQ(1, CheckedSend(editor, LX_INSERTTEXT, 1, (LPARAM)blocks));
+        GlobalFree(text);
+        Check();
+        EXPECT_EQ(5, CheckedSend(editor, LX_GETLINECOUNT, 0, 0));
+        EXPECT_EQ(1, CheckedSend(editor, LX_UNDO, 0, 0));
+        Check();
+        EXPECT_EQ(before, Dump(editor));
+    }
+}
+
 }  // namespace
