@@ -238,6 +238,11 @@ int DeleteRange(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap,
             }
         }
     }
+    // Undoing an inserted block gives the line the text went into its own
+    // protection back: the joined line's record is the block's last line.
+    if (keepStartParagraph)
+        if (TextLine* l = LineCacheGet(ts, heap, inst, endRef.block, endRef.offset))
+            l->flags = (uint16_t)((l->flags & ~LineProtected) | (S.flags & LineProtected));
     // In a column region the joined line takes the start line's tab list,
     // unless the start line begins a column (byte 2) that its numbering does
     // not reach.

@@ -772,6 +772,7 @@ TEST_F(EditUndo, PastedBlockWithProtectedLinesUndoneExactly) {
     const BlockCase cases[] = {
         {"protected line between the ends", "one\r\ntwo\r\nthree\r\nfour", {1}, 1, 0},
         {"two protected lines, pasted at a line start", "uno\r\ndos\r\ntres\r\ncuatro\r\ncinco", {1, 3}, 0, 1},
+        {"protected last line, pasted inside a line", "one\r\ntwo", {1}, 1, 0},
     };
     for (const BlockCase& c : cases) {
         SCOPED_TRACE(c.name);
