@@ -442,18 +442,7 @@ TEST_F(ClipboardOwnerExclusive, ClearDeletesTheSelectionAndLeavesTheClipboard) {
 
 // ---- With the editor's own copies.
 
-void Select(HWND e, uint32_t c1, uint32_t l1, uint32_t c2, uint32_t l2) {
-    SetFocus(e);
-    ASSERT_EQ(1, CheckedSend(e, LX_GOTOLINE, c1, l1));
-    KeysDown shift({VK_SHIFT});
-    if (l2 > l1) {
-        for (uint32_t i = l1; i < l2; ++i) PressKey(e, VK_DOWN);
-        PressKey(e, VK_HOME);
-        for (uint32_t i = 0; i < c2; ++i) PressKey(e, VK_RIGHT);
-    } else {
-        for (uint32_t i = c1; i < c2; ++i) PressKey(e, VK_RIGHT);
-    }
-}
+void Select(HWND e, uint32_t c1, uint32_t l1, uint32_t c2, uint32_t l2) { SelectWithKeys(e, c1, l1, c2, l2); }
 
 void Bold(HWND e) {
     CharFormat cf;

@@ -3,6 +3,7 @@
 // the key-up), modifiers held on the test thread's keyboard state, and the
 // caret and selection read back through the editor's messages.
 #pragma once
+#include <gtest/gtest.h>
 #include <windows.h>
 #include <string.h>
 #include <string>
@@ -72,6 +73,21 @@ inline void TypeKeys(HWND editor, const std::string& text) {
         } else {
             PressKey(editor, LOBYTE(scan));
         }
+    }
+}
+
+// Selects from (c1, l1) to (c2, l2) as a person does: the caret put at the
+// start, then Shift held over Down and Right (Home first on a later line).
+inline void SelectWithKeys(HWND editor, uint32_t c1, uint32_t l1, uint32_t c2, uint32_t l2) {
+    SetFocus(editor);
+    ASSERT_EQ(1, CheckedSend(editor, LX_GOTOLINE, c1, l1));
+    KeysDown shift({VK_SHIFT});
+    if (l2 > l1) {
+        for (uint32_t i = l1; i < l2; ++i) PressKey(editor, VK_DOWN);
+        PressKey(editor, VK_HOME);
+        for (uint32_t i = 0; i < c2; ++i) PressKey(editor, VK_RIGHT);
+    } else {
+        for (uint32_t i = c1; i < c2; ++i) PressKey(editor, VK_RIGHT);
     }
 }
 

@@ -140,17 +140,7 @@ protected:
         parent.clear();
     }
     // From (c1, l1) to (c2, l2) with Shift and the keys.
-    void Select(uint32_t c1, uint32_t l1, uint32_t c2, uint32_t l2) {
-        ASSERT_EQ(1, CheckedSend(editor, LX_GOTOLINE, c1, l1));
-        KeysDown shift({VK_SHIFT});
-        if (l2 > l1) {
-            for (uint32_t i = l1; i < l2; ++i) PressKey(editor, VK_DOWN);
-            PressKey(editor, VK_HOME);
-            for (uint32_t i = 0; i < c2; ++i) PressKey(editor, VK_RIGHT);
-        } else {
-            for (uint32_t i = c1; i < c2; ++i) PressKey(editor, VK_RIGHT);
-        }
-    }
+    void Select(uint32_t c1, uint32_t l1, uint32_t c2, uint32_t l2) { SelectWithKeys(editor, c1, l1, c2, l2); }
     // LX_COPYSELECTION: the two blocks (freed here), or false when refused.
     bool Copy(std::string* text, std::string* native) {
         uint32_t d[2] = {0, 0};
@@ -302,18 +292,7 @@ protected:
         PumpTranslated();
         CheckedSend(e, LX_CLEARUNDO, 0, 0);
     }
-    void Select(HWND e, uint32_t c1, uint32_t l1, uint32_t c2, uint32_t l2) {
-        SetFocus(e);
-        ASSERT_EQ(1, CheckedSend(e, LX_GOTOLINE, c1, l1));
-        KeysDown shift({VK_SHIFT});
-        if (l2 > l1) {
-            for (uint32_t i = l1; i < l2; ++i) PressKey(e, VK_DOWN);
-            PressKey(e, VK_HOME);
-            for (uint32_t i = 0; i < c2; ++i) PressKey(e, VK_RIGHT);
-        } else {
-            for (uint32_t i = c1; i < c2; ++i) PressKey(e, VK_RIGHT);
-        }
-    }
+    void Select(HWND e, uint32_t c1, uint32_t l1, uint32_t c2, uint32_t l2) { SelectWithKeys(e, c1, l1, c2, l2); }
     void Check(HWND e) {
         std::string why;
         EXPECT_TRUE(CheckEditorConsistency(e, &why)) << why;
