@@ -58,6 +58,32 @@ enum : uint16_t {
     RTFI_PNTEXT = 0x4000,
 };
 
+// The font-table entries that runs of the file were given, by the run's
+// font number, size and style: the answer the table's look-up gave, kept
+// while the table holds the same entries (see RtfRunFontMemo in the events).
+struct RtfRunFont {
+    int32_t halfPoints;
+    uint16_t number;
+    uint8_t style;
+    uint8_t used;
+    uint16_t index;   // the entry the look-up answered
+    uint16_t face;    // and what that entry held then
+    int16_t size;
+};
+struct RtfRunFontMemo {
+    RtfRunFont slots[64];
+    // What the answers were found in: the font list, the entry block and its
+    // count, entry 0 (the only entry rewritten in place) and the printer
+    // context the sizes were converted with.
+    const RtfFontList* list;
+    HGLOBAL entries;
+    int16_t count;
+    uint16_t firstFace;
+    int16_t firstSize;
+    uint8_t firstStyle;
+    HDC ic;
+};
+
 // The per-editor state of one import, from RtfImportBegin to RtfImportEnd.
 struct RtfImportState {
     RtfFontList* fonts;
@@ -82,6 +108,7 @@ struct RtfImportState {
     uint16_t instRuns;       // text runs seen in the current instruction
     uint16_t resultRuns;     // and in the current result
     uint32_t failures;       // events that could not be applied (answered -1)
+    RtfRunFontMemo runFonts;
 };
 
 // Process-wide: the default RTF font number of the last \deff.

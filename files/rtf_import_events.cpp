@@ -141,20 +141,96 @@ bool CurrentFontSize(TextStore* ts, EditInstance* inst, int32_t* quarterPoints) 
     return ok;
 }
 
+// The look-up of a run's font finds the first entry of the table with the
+// run's face, size (converted through the printer context) and style. While
+// the table holds the same entries (the block and its count unchanged, entry
+// 0 not rewritten, the same printer context) and the entry found still holds
+// what it held, the same run font finds the same entry: the memo answers it
+// without making the font description again and searching the table.
+HDC RunFontIC(EditInstance* inst) {
+    return inst->printerIndex == PRINTER_NOINDEX || !gPrinterTable ? nullptr : GetPrinterIC(inst->printerIndex);
+}
+
+RtfRunFont& RunFontSlot(RtfRunFontMemo& m, uint16_t number, int32_t halfPoints, uint8_t style) {
+    uint32_t h = (uint32_t)number * 31u + (uint32_t)halfPoints * 7u + style;
+    return m.slots[(h ^ (h >> 6)) & 63];
+}
+
+// Whether the memo's answers hold for the table as it is now (its entry
+// block locked); when they do not, they are forgotten and the memo is tied
+// to the table as it is.
+bool RunFontMemoHolds(RtfRunFontMemo& m, const RtfImportState* st, FontTable* fonts, HDC ic) {
+    FontTableEntry* first = fonts->Entry(0);
+    bool holds = m.list == st->fonts && m.entries == fonts->entries && m.count == fonts->count && m.ic == ic &&
+                 first && first->face == m.firstFace && first->size == m.firstSize && first->style == m.firstStyle;
+    if (!holds) {
+        memset(m.slots, 0, sizeof m.slots);
+        m.list = st->fonts;
+        m.entries = fonts->entries;
+        m.count = fonts->count;
+        m.ic = ic;
+        m.firstFace = first ? first->face : 0;
+        m.firstSize = first ? first->size : 0;
+        m.firstStyle = first ? first->style : 0;
+    }
+    return holds;
+}
+
+// The entry the memo holds for a run font, or kFontNotFound.
+uint16_t RunFontRecalled(RtfImportState* st, FontTable* fonts, HDC ic, uint16_t number, int32_t halfPoints,
+                         uint8_t style) {
+    RtfRunFontMemo& m = st->runFonts;
+    RtfRunFont& r = RunFontSlot(m, number, halfPoints, style);
+    if (!r.used || r.number != number || r.halfPoints != halfPoints || r.style != style) return kFontNotFound;
+    if (!fonts->LockEntries()) return kFontNotFound;
+    uint16_t found = kFontNotFound;
+    if (RunFontMemoHolds(m, st, fonts, ic)) {
+        FontTableEntry* at = fonts->Entry(r.index);
+        if (at && at->face == r.face && at->size == r.size && at->style == style) found = r.index;
+    }
+    fonts->UnlockEntries();
+    if (found == kFontNotFound) r.used = 0;
+    return found;
+}
+
+void RunFontNoted(RtfImportState* st, FontTable* fonts, HDC ic, uint16_t number, int32_t halfPoints, uint8_t style,
+                  uint16_t index) {
+    if (!fonts->LockEntries()) return;
+    RtfRunFontMemo& m = st->runFonts;
+    RunFontMemoHolds(m, st, fonts, ic);
+    RtfRunFont& r = RunFontSlot(m, number, halfPoints, style);
+    FontTableEntry* at = fonts->Entry(index);
+    if (at) r = RtfRunFont{halfPoints, number, style, 1, index, at->face, at->size};
+    else r.used = 0;
+    fonts->UnlockEntries();
+}
+
 // The font and colour of a run become the insertion format; false when the
 // run's font could not be made.
 bool ApplyRunFormat(HWND window, TextStore* ts, EditInstance* inst, RtfImportState* st, const RtfCharRun* run,
                     int32_t size) {
     bool ok = true;
     if (st->fonts && ts->fontTable && run->font >= 0 && run->font <= 0xFFFF) {
+        FontTable* fonts = ts->fontTable;
+        uint16_t number = (uint16_t)run->font;
+        uint8_t style = inst->insStyle;
+        HDC ic = RunFontIC(inst);
+        uint16_t known = RunFontRecalled(st, fonts, ic, number, size, style);
         CharFormat format;
-        if (st->fonts->ToFont(st->printerIC, (uint16_t)run->font, size, inst->insStyle, &format)) {
-            uint16_t index = ts->fontTable->FontTableLookup(&format, inst->insStyle, 2);
+        if (known != kFontNotFound) {
+            inst->insFont = known;
+        } else if (st->fonts->ToFont(st->printerIC, number, size, style, &format)) {
+            // A description without a face takes the face of the current
+            // font: its answer depends on that font and is not kept.
+            bool keep = format.lf.lfFaceName[0] != '\0';
+            uint16_t index = fonts->FontTableLookup(&format, style, 2);
             if (index == kFontFailed || index == kFontNotFound) {
                 NotifyParent(window, LXN_FONTFAILED, inst);
                 ok = false;
             } else {
                 inst->insFont = index;
+                if (keep && ImportState(inst) == st && ts->fontTable == fonts)
+                    RunFontNoted(st, fonts, RunFontIC(inst), number, size, style, index);
             }
         }
     }
@@ -176,12 +252,19 @@ bool ApplyRunFormat(HWND window, TextStore* ts, EditInstance* inst, RtfImportSta
 
 LRESULT InsertPlain(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, const char* text,
                     int32_t length) {
-    // Control bytes would read as item anchors: they become blanks.
-    std::vector<uint8_t> bytes((const uint8_t*)text, (const uint8_t*)text + length);
-    for (uint8_t& c : bytes)
-        if (c < 0x20) c = ' ';
+    // Control bytes would read as item anchors: they become blanks. A run
+    // of the usual length is copied on the stack.
+    uint8_t local[1024];
+    std::vector<uint8_t> large;
+    uint8_t* bytes = local;
+    if ((size_t)length > sizeof local) {
+        large.resize((size_t)length);
+        bytes = large.data();
+    }
+    const auto* from = (const uint8_t*)text;
+    for (int32_t i = 0; i < length; ++i) bytes[i] = from[i] < 0x20 ? (uint8_t)' ' : from[i];
     inst->caretItemKind = RunText;
-    return ReaderInsertBytes(window, ts, inst, heap, bytes.data(), (uint32_t)bytes.size(), RunText) ? 0 : -1;
+    return ReaderInsertBytes(window, ts, inst, heap, bytes, (uint32_t)length, RunText) ? 0 : -1;
 }
 
 // Frees the instruction and inserts the collected result as plain text.
@@ -542,7 +625,11 @@ LRESULT ApplyEvent(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
         if ((st->flags & RTFI_INHEADER) && header) return SendMessageA(header, LX_RTFIMPORTEVENT, code, 0);
         if ((st->flags & RTFI_INFOOTER) && footer) return SendMessageA(footer, LX_RTFIMPORTEVENT, code, 0);
     }
-    printer = OwnPrinter(inst, printer);
+    // The printer's data are read when the event needs them: text runs and
+    // tabs do not.
+    PrinterInfo* given = printer;
+    PrinterInfo* known = nullptr;
+    auto P = [&]() { return known ? known : (known = OwnPrinter(inst, given)); };
     // The page set-up words read so far apply before the first text. An
     // event inside a "\*" destination (a generator's name, say) or a skipped
     // header or footer group puts nothing into the document, so the file's
@@ -551,7 +638,7 @@ LRESULT ApplyEvent(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
     bool reachesDocument = !(st->flags & RTFI_IGNOREDEST) && !Skipped(st);
     if ((st->flags & RTFI_PAGESETUP) && reachesDocument &&
         (first == 1 || (first == 2 && st->styleSheetDepth == 0)))
-        RtfApplyPageSetup(inst, printer);
+        RtfApplyPageSetup(inst, P());
 
     // The event's parameter: our own filter window's procedure is called
     // straight (what sending RTFM_GETPARAM would reach), any other filter is
@@ -572,6 +659,7 @@ LRESULT ApplyEvent(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
     case RTFN_OPENFAILED: return 4;
     case RTFN_FONTENTRY:
         if (st->fonts && param) st->fonts->Add((const RtfFontRecord*)(uintptr_t)param);
+        st->runFonts.list = nullptr;
         return 0;
     case RTFN_FONTTABLE:
         if (st->fonts) {
@@ -580,12 +668,13 @@ LRESULT ApplyEvent(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
         }
         st->fonts = new (std::nothrow) RtfFontList;
         if (st->fonts) st->fonts->Init();
+        st->runFonts.list = nullptr;
         return 0;
     case RTFN_STYLESHEET: st->styleSheetDepth++; return 0;
     case RTFN_STYLESHEETEND: if (st->styleSheetDepth) st->styleSheetDepth--; return 0;
     case RTFN_PICTEND:
     case RTFN_PICTREADY:
-        return ImportPicture(window, ts, inst, heap, sel, printer, code, (RtfPictureRecord*)(uintptr_t)param,
+        return ImportPicture(window, ts, inst, heap, sel, P(), code, (RtfPictureRecord*)(uintptr_t)param,
                              outside);
     case RTFN_HEADER:
         if (header || footer) st->flags |= RTFI_INHEADER;
@@ -640,7 +729,7 @@ LRESULT ApplyEvent(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
     case RTFN_DEFTAB: {
         int32_t u = RtfTwipsToUnits(value, upi);
         if (u < 1) u = 1;
-        int32_t p = RtfUnitsToPixels(u, printer->dpiX, upi);
+        int32_t p = RtfUnitsToPixels(u, P()->dpiX, upi);
         if (p < 1) p = 1;
         inst->defTabWidthUnits = ClampU16(u);
         inst->defTabWidthPx = ClampU16(p);
@@ -659,14 +748,14 @@ LRESULT ApplyEvent(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
             st->flags &= (uint16_t)~RTFI_OWNMARKERS;
         }
         inst->caretItemKind = 0;
-        SetParaAlignment(ReaderContext(window, ts, inst, heap, sel, printer), 0);
-        SetParaSpacing(ReaderContext(window, ts, inst, heap, sel, printer), 0);
+        SetParaAlignment(ReaderContext(window, ts, inst, heap, sel, P()), 0);
+        SetParaSpacing(ReaderContext(window, ts, inst, heap, sel, P()), 0);
         return 0;
     }
-    case RTFN_QL: SetParaAlignment(ReaderContext(window, ts, inst, heap, sel, printer), LineAlignLeft); return 0;
-    case RTFN_QR: SetParaAlignment(ReaderContext(window, ts, inst, heap, sel, printer), LineAlignRight); return 0;
-    case RTFN_QC: SetParaAlignment(ReaderContext(window, ts, inst, heap, sel, printer), LineAlignCentre); return 0;
-    case RTFN_QJ: SetParaAlignment(ReaderContext(window, ts, inst, heap, sel, printer), LineAlignJustify); return 0;
+    case RTFN_QL: SetParaAlignment(ReaderContext(window, ts, inst, heap, sel, P()), LineAlignLeft); return 0;
+    case RTFN_QR: SetParaAlignment(ReaderContext(window, ts, inst, heap, sel, P()), LineAlignRight); return 0;
+    case RTFN_QC: SetParaAlignment(ReaderContext(window, ts, inst, heap, sel, P()), LineAlignCentre); return 0;
+    case RTFN_QJ: SetParaAlignment(ReaderContext(window, ts, inst, heap, sel, P()), LineAlignJustify); return 0;
     case RTFN_LI:
     case RTFN_RI:
     case RTFN_FI:
@@ -680,16 +769,16 @@ LRESULT ApplyEvent(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
         } else if (code == RTFN_RI) {
             units = (int32_t)inst->textWidthUnits - RtfTwipsToUnits(value < 0 ? 0 : value, upi);
         } else {
-            units = LeftIndentUnits(ts, inst, heap, printer) + RtfTwipsToUnits(value, upi);
+            units = LeftIndentUnits(ts, inst, heap, P()) + RtfTwipsToUnits(value, upi);
         }
         IndentMoveRecord record = {units, 0, 0, kind};
-        if (!RulerListSetIndent(ReaderContext(window, ts, inst, heap, sel, printer), &record)) return -1;
+        if (!RulerListSetIndent(ReaderContext(window, ts, inst, heap, sel, P()), &record)) return -1;
         st->flags |= RTFI_OWNMARKERS;
         return 0;
     }
     case RTFN_SL: {
         int32_t a = value < 0 ? -value : value;
-        SetParaSpacing(ReaderContext(window, ts, inst, heap, sel, printer), a < 360 ? 0 : a < 480 ? 1 : 2);
+        SetParaSpacing(ReaderContext(window, ts, inst, heap, sel, P()), a < 360 ? 0 : a < 480 ? 1 : 2);
         return 0;
     }
     case RTFN_TQR: st->pendingTabKind = 1; return 0;
@@ -705,7 +794,7 @@ LRESULT ApplyEvent(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
         rq.position = RtfTwipsToUnits(value, upi);
         rq.kind = kind;
         rq.inUnits = 1;
-        RulerListAddMarker(ReaderContext(window, ts, inst, heap, sel, printer), &rq);
+        RulerListAddMarker(ReaderContext(window, ts, inst, heap, sel, P()), &rq);
         st->flags |= RTFI_OWNMARKERS;
         return 0;
     }
@@ -726,20 +815,20 @@ LRESULT ApplyEvent(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
         if (!outside) return 0;
         if (code == RTFN_PAR && st->fieldDepth > 0 && (st->flags & RTFI_FLDMULTI)) return 0;
         if (code == RTFN_PAGEBB && st->fieldDepth > 0) return 0;
-        if (LRESULT a = FlushResult(window, ts, inst, heap, sel, printer, st)) return a;
-        return ReaderSplitLine(window, ts, inst, heap, sel, printer, 1, (st->flags & RTFI_OWNMARKERS) != 0) ? 0 : -1;
+        if (LRESULT a = FlushResult(window, ts, inst, heap, sel, P(), st)) return a;
+        return ReaderSplitLine(window, ts, inst, heap, sel, P(), 1, (st->flags & RTFI_OWNMARKERS) != 0) ? 0 : -1;
     }
     case RTFN_LINE:
     case RTFN_ROW:
         if (code == RTFN_LINE && !outside) return 0;
-        return ReaderSplitLine(window, ts, inst, heap, sel, printer, 0, (st->flags & RTFI_OWNMARKERS) != 0) ? 0 : -1;
+        return ReaderSplitLine(window, ts, inst, heap, sel, P(), 0, (st->flags & RTFI_OWNMARKERS) != 0) ? 0 : -1;
     case RTFN_FIELD:
         if (!outside) return 0;
         st->flags &= (uint16_t)~RTFI_FLDRSLT;
         if (st->fieldDepth == 0) {
             st->flags &= (uint16_t)~RTFI_FLDMULTI;
             st->fieldWidth = 0;
-        } else if (LRESULT a = FlushResult(window, ts, inst, heap, sel, printer, st)) {
+        } else if (LRESULT a = FlushResult(window, ts, inst, heap, sel, P(), st)) {
             st->fieldDepth++;
             return a;
         }
@@ -748,8 +837,8 @@ LRESULT ApplyEvent(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
     case RTFN_FIELDEND:
         if (!outside || st->fieldDepth == 0) return 0;
         st->fieldDepth--;
-        if (st->fieldDepth > 0) return FlushResult(window, ts, inst, heap, sel, printer, st);
-        return MakeField(window, ts, inst, heap, sel, printer, st);
+        if (st->fieldDepth > 0) return FlushResult(window, ts, inst, heap, sel, P(), st);
+        return MakeField(window, ts, inst, heap, sel, P(), st);
     case RTFN_PROGRESS: ProgressUpdate(window, inst, &st->progress, param); return 0;
     case RTFN_FLDINST:
         if (outside) {
@@ -785,14 +874,14 @@ LRESULT ApplyEvent(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
         char space = ' ';
         blank.text = &space;
         blank.length = 1;
-        return RtfFlushText(window, ts, inst, heap, sel, printer, &blank);
+        return RtfFlushText(window, ts, inst, heap, sel, P(), &blank);
     }
     case RTFN_IGNOREDEST: st->flags |= RTFI_IGNOREDEST; return 0;
     case RTFN_IGNOREDESTEND: st->flags &= (uint16_t)~RTFI_IGNOREDEST; return 0;
     case RTFN_FLDMULI: if (outside) st->flags |= RTFI_FLDMULTI; return 0;
     case RTFN_FLDWIDTH:
         if (outside) {
-            int64_t dpi = kvconv::SafeDpi(printer->dpiX, false);
+            int64_t dpi = kvconv::SafeDpi(P()->dpiX, false);
             int64_t v = (int64_t)value * dpi;
             st->fieldWidth = ClampU16(v < 0 ? -((-v + 720) / 1440) : (v + 720) / 1440);
         }
