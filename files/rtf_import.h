@@ -71,7 +71,7 @@ struct RtfRunFont {
     int16_t size;
 };
 struct RtfRunFontMemo {
-    RtfRunFont slots[64];
+    RtfRunFont slots[512];
     // What the answers were found in: the font list, the entry block and its
     // count, entry 0 (the only entry rewritten in place) and the printer
     // context the sizes were converted with.

@@ -151,9 +151,21 @@ HDC RunFontIC(EditInstance* inst) {
     return inst->printerIndex == PRINTER_NOINDEX || !gPrinterTable ? nullptr : GetPrinterIC(inst->printerIndex);
 }
 
+// The slot of a run font: the first of a few slots from its hash that holds
+// it, else the first of them that is free, else the first of them.
+constexpr uint32_t kRunFontSlots = sizeof(RtfRunFontMemo::slots) / sizeof(RtfRunFont);
+constexpr uint32_t kRunFontProbe = 8;
+
 RtfRunFont& RunFontSlot(RtfRunFontMemo& m, uint16_t number, int32_t halfPoints, uint8_t style) {
-    uint32_t h = (uint32_t)number * 31u + (uint32_t)halfPoints * 7u + style;
-    return m.slots[(h ^ (h >> 6)) & 63];
+    uint32_t h = ((uint32_t)number * 0x9E3779B1u) ^ ((uint32_t)halfPoints * 0x85EBCA77u) ^ ((uint32_t)style << 5);
+    h ^= h >> 15;
+    RtfRunFont* free = nullptr;
+    for (uint32_t i = 0; i < kRunFontProbe; ++i) {
+        RtfRunFont& r = m.slots[(h + i) % kRunFontSlots];
+        if (r.used && r.number == number && r.halfPoints == halfPoints && r.style == style) return r;
+        if (!r.used && !free) free = &r;
+    }
+    return free ? *free : m.slots[h % kRunFontSlots];
 }
 
 // Whether the memo's answers hold for the table as it is now (its entry
