@@ -20,6 +20,14 @@ void FontTestSetFreeResources(uint16_t percent) { gTestFreeResources = percent; 
 
 namespace {
 
+// The shared system wait cursor, the same handle at every load: asked once
+// (a load of it is a resource search of about 50 us).
+HCURSOR WaitCursor() {
+    static HCURSOR wait = nullptr;
+    if (!wait) wait = LoadCursor(nullptr, IDC_WAIT);
+    return wait;
+}
+
 int DeviceDpiY(HDC dc) {
     int d = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 0;
     return d > 0 ? d : kvconv::ScreenLogPixels(true);
@@ -532,7 +540,7 @@ uint16_t FontTable::FontTableLookup(CharFormat* format, uint8_t style, int devic
         if (index == kFontNotFound) {
             index = FontTableAddName(request.lf.lfFaceName, (int16_t)size, style);
             if (index != kFontFailed) {
-                previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+                previous = SetCursor(WaitCursor());
                 waiting = true;
                 if (LockEntries()) {
                     FontTableEntry* e = Entry(index);
@@ -562,7 +570,7 @@ uint16_t FontTable::FontTableLookup(CharFormat* format, uint8_t style, int devic
                     // take one more reference, as every entry deletes its own.
                     char name[LF_FACESIZE] = {0};
                     if (GetAtomNameA(atom, name, LF_FACESIZE)) AddAtomA(name);
-                    previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+                    previous = SetCursor(WaitCursor());
                     waiting = true;
                     if (LockEntries()) {
                         FontTableEntry* src = Entry(curIndex);
