@@ -10,6 +10,7 @@
 #include <vector>
 #include "editor/editor_classes.h"
 #include "editor/message_table.h"
+#include "store/edit_instance.h"
 #include "tests/common/consistency.h"
 #include "tests/common/recorder.h"
 #include "tests/common/source_path.h"
@@ -48,6 +49,14 @@ int LineHolding(HWND editor, const char* word) {
     return -1;
 }
 
+// The caret's line number, and the system caret's y in the window.
+std::pair<uint32_t, LONG> CaretLineAndY(HWND editor) {
+    auto pair = (const ResultPair*)SendMessageA(editor, LX_GETCARETPOS, 0, 0);
+    POINT p = {};
+    GetCaretPos(&p);
+    return {pair ? pair->second : 0, p.y};
+}
+
 void Key(HWND editor, UINT key) {
     CheckedSend(editor, WM_KEYDOWN, key, 1);
     CheckedSend(editor, WM_KEYUP, key, 0xC0000001);
@@ -66,7 +75,7 @@ TEST(TypedRepaint, EachKeysPaintShowsWhatAWholePaintShows) {
     const LRESULT linesBefore = SendMessageA(editor, LX_GETLINECOUNT, 0, 0);
     ASSERT_GT(linesBefore, 8) << "the paragraphs wrap over more lines than the view shows";
 
-    int keys = 0, narrower = 0;
+    int keys = 0, narrower = 0, scrolls = 0;
     // Types the text one key at a time; after each key's paint the pixels
     // are compared with those of a paint of the whole view.
     auto type = [&](const char* what, const char* text) {
@@ -74,7 +83,11 @@ TEST(TypedRepaint, EachKeysPaintShowsWhatAWholePaintShows) {
         for (const char* p = text; *p; ++p) {
             SCOPED_TRACE(std::string("after typing \"") + std::string(text, p + 1) + "\"");
             UpdateWindow(editor);
+            const auto before = CaretLineAndY(editor);
             CheckedSend(editor, WM_CHAR, (WPARAM)(unsigned char)*p, 1);
+            const auto after = CaretLineAndY(editor);
+            // The caret went down a line and stayed where it was in the window.
+            if (after.first > before.first && after.second <= before.second) ++scrolls;
             RECT pending = {};
             if (GetUpdateRect(editor, &pending, FALSE) && pending.bottom - pending.top < kH) ++narrower;
             ++keys;
@@ -111,6 +124,7 @@ TEST(TypedRepaint, EachKeysPaintShowsWhatAWholePaintShows) {
     CheckedSend(editor, LX_GOTODOCEND, 0, 0);
     type("at the document's end", "y cada vez mas palabras al final del documento para que la vista corra");
     EXPECT_GT(SendMessageA(editor, LX_GETLINECOUNT, 0, 0), linesBefore);
+    EXPECT_GT(scrolls, 0) << "typing at the document's end scrolled the view";
 
     // The keys above were repainted in part, not only as a whole view.
     EXPECT_GT(narrower, 0) << keys << " keys";
