@@ -863,8 +863,11 @@ TypedKeyView::TypedKeyView(HWND window, TextStore* ts, EditInstance* inst, Paged
     : window_(window), ts_(ts), inst_(inst), heap_(heap), previous_(SetKeyRepaint(this)) {
     bands_ = previous_ ? &own_[0] : &gKeyBands[0];
     now_ = previous_ ? &own_[1] : &gKeyBands[1];
-    // A window that is not shown is not repainted at all (RepaintView).
+    // A window that is not shown is not repainted at all (RepaintView). Without
+    // word wrap a typed key repaints the view only when it scrolls or a line's
+    // height changes, so the record would seldom serve.
     if (!window || window != DeferredViewWindow() || !ts || !inst || !heap || !Recordable(inst)) return;
+    if (!(inst->flagsA & FlagA_WordWrap)) return;
     if (!RecordViewBands(ts, inst, heap, bands_)) return;
     valid_ = true;
     notifications_ = NotificationsSent();

@@ -100,7 +100,8 @@ struct ViewBands {
 bool RecordViewBands(TextStore* ts, EditInstance* inst, PagedHeap* heap, ViewBands* out);
 
 // The view a typed character starts from, kept while the character is
-// handled for the window whose repaints are deferred (DeferViewRepaint).
+// handled with word wrap on for the window whose repaints are deferred
+// (DeferViewRepaint).
 // While it stands, a deferred repaint of that view invalidates only the
 // bands whose painting changed since the view was recorded, or nothing when
 // none did: every other band already shows what the paint after the key
