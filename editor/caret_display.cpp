@@ -88,6 +88,7 @@ class Inverter {
 public:
     Inverter(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, const PrinterInfo* printer)
         : window_(window), ts_(ts), inst_(inst), heap_(heap), printer_(printer) {
+        NoteViewDrawn();
         HideCaret(window_);
         borrowed_ = inst->outputDC != nullptr;
         dc_ = borrowed_ ? inst->outputDC : GetDC(window_);

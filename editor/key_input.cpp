@@ -11,6 +11,7 @@
 #include "editor/caret_display.h"
 #include "editor/caret_line.h"
 #include "editor/caret_motion.h"
+#include "editor/line_paint.h"
 #include "editor/notify.h"
 #include "editor/view_helpers.h"
 #include "editor/view_update.h"
@@ -419,6 +420,8 @@ LRESULT EditChar(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap
     }
     uint16_t kind = inst->caretItemKind;
     if (kind < 5) {
+        // The view as the key finds it, so that its repaint invalidates only what changed.
+        TypedKeyView view(window, ts, inst, heap);
         LRESULT r = TypingCharEntry(window, ts, inst, heap, sel, character);
         inst->flagsD &= (uint16_t)~FlagD_StatusPending;
         return r;

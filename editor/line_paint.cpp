@@ -511,6 +511,7 @@ void PaintLines(HWND window, const RECT* clip, TextStore* ts, EditInstance* inst
                 int32_t startX, uint32_t lineNumber, int32_t reserved, int16_t mode) {
     if (!(inst->flagsB & FlagB_MayDraw)) return;
     if (mode < PAINT_DOWN_FILL || mode > PAINT_ONE) return;
+    NoteViewDrawn();
     HGLOBAL handle = EditorInstanceHandle(window);
     HideCaret(window);
     // Whether the DC is borrowed is kept aside: a notification may free the instance.
@@ -661,6 +662,7 @@ void ViewTopLine(TextStore* ts, EditInstance* inst, PagedHeap* heap, uint16_t* b
 void PaintView(HWND window, HDC dc, const RECT* clip, TextStore* ts, EditInstance* inst, PagedHeap* heap,
                EditSelection* sel, const PrinterInfo* printer) {
     if (!(inst->flagsB & FlagB_MayDraw) || !dc) return;
+    NoteViewDrawn();
     HGLOBAL handle = EditorInstanceHandle(window);
     RECT view = {0, 0, inst->viewWidth, inst->viewHeight};
     // Before the first size message the view is the client area.
@@ -702,6 +704,213 @@ void PaintView(HWND window, HDC dc, const RECT* clip, TextStore* ts, EditInstanc
         o = line.nextOffset;
         ++number;
     }
+}
+
+namespace {
+
+constexpr size_t kMaxRecordBands = 512;
+constexpr size_t kMaxRecordBytes = 1u << 20;
+
+#pragma pack(push, 1)
+// What a band's painting reads of its line record and the line before.
+struct LineInputs {
+    uint8_t last;        // the document's last line
+    uint16_t prevFlags;  // a paragraph's first line takes the first-line indent
+    uint16_t used, ascent, descent, flags;
+    uint8_t level, kind;
+    BlockHandle rulerList, paraText;
+};
+// What it reads of one item.
+struct ItemInputs {
+    uint16_t type, length;
+    uint8_t style, color;
+    int16_t font;
+};
+#pragma pack(pop)
+
+void Append(std::vector<uint8_t>* bytes, const void* data, size_t size) {
+    size_t at = bytes->size();
+    bytes->resize(at + size);
+    memcpy(bytes->data() + at, data, size);
+}
+
+// The inputs of one line's painting; false when the line holds an item
+// whose painting reads more than the line (an object, a picture, a field).
+bool PutLineInputs(TextStore* ts, EditInstance* inst, PagedHeap* heap, uint16_t block, uint16_t offset,
+                   const TextLine& line, uint16_t prevFlags, std::vector<uint8_t>* bytes) {
+    LineInputs head = {IsLastLine(block, offset) ? (uint8_t)1 : (uint8_t)0, prevFlags, line.UsedLen, line.ascent,
+                       line.descent, line.flags, line.level, line.kind, line.rulerList, line.paraText};
+    Append(bytes, &head, sizeof head);
+    if (line.UsedLen) {
+        const uint8_t* text = line.text ? (const uint8_t*)BlockLock(heap, line.text) : nullptr;
+        if (!text) return false;
+        Append(bytes, text, line.UsedLen);
+        BlockUnlock(heap, line.text);
+    }
+    ItemInputs items[16];
+    size_t n = 0;
+    uint16_t rb = line.firstRunBlock, ro = line.firstRunOffset;
+    for (uint32_t guard = 0; ro != 0; ++guard) {
+        if (guard >= kMaxRuns) return false;
+        const StyleRun* r = RunCacheGet(ts, heap, inst, rb, ro);
+        if (!r || r->type >= RunLineDrawing) return false;
+        if (n == sizeof items / sizeof items[0]) {
+            Append(bytes, items, sizeof items);
+            n = 0;
+        }
+        items[n++] = {r->type, r->wStyleLen, r->style, r->color, r->font};
+        rb = r->nextBlock;
+        ro = r->nextOffset;
+    }
+    Append(bytes, items, n * sizeof items[0]);
+    return true;
+}
+
+}  // namespace
+
+bool RecordViewBands(TextStore* ts, EditInstance* inst, PagedHeap* heap, ViewBands* out) {
+    out->bands.clear();
+    out->bytes.clear();
+    const int32_t bottom = inst->viewHeight;
+    if (inst->viewWidth <= 0 || bottom <= 0) return false;
+    uint16_t b, o;
+    int64_t y;
+    uint32_t number;
+    ViewTopLine(ts, inst, heap, &b, &o, &y, &number);
+    TextLine line;
+    uint16_t prevFlags = 0xFFFF;
+    if (const TextLine* first = LineCacheGet(ts, heap, inst, b, o))
+        if (const TextLine* prev = LineCacheGet(ts, heap, inst, first->prevBlock, first->prevOffset))
+            prevFlags = prev->flags;
+    for (uint32_t guard = 0; guard < kMaxLines && y < bottom; ++guard) {
+        if (!ReadLine(ts, inst, heap, b, o, &line)) return false;
+        int32_t h = BandHeight(line);
+        bool visible = LineIsVisible(inst, &line);
+        if (visible && y + h > 0) {
+            // A band of no height still draws its page-break dots, on the row above.
+            if (h <= 0 || out->bands.size() >= kMaxRecordBands) return false;
+            ViewBands::Band band = {(int32_t)y, h, (uint32_t)out->bytes.size(), 0};
+            if (!PutLineInputs(ts, inst, heap, b, o, line, prevFlags, &out->bytes)) return false;
+            band.size = (uint32_t)(out->bytes.size() - band.at);
+            out->bands.push_back(band);
+            if (out->bytes.size() > kMaxRecordBytes) return false;
+        }
+        if (visible) y += h;
+        prevFlags = line.flags;
+        if (IsLastLine(b, o)) {
+            // The background below the document's end: a band of no inputs.
+            if (y < bottom) out->bands.push_back({(int32_t)y, (int32_t)(bottom - y), (uint32_t)out->bytes.size(), 0});
+            break;
+        }
+        b = line.nextBlock;
+        o = line.nextOffset;
+    }
+    return true;
+}
+
+namespace {
+
+// The storage of the outermost record, kept from key to key so that a key
+// does not allocate it again.
+ViewBands gKeyBands[2];
+
+// The view settings a band's painting reads beside the line's own inputs.
+TypedKeyView::Settings SettingsOf(const EditInstance* inst) {
+    TypedKeyView::Settings s;
+    s.hOrigin = inst->hOrigin;
+    s.viewWidth = inst->viewWidth;
+    s.viewHeight = inst->viewHeight;
+    s.flagsA = inst->flagsA;
+    s.flagsB = (uint16_t)(inst->flagsB & (FlagB_MayDraw | FlagB_Selection | FlagB_FieldEditing | FlagB_FieldEditorWindow));
+    s.flagsC = (uint16_t)(inst->flagsC & FlagC_ObjectFrame);
+    s.flagsD = (uint16_t)(inst->flagsD & (FlagD_FreeScroll | FlagD_FieldViewFlag2 | FlagD_DisplayOnly));
+    s.flagsE = (uint16_t)(inst->flagsE & (FlagE_PanesShown | FlagE_PaneMask));
+    return s;
+}
+
+// A view whose pixels a record of its bands accounts for.
+bool Recordable(const EditInstance* inst) {
+    if (!(inst->flagsB & FlagB_MayDraw)) return false;
+    if (inst->flagsB & (FlagB_Selection | FlagB_FieldEditing | FlagB_FieldEditorWindow)) return false;
+    if (inst->flagsC & FlagC_ObjectFrame) return false;
+    // Paragraph marks and tab glyphs are drawn across a line's band edges.
+    if (inst->flagsA & (FlagA_ParaMarksShown | FlagA_TabsShown)) return false;
+    if (inst->outputDC || inst->backBitmap || inst->preview) return false;
+    if (inst->flagsE & FlagE_PanesShown) return false;
+    return inst->viewWidth > 0 && inst->viewHeight > 0;
+}
+
+// The window DC maps logical units to the same pixels (no zoom, no origin).
+bool OneToOne(HDC dc) {
+    POINT p[2] = {{0, 0}, {1000, 1000}};
+    if (!LPtoDP(dc, p, 2)) return false;
+    return p[0].x == 0 && p[0].y == 0 && p[1].x == 1000 && p[1].y == 1000;
+}
+
+bool SameBand(const ViewBands& a, const ViewBands::Band& x, const ViewBands& b, const ViewBands::Band& y) {
+    return x.top == y.top && x.height == y.height && x.size == y.size &&
+           (x.size == 0 || memcmp(a.bytes.data() + x.at, b.bytes.data() + y.at, x.size) == 0);
+}
+
+}  // namespace
+
+bool TypedKeyView::Settings::operator==(const Settings& o) const {
+    return hOrigin == o.hOrigin && viewWidth == o.viewWidth && viewHeight == o.viewHeight && flagsA == o.flagsA &&
+           flagsB == o.flagsB && flagsC == o.flagsC && flagsD == o.flagsD && flagsE == o.flagsE;
+}
+
+TypedKeyView::TypedKeyView(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap)
+    : window_(window), ts_(ts), inst_(inst), heap_(heap), previous_(SetKeyRepaint(this)) {
+    bands_ = previous_ ? &own_[0] : &gKeyBands[0];
+    now_ = previous_ ? &own_[1] : &gKeyBands[1];
+    // A window that is not shown is not repainted at all (RepaintView). Without
+    // word wrap a typed key repaints the view only when it scrolls or a line's
+    // height changes, so the record would seldom serve.
+    if (!window || window != DeferredViewWindow() || !ts || !inst || !heap || !Recordable(inst)) return;
+    if (!(inst->flagsA & FlagA_WordWrap)) return;
+    if (!RecordViewBands(ts, inst, heap, bands_)) return;
+    valid_ = true;
+    notifications_ = NotificationsSent();
+    drawings_ = ViewDrawings();
+    settings_ = SettingsOf(inst);
+}
+
+TypedKeyView::~TypedKeyView() { SetKeyRepaint(previous_); }
+
+bool TypedKeyView::InvalidateChanged(HWND window, EditInstance* inst, HDC dc) {
+    if (!valid_ || window != window_ || inst != inst_ || !dc) return false;
+    valid_ = false;
+    if (NotificationsSent() != notifications_ || ViewDrawings() != drawings_) return false;
+    if (!Recordable(inst) || !(SettingsOf(inst) == settings_) || !OneToOne(dc)) return false;
+    ViewBands& now = *now_;
+    if (!RecordViewBands(ts_, inst, heap_, &now)) return false;
+    // The bands of the view as it now is that a paint would draw otherwise
+    // than they show: every band of the record the key started from is
+    // either still shown or already invalid.
+    int32_t top = INT32_MAX, bottom = INT32_MIN;
+    size_t j = 0;
+    const auto& before = bands_->bands;
+    for (const ViewBands::Band& band : now.bands) {
+        while (j < before.size() && before[j].top < band.top) ++j;
+        bool same = false;
+        for (size_t k = j; !same && k < before.size() && before[k].top == band.top; ++k)
+            same = SameBand(now, band, *bands_, before[k]);
+        if (same) continue;
+        if (band.top < top) top = band.top;
+        if (band.top + band.height > bottom) bottom = band.top + band.height;
+    }
+    if (top < 0) top = 0;
+    if (bottom > inst->viewHeight) bottom = inst->viewHeight;
+    if (top < bottom) {
+        RECT changed = {0, top, inst->viewWidth, bottom};
+        InvalidateRect(window, &changed, FALSE);
+    }
+    // The view as it now is, shown or invalid, for a later repaint of the key.
+    ViewBands* shown = bands_;
+    bands_ = now_;
+    now_ = shown;
+    valid_ = true;
+    return true;
 }
 
 void PaintSnapshot(HWND window, HDC dc, const RECT* paint, EditInstance* inst) {

@@ -11,7 +11,9 @@
 #include <windows.h>
 #include <stddef.h>
 #include <stdint.h>
+#include <vector>
 #include "store/text_store.h"
+#include "editor/view_update.h"
 
 struct EditInstance;
 struct EditSelection;
@@ -75,6 +77,70 @@ void ViewTopLine(TextStore* ts, EditInstance* inst, PagedHeap* heap, uint16_t* b
 // and EndPaint.
 void PaintView(HWND window, HDC dc, const RECT* clip, TextStore* ts, EditInstance* inst, PagedHeap* heap,
                EditSelection* sel, const PrinterInfo* printer);
+
+// The view band by band as PaintView paints it: the band of each shown line
+// from the view's top (its top and height) with every input of that line's
+// painting that an edit of lines can change (its text, items, height, flags,
+// tab and paragraph data, whether a paragraph starts there, whether it is the
+// document's last line), then the band below the last line. Where two records
+// of one view hold the same band, a paint draws the same pixels there.
+struct ViewBands {
+    struct Band {
+        int32_t top;
+        int32_t height;
+        uint32_t at;    // its inputs: bytes[at, at + size)
+        uint32_t size;
+    };
+    std::vector<Band> bands;
+    std::vector<uint8_t> bytes;
+};
+// false when the view cannot be recorded so: not sized, a line that cannot be
+// read, an object, picture or field in view (their painting reaches beyond
+// the line's own inputs), or a view of more bands or text than a record keeps.
+bool RecordViewBands(TextStore* ts, EditInstance* inst, PagedHeap* heap, ViewBands* out);
+
+// The view a typed character starts from, kept while the character is
+// handled with word wrap on for the window whose repaints are deferred
+// (DeferViewRepaint).
+// While it stands, a deferred repaint of that view invalidates only the
+// bands whose painting changed since the view was recorded, or nothing when
+// none did: every other band already shows what the paint after the key
+// draws there, so the pixels after that paint are those of painting the
+// whole view. The whole view is invalidated as before when a notification
+// went out or something drew on the view since, when the view shows what a
+// record does not hold (a selection, an object frame, paragraph marks or tab
+// glyphs, a background picture, a borrowed DC, a zoom or a moved origin,
+// panes, an object in view), or when the view settings changed (its size,
+// the horizontal origin, the display options).
+class TypedKeyView : public KeyRepaint {
+public:
+    TypedKeyView(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap);
+    ~TypedKeyView();
+    TypedKeyView(const TypedKeyView&) = delete;
+    TypedKeyView& operator=(const TypedKeyView&) = delete;
+    bool InvalidateChanged(HWND window, EditInstance* inst, HDC dc) override;
+
+    struct Settings {
+        int32_t hOrigin;
+        uint16_t viewWidth, viewHeight;
+        uint16_t flagsA, flagsB, flagsC, flagsD, flagsE;
+        bool operator==(const Settings& o) const;
+    };
+
+private:
+    HWND window_;
+    TextStore* ts_;
+    EditInstance* inst_;
+    PagedHeap* heap_;
+    KeyRepaint* previous_;
+    bool valid_ = false;
+    uint32_t notifications_ = 0;
+    uint32_t drawings_ = 0;
+    Settings settings_{};
+    ViewBands* bands_;   // the view as last recorded
+    ViewBands* now_;     // the view as it now is, while compared
+    ViewBands own_[2];   // the storage of a record made within another one
+};
 
 // WM_PAINT while drawing is off: the snapshot (when one is held) over the
 // paint rectangle of a DC between BeginPaint and EndPaint.

@@ -21,6 +21,7 @@ HWND gAliveWindow = nullptr;
 HGLOBAL gAliveHandle = nullptr;
 uint32_t gAliveGeneration = 0;
 uint32_t gWordGeneration = 1;
+uint32_t gNotificationsSent = 0;
 bool RememberedAlive(HWND window) {
     return window && window == gAliveWindow && gAliveGeneration == gWordGeneration;
 }
@@ -62,6 +63,8 @@ static uint16_t HeldFlagC(UINT code) {
     default: return 0;
     }
 }
+
+uint32_t NotificationsSent() { return gNotificationsSent; }
 
 LRESULT NotifyParent(HWND window, UINT code, EditInstance* inst,
                      uint32_t a, uint32_t b, uint32_t c,
@@ -143,6 +146,7 @@ LRESULT NotifyParent(HWND window, UINT code, EditInstance* inst,
     HWND parent = GetParent(window);
     if (!parent) return 0;
     UINT id = (UINT)(GetWindowLongPtrA(window, GWLP_ID) & 0xFFFF);
+    ++gNotificationsSent;
     return SendMessageA(parent, WM_COMMAND, (WPARAM)(id | (code << 16)), (LPARAM)window);
 }
 

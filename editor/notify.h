@@ -26,6 +26,10 @@ LRESULT NotifyParent(HWND window, UINT code, EditInstance* inst,
                      uint32_t a = 0, uint32_t b = 0, uint32_t c = 0,
                      uint32_t d = 0, uint32_t e = 0, uint32_t f = 0);
 
+// How many notifications have gone to a parent so far: a parent may change
+// or draw on the editor while it handles one.
+uint32_t NotificationsSent();
+
 // Window word 0 of the editor: its instance handle, or 0.
 HGLOBAL EditorInstanceHandle(HWND window);
 // True while the window exists and word 0 still names `handle`.

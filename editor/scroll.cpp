@@ -31,6 +31,7 @@ void TipSetup(EditInstance* inst, ScrollTipState* tip) {
 // ------------------------------------------------------------ the view's DC
 
 ViewDC::ViewDC(HWND window, EditInstance* inst) : window_(window) {
+    NoteViewDrawn();
     if (inst->outputDC) dc_ = inst->outputDC;
     else {
         dc_ = GetDC(window);

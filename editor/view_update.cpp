@@ -12,6 +12,8 @@ bool Usable(HWND window) { return window && IsWindow(window); }
 bool FreeMode(const EditInstance* inst) { return (inst->flagsD & FlagD_FreeScroll) != 0; }
 uint32_t LineCount(EditInstance* inst) { return DocLineCount(inst); }
 HWND gDeferredWindow = nullptr;  // the window whose typed key is being handled
+KeyRepaint* gKeyRepaint = nullptr;  // the narrower repaint of that key, when one is kept
+uint32_t gViewDrawings = 0;
 
 }  // namespace
 
@@ -35,25 +37,39 @@ void RepaintView(HWND window, EditInstance* inst, int whole) {
     }
     // 3.
     POINT corner = {inst->viewWidth, inst->viewHeight};
-    if (HDC dc = GetDC(window)) {
-        LPtoDP(dc, &corner, 1);
-        ReleaseDC(window, dc);
-    }
+    HDC dc = GetDC(window);
+    if (dc) LPtoDP(dc, &corner, 1);
     RECT r = {0, 0, corner.x, corner.y};
     // While a key is typed the view is invalidated without erasing and
     // painted by the WM_PAINT after the key, together with whatever else
     // is pending: the pixels are those of painting the pending parts first
     // and then the view, since the view's paint covers every pixel of it.
+    // With a record of the view the key started from, only the bands that
+    // changed since are invalidated.
     if (window == gDeferredWindow) {
-        InvalidateRect(window, &r, FALSE);
+        bool narrowed = gKeyRepaint && gKeyRepaint->InvalidateChanged(window, inst, dc);
+        if (dc) ReleaseDC(window, dc);
+        if (!narrowed) InvalidateRect(window, &r, FALSE);
         return;
     }
+    if (dc) ReleaseDC(window, dc);
     HGLOBAL self = EditorInstanceHandle(window);
     UpdateWindow(window);
     if (!EditorStillAlive(window, self)) return;
     InvalidateRect(window, &r, FALSE);
     UpdateWindow(window);
 }
+
+void NoteViewDrawn() { ++gViewDrawings; }
+uint32_t ViewDrawings() { return gViewDrawings; }
+
+KeyRepaint* SetKeyRepaint(KeyRepaint* repaint) {
+    KeyRepaint* previous = gKeyRepaint;
+    gKeyRepaint = repaint;
+    return previous;
+}
+
+HWND DeferredViewWindow() { return gDeferredWindow; }
 
 HWND DeferViewRepaint(HWND window) {
     HWND previous = gDeferredWindow;

@@ -4,6 +4,7 @@
 // rule that keeps the caret column inside the view.
 #pragma once
 #include <windows.h>
+#include <stdint.h>
 
 struct EditInstance;
 
@@ -17,6 +18,27 @@ void RepaintView(HWND window, EditInstance* inst, int whole);
 // trips of updating at once are saved. Answers the window deferred before,
 // which the caller puts back when the key is done.
 HWND DeferViewRepaint(HWND window);
+// The window whose repaints are deferred now, or null.
+HWND DeferredViewWindow();
+// Something drew on a view outside the paint that follows a typed key (a
+// paint, a repaint of lines, an inversion, a scroll of the view's pixels);
+// how many times so far.
+void NoteViewDrawn();
+uint32_t ViewDrawings();
+// A narrower deferred repaint for the key being typed (see TypedKeyView):
+// true when it invalidated what the view needs, false when the whole view
+// must be invalidated.
+class KeyRepaint {
+public:
+    virtual bool InvalidateChanged(HWND window, EditInstance* inst, HDC dc) = 0;
+
+protected:
+    ~KeyRepaint() = default;
+};
+// Installs the repaint of the key being typed (null: none); answers the one
+// installed before, which the caller puts back when the key is done.
+KeyRepaint* SetKeyRepaint(KeyRepaint* repaint);
+
 // Invalidates a rectangle given in logical units (with a borrowed DC: paints
 // it there at once). A shown object frame is dropped unless the caret is on a
 // picture or a reserved object.
