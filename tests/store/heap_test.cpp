@@ -282,6 +282,67 @@ TEST_F(HeapTest, BadHandlesAndSizesFail)
     Check();
 }
 
+// A lock answers for the block as the free list shows it now, whatever was
+// locked before: space that became free refuses the handles that reach into
+// it, and taking free space (allocation, growth in place) refuses none.
+TEST_F(HeapTest, LockRefusesHandlesWhoseSpaceWasFreedSinceTheirLastLock)
+{
+    struct Case {
+        const char* name;
+        int step;  // 0 free a; 1 shrink a under a handle inside it; 2 free a, then a block takes its place
+    };
+    const Case cases[] = {{"freed", 0}, {"shrunk under", 1}, {"taken again", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BlockHandle a = BlockAlloc(&heap, 96);
+        BlockHandle b = BlockAlloc(&heap, 40);
+        ASSERT_TRUE(a && b);
+        Fill(a, 96, 3);
+        Fill(b, 40, 9);
+        // A handle 64 bytes into a, whose bytes before it read as a block
+        // header of 16 bytes: the free list shows nothing against it.
+        BlockHandle inner = a + 64;
+        auto p = (uint8_t*)BlockLock(&heap, a);
+        ASSERT_TRUE(p);
+        p[60] = 0xFF;
+        p[61] = 0xFF;
+        p[62] = 16;
+        p[63] = 0;
+        BlockUnlock(&heap, a);
+        ASSERT_TRUE(BlockLock(&heap, inner));
+        BlockUnlock(&heap, inner);
+        ASSERT_TRUE(BlockLock(&heap, a));
+        BlockUnlock(&heap, a);
+        if (c.step == 0) {
+            ASSERT_EQ(BlockFree(&heap, a), 0u);
+            EXPECT_EQ(BlockLock(&heap, a), nullptr);
+            EXPECT_EQ(BlockLock(&heap, inner), nullptr);
+        } else if (c.step == 1) {
+            ASSERT_EQ(BlockReAlloc(&heap, a, 32), a);
+            EXPECT_EQ(BlockLock(&heap, inner), nullptr);
+            EXPECT_TRUE(Holds(a, 32, 3));
+            ASSERT_EQ(BlockFree(&heap, a), 0u);
+        } else {
+            ASSERT_EQ(BlockFree(&heap, a), 0u);
+            BlockHandle again = BlockAlloc(&heap, 96);
+            ASSERT_EQ(again, a);
+            Fill(again, 96, 11);
+            EXPECT_TRUE(Holds(a, 96, 11));
+            ASSERT_EQ(BlockFree(&heap, again), 0u);
+        }
+        // Space taken from the free list leaves b as it was.
+        BlockHandle d = BlockAlloc(&heap, 200);
+        ASSERT_TRUE(d);
+        EXPECT_TRUE(Holds(b, 40, 9));
+        ASSERT_EQ(BlockReAlloc(&heap, d, 400), d);
+        EXPECT_TRUE(Holds(b, 40, 9));
+        EXPECT_EQ(Seg(1)->lockCount, 0);
+        Check();
+        BlockFree(&heap, d);
+        BlockFree(&heap, b);
+    }
+}
+
 TEST_F(HeapTest, LocksNest)
 {
     BlockHandle a = BlockAlloc(&heap, 10);
