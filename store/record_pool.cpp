@@ -199,13 +199,13 @@ int PoolAlloc(const PoolKind& k, HWND window, TextStore* ts, EditInstance* inst,
 {
     if (!(ts->*k.table) || !inst) return 0;
     // The table the cache holds locked is used as it is; otherwise it is
-    // locked here for the look.
+    // locked for the cache, as the look-up of the slot taken would lock it
+    // next, and stays locked until the cache is released.
     auto lockTable = [&]() -> PoolBlockEntry* {
-        return ts->*k.lockedTable ? ts->*k.lockedTable : (PoolBlockEntry*)GlobalLock(ts->*k.table);
+        if (!(ts->*k.lockedTable)) ts->*k.lockedTable = (PoolBlockEntry*)GlobalLock(ts->*k.table);
+        return ts->*k.lockedTable;
     };
-    auto unlockTable = [&](PoolBlockEntry* t) {
-        if (t != ts->*k.lockedTable) GlobalUnlock(ts->*k.table);
-    };
+    auto unlockTable = [&](PoolBlockEntry*) {};
     auto table = lockTable();
     if (!table) return 0;
     uint16_t n = inst->*k.blockCount;
