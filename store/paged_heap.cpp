@@ -367,6 +367,9 @@ int SegmentSwapIn(PagedHeap* heap, HeapSegment* seg)
     UINT got = ReadImage(file, p, heap->segmentSize);
     GlobalUnlock(seg->memory);
     Reshaped(heap, seg);
+    // An image of the source file was not made by this heap: its free list is
+    // coalesced whole at its next change.
+    if (seg->state == SEG_SOURCE) seg->coalesced = 0;
     if (got != heap->segmentSize) return 0;
     seg->state = SEG_RESIDENT;
     ++heap->residentCount;
@@ -429,6 +432,7 @@ HeapSegment* SegmentNew(PagedHeap* heap)
     seg->freeBytes = heap->segmentSize;
     seg->largestFree = heap->segmentSize;
     seg->state = SEG_RESIDENT;
+    seg->coalesced = 1;
     FormatImage(heap, memory);
     Reshaped(heap, seg);
     if (heap->index) memcpy(index, heap->index, sizeof(HeapSegment*) * (heap->totalCount - 1u));
@@ -463,6 +467,7 @@ HeapSegment* SegmentFindRoom(PagedHeap* heap, uint16_t need)
             s->firstFree = 0;
             s->freeBytes = heap->segmentSize;
             s->largestFree = heap->segmentSize;
+            s->coalesced = 1;
             ++heap->residentCount;
             Reshaped(heap, s);
             return s;
@@ -513,7 +518,27 @@ void SegmentCoalesce(PagedHeap* heap, HeapSegment* seg, uint8_t* image)
         if (h->size > seg->largestFree) seg->largestFree = h->size;
         cur = next;
     }
+    seg->coalesced = 1;
 }
+
+namespace {
+
+// Merges the free block at `offset` with the free block that follows it in
+// the list when the two touch. In a list where no two free blocks touched
+// before one block was freed or cut, this and the same for the block before
+// it leave the list as a whole coalescing would.
+void MergeWithNext(HeapSegment* seg, uint8_t* image, uint16_t offset)
+{
+    HeapBlockHeader* h = Header(image, offset);
+    uint16_t next = h->nextFree;
+    if (next == kHeapEndOfList || (uint32_t)offset + h->size != next) return;
+    HeapBlockHeader* n = Header(image, next);
+    h->nextFree = n->nextFree;
+    h->size = (uint16_t)(h->size + n->size);
+    if (h->size > seg->largestFree) seg->largestFree = h->size;
+}
+
+}  // namespace
 
 // ------------------------------------------------------------------ blocks
 
@@ -623,6 +648,7 @@ BlockHandle BlockFree(PagedHeap* heap, BlockHandle handle)
     HeapBlockHeader* block = Header(image, h);
     uint16_t ownSize = block->size;
     uint32_t end = (uint32_t)h + ownSize;
+    uint16_t before = kHeapEndOfList;  // the free block linked before it
     if (seg->firstFree == kHeapEndOfList) {
         block->nextFree = kHeapEndOfList;
         seg->firstFree = h;
@@ -653,11 +679,18 @@ BlockHandle BlockFree(PagedHeap* heap, BlockHandle handle)
             block->nextFree = kHeapEndOfList;
             LinkAfter(seg, image, prev, h);
         }
+        before = prev;
     }
     if (h < seg->firstFree) seg->firstFree = h;
     seg->freeBytes = (uint16_t)(seg->freeBytes + ownSize);
     if (block->size > seg->largestFree) seg->largestFree = block->size;
-    SegmentCoalesce(heap, seg, image);
+    // The freed block has taken in a free block right after it; of the
+    // others only the one before it can touch it.
+    if (seg->coalesced) {
+        if (before != kHeapEndOfList) MergeWithNext(seg, image, before);
+    } else {
+        SegmentCoalesce(heap, seg, image);
+    }
     GlobalUnlock(seg->memory);
     if (seg->freeBytes == heap->segmentSize) SegmentRelease(heap, seg);
     return 0;
@@ -699,6 +732,8 @@ BlockHandle BlockReAlloc(PagedHeap* heap, BlockHandle handle, uint32_t newSize)
             block->size = need;
             seg->freeBytes = (uint16_t)(seg->freeBytes + t->size);
             if (t->size > seg->largestFree) seg->largestFree = t->size;
+            // The cut-off tail can touch only the free block after it.
+            if (seg->coalesced) MergeWithNext(seg, image, tail);
         }
     } else if (next != kHeapEndOfList && (uint32_t)off + size == next &&
                Header(image, next)->size >= need - size) {
@@ -736,7 +771,10 @@ BlockHandle BlockReAlloc(PagedHeap* heap, BlockHandle handle, uint32_t newSize)
             }
         }
     }
-    if (inPlace) SegmentCoalesce(heap, seg, image);
+    // Taking from a free block or cutting a tail off (merged above) leaves a
+    // coalesced list coalesced.
+    if (inPlace && !seg->coalesced) SegmentCoalesce(heap, seg, image);
+    else if (inPlace && seg->firstFree == kHeapEndOfList) seg->largestFree = 0;
     DropLock(seg);
     return result;
 }

@@ -187,6 +187,67 @@ TEST_F(HeapTest, FreeCoalescesAndReleasesSegment)
     Check();
 }
 
+// Mixed allocations, resizes and frees: after every step no two free blocks
+// of a segment touch, the largest-free figure is not below any free block,
+// and every live block keeps its bytes.
+TEST_F(HeapTest, FreeListsStayCoalescedThroughMixedResizesAndFrees)
+{
+    struct Live {
+        BlockHandle h;
+        uint32_t size;
+        uint8_t seed;
+    };
+    std::vector<Live> live;
+    uint32_t state = 20261229u;
+    auto next = [&](uint32_t n) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % n;
+    };
+    for (int step = 0; step < 4000; ++step) {
+        uint32_t op = next(10);
+        if (live.size() < 8 || (op < 4 && live.size() < 120)) {
+            uint32_t size = 1 + next(700);
+            BlockHandle h = BlockAlloc(&heap, size);
+            ASSERT_TRUE(h);
+            uint8_t seed = (uint8_t)next(256);
+            Fill(h, size, seed);
+            live.push_back({h, size, seed});
+        } else if (op < 7) {
+            Live& l = live[next((uint32_t)live.size())];
+            uint32_t size = 1 + next(700);
+            BlockHandle h = BlockReAlloc(&heap, l.h, size);
+            ASSERT_TRUE(h);
+            uint32_t kept = size < l.size ? size : l.size;
+            ASSERT_TRUE(Holds(h, kept, l.seed)) << "step " << step;
+            l.h = h;
+            l.size = size;
+            Fill(h, size, l.seed);
+        } else {
+            size_t i = next((uint32_t)live.size());
+            ASSERT_EQ(BlockFree(&heap, live[i].h), 0u);
+            live[i] = live.back();
+            live.pop_back();
+        }
+        for (uint16_t n = 1; n <= heap.totalCount; ++n) {
+            HeapSegment* seg = Seg(n);
+            if (!seg->memory || (seg->state != SEG_RESIDENT && seg->state != SEG_LOCKED)) continue;
+            auto list = FreeList(n);
+            for (size_t k = 0; k < list.size(); ++k) {
+                ASSERT_GE(seg->largestFree, list[k].second) << "step " << step;
+                if (k + 1 < list.size())
+                    ASSERT_NE((uint32_t)list[k].first + list[k].second, (uint32_t)list[k + 1].first)
+                        << "touching free blocks at step " << step;
+            }
+        }
+        if (step % 250 == 0) {
+            for (const Live& l : live) ASSERT_TRUE(Holds(l.h, l.size, l.seed)) << "step " << step;
+            Check();
+        }
+    }
+    for (const Live& l : live) ASSERT_TRUE(Holds(l.h, l.size, l.seed));
+    Check();
+}
+
 TEST_F(HeapTest, FreeAfterEveryFreeBlockAppends)
 {
     BlockHandle a = BlockAlloc(&heap, 100);
