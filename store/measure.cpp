@@ -20,18 +20,9 @@ namespace {
 
 int32_t ScaleX(const PrinterInfo& p) { return (int32_t)p.scaleX; }
 
-// The widths of a character: the space takes the middle dot's when spaces
-// are shown; a justified space takes its entry's widths, except in the break
-// searches, which fit the line's natural widths (the table describes the
-// line last justified, and a fit must not depend on it).
-void CharWidths(TextStore* ts, EditInstance* inst, const FontRecord* font, const TextLine* line,
-                uint8_t c, uint32_t offset, bool justifyPrinter, int32_t* sw, int32_t* pw, bool justify = true) {
-    uint8_t m = (c == ' ' && (inst->flagsA & FlagA_SpacesShown)) ? 0xB7 : c;
-    *sw = font->half[kFontScreen].widths[m];
-    *pw = font->half[kFontPrinter].widths[m];
-    if (!justify || c != ' ' || (line->flags & LineAlignMask) != LineAlignJustify || (line->flags & LineHardEnd) ||
-        !ts->justifyTable)
-        return;
+// A space of a justified line: its entry's widths, when the table has one.
+__attribute__((noinline)) void JustifiedSpaceWidths(TextStore* ts, EditInstance* inst, uint32_t offset,
+                                                    bool justifyPrinter, int32_t* sw, int32_t* pw) {
     const JustifyEntry* j = ts->justifyTable;
     uint32_t n = j[0].offset;
     if (n > inst->justifyCapacity) n = inst->justifyCapacity;
@@ -42,6 +33,24 @@ void CharWidths(TextStore* ts, EditInstance* inst, const FontRecord* font, const
             return;
         }
     }
+}
+
+// The widths of a character: the space takes the middle dot's when spaces
+// are shown; a justified space takes its entry's widths, except in the break
+// searches, which fit the line's natural widths (the table describes the
+// line last justified, and a fit must not depend on it). Inlined into the
+// measuring loops: most characters need only the two table reads.
+__attribute__((always_inline)) inline void CharWidths(TextStore* ts, EditInstance* inst, const FontRecord* font,
+                                                      const TextLine* line, uint8_t c, uint32_t offset,
+                                                      bool justifyPrinter, int32_t* sw, int32_t* pw,
+                                                      bool justify = true) {
+    uint8_t m = (c == ' ' && (inst->flagsA & FlagA_SpacesShown)) ? 0xB7 : c;
+    *sw = font->half[kFontScreen].widths[m];
+    *pw = font->half[kFontPrinter].widths[m];
+    if (!justify || c != ' ' || (line->flags & LineAlignMask) != LineAlignJustify || (line->flags & LineHardEnd) ||
+        !ts->justifyTable)
+        return;
+    JustifiedSpaceWidths(ts, inst, offset, justifyPrinter, sw, pw);
 }
 
 bool RunHasNext(const StyleRun* run) { return run->nextOffset != 0; }

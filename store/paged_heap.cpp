@@ -162,7 +162,7 @@ inline void LinkAfter(HeapSegment* seg, uint8_t* image, uint16_t prev, uint16_t 
 }
 
 // A resident segment's image is locked once by the heap itself, at its first
-// block lock, and stays locked until its memory leaves it (swapped out or
+// block lock, allocation or free, and stays locked until its memory leaves it (swapped out or
 // released): block locks and unlocks then reach the image without the
 // memory manager. The block lock count and the segment state are kept as
 // before.
@@ -331,9 +331,18 @@ int SegmentSwapOut(PagedHeap* heap, HeapSegment* seg)
     }
     if (heap->swapFile < 0) return 0;
     HFILE file = (HFILE)heap->swapFile;
-    if (_llseek(file, (LONG)seg->slotOffset, FILE_BEGIN) != (LONG)seg->slotOffset) return 0;
-    uint16_t size = heap->segmentSize;
-    UINT written = _lwrite(file, (LPCCH)&size, 2);
+    // A slot's size word is the heap's segment size, the same at every write:
+    // once written it is passed over.
+    UINT written = 0;
+    if (seg->slotHeadWritten) {
+        LONG at = (LONG)seg->slotOffset + 2;
+        if (_llseek(file, at, FILE_BEGIN) != at) return 0;
+        written = 2;
+    } else {
+        if (_llseek(file, (LONG)seg->slotOffset, FILE_BEGIN) != (LONG)seg->slotOffset) return 0;
+        uint16_t size = heap->segmentSize;
+        written = _lwrite(file, (LPCCH)&size, 2);
+    }
     UINT image = 0;
     if (written == 2) {
         auto p = (const uint8_t*)GlobalLock(seg->memory);
@@ -346,6 +355,7 @@ int SegmentSwapOut(PagedHeap* heap, HeapSegment* seg)
         View().NotifyParent(heap->owner, LXN_SWAPWRITEFAILED, nullptr);
         return 0;
     }
+    seg->slotHeadWritten = 1;
     ReleaseImageLock(seg);
     seg->memory = nullptr;
     seg->state = SEG_SWAPPED;
@@ -359,14 +369,18 @@ int SegmentSwapIn(PagedHeap* heap, HeapSegment* seg)
     int32_t f = seg->state == SEG_SOURCE ? heap->sourceFile : heap->swapFile;
     if (f < 0 || !seg->memory || seg->slotOffset == kSwapNoSlot) return 0;
     HFILE file = (HFILE)f;
-    if (_llseek(file, (LONG)seg->slotOffset, FILE_BEGIN) != (LONG)seg->slotOffset) return 0;
-    uint16_t size = 0;
-    if (_lread(file, &size, 2) != 2) return 0;
+    // The slot's size word is not used: the image after it is read.
+    LONG at = (LONG)seg->slotOffset + 2;
+    if (_llseek(file, at, FILE_BEGIN) != at) return 0;
     auto p = (uint8_t*)GlobalLock(seg->memory);
     if (!p) return 0;
     UINT got = ReadImage(file, p, heap->segmentSize);
     GlobalUnlock(seg->memory);
     Reshaped(heap, seg);
+    // An image of the source file was not made by this heap: its free list is
+    // coalesced whole at its next change.
+    // Its slot in the swap file was not written by this heap either.
+    if (seg->state == SEG_SOURCE) seg->coalesced = seg->slotHeadWritten = 0;
     if (got != heap->segmentSize) return 0;
     seg->state = SEG_RESIDENT;
     ++heap->residentCount;
@@ -429,6 +443,8 @@ HeapSegment* SegmentNew(PagedHeap* heap)
     seg->freeBytes = heap->segmentSize;
     seg->largestFree = heap->segmentSize;
     seg->state = SEG_RESIDENT;
+    seg->coalesced = 1;
+    seg->slotHeadWritten = 0;
     FormatImage(heap, memory);
     Reshaped(heap, seg);
     if (heap->index) memcpy(index, heap->index, sizeof(HeapSegment*) * (heap->totalCount - 1u));
@@ -463,6 +479,7 @@ HeapSegment* SegmentFindRoom(PagedHeap* heap, uint16_t need)
             s->firstFree = 0;
             s->freeBytes = heap->segmentSize;
             s->largestFree = heap->segmentSize;
+            s->coalesced = 1;
             ++heap->residentCount;
             Reshaped(heap, s);
             return s;
@@ -513,7 +530,27 @@ void SegmentCoalesce(PagedHeap* heap, HeapSegment* seg, uint8_t* image)
         if (h->size > seg->largestFree) seg->largestFree = h->size;
         cur = next;
     }
+    seg->coalesced = 1;
 }
+
+namespace {
+
+// Merges the free block at `offset` with the free block that follows it in
+// the list when the two touch. In a list where no two free blocks touched
+// before one block was freed or cut, this and the same for the block before
+// it leave the list as a whole coalescing would.
+void MergeWithNext(HeapSegment* seg, uint8_t* image, uint16_t offset)
+{
+    HeapBlockHeader* h = Header(image, offset);
+    uint16_t next = h->nextFree;
+    if (next == kHeapEndOfList || (uint32_t)offset + h->size != next) return;
+    HeapBlockHeader* n = Header(image, next);
+    h->nextFree = n->nextFree;
+    h->size = (uint16_t)(h->size + n->size);
+    if (h->size > seg->largestFree) seg->largestFree = h->size;
+}
+
+}  // namespace
 
 // ------------------------------------------------------------------ blocks
 
@@ -525,7 +562,7 @@ BlockHandle BlockAlloc(PagedHeap* heap, uint32_t size)
         HeapSegment* seg = SegmentFindRoom(heap, need);
         if (!seg) return 0;
         Reshaped(heap, seg);
-        auto image = (uint8_t*)GlobalLock(seg->memory);
+        uint8_t* image = TakeImageLock(seg);
         if (!image) return 0;
         uint16_t prev = kHeapEndOfList;
         uint16_t cur = seg->firstFree;
@@ -557,7 +594,6 @@ BlockHandle BlockAlloc(PagedHeap* heap, uint32_t size)
             cur = h->nextFree;
         }
         seg->largestFree = largest;
-        GlobalUnlock(seg->memory);
         if (taken != kHeapEndOfList) return ((BlockHandle)seg->number << 16) | (uint16_t)(taken + 4);
         // The figure overstated the room; it is exact now, so the next search
         // passes this segment by.
@@ -612,17 +648,17 @@ BlockHandle BlockFree(PagedHeap* heap, BlockHandle handle)
         if (!SegmentBringBack(heap, seg)) return handle;
     }
     if ((seg->state != SEG_RESIDENT && seg->state != SEG_LOCKED) || !seg->memory) return handle;
-    auto image = (uint8_t*)GlobalLock(seg->memory);
+    uint8_t* image = TakeImageLock(seg);
     if (!image) return handle;
     Reshaped(heap, seg);
     uint16_t h = (uint16_t)(low - 4);
     if (!LocateUsedBlock(heap, seg, image, h, nullptr, nullptr)) {
-        GlobalUnlock(seg->memory);
         return handle;
     }
     HeapBlockHeader* block = Header(image, h);
     uint16_t ownSize = block->size;
     uint32_t end = (uint32_t)h + ownSize;
+    uint16_t before = kHeapEndOfList;  // the free block linked before it
     if (seg->firstFree == kHeapEndOfList) {
         block->nextFree = kHeapEndOfList;
         seg->firstFree = h;
@@ -653,12 +689,18 @@ BlockHandle BlockFree(PagedHeap* heap, BlockHandle handle)
             block->nextFree = kHeapEndOfList;
             LinkAfter(seg, image, prev, h);
         }
+        before = prev;
     }
     if (h < seg->firstFree) seg->firstFree = h;
     seg->freeBytes = (uint16_t)(seg->freeBytes + ownSize);
     if (block->size > seg->largestFree) seg->largestFree = block->size;
-    SegmentCoalesce(heap, seg, image);
-    GlobalUnlock(seg->memory);
+    // The freed block has taken in a free block right after it; of the
+    // others only the one before it can touch it.
+    if (seg->coalesced) {
+        if (before != kHeapEndOfList) MergeWithNext(seg, image, before);
+    } else {
+        SegmentCoalesce(heap, seg, image);
+    }
     if (seg->freeBytes == heap->segmentSize) SegmentRelease(heap, seg);
     return 0;
 }
@@ -699,6 +741,8 @@ BlockHandle BlockReAlloc(PagedHeap* heap, BlockHandle handle, uint32_t newSize)
             block->size = need;
             seg->freeBytes = (uint16_t)(seg->freeBytes + t->size);
             if (t->size > seg->largestFree) seg->largestFree = t->size;
+            // The cut-off tail can touch only the free block after it.
+            if (seg->coalesced) MergeWithNext(seg, image, tail);
         }
     } else if (next != kHeapEndOfList && (uint32_t)off + size == next &&
                Header(image, next)->size >= need - size) {
@@ -736,7 +780,10 @@ BlockHandle BlockReAlloc(PagedHeap* heap, BlockHandle handle, uint32_t newSize)
             }
         }
     }
-    if (inPlace) SegmentCoalesce(heap, seg, image);
+    // Taking from a free block or cutting a tail off (merged above) leaves a
+    // coalesced list coalesced.
+    if (inPlace && !seg->coalesced) SegmentCoalesce(heap, seg, image);
+    else if (inPlace && seg->firstFree == kHeapEndOfList) seg->largestFree = 0;
     DropLock(seg);
     return result;
 }

@@ -47,6 +47,8 @@ struct HeapSegment {
     uint16_t freeBytes;    // sum of the free blocks' sizes, headers included
     uint16_t largestFree;  // upper bound of the largest free block, header included
     uint16_t state;        // SEG_*
+    uint16_t coalesced;    // non-zero: no two free blocks of its list touch (the heap's own image)
+    uint16_t slotHeadWritten;  // non-zero: its swap slot's size word is in the swap file
     uint8_t* lockedImage;  // while lockCount > 0: the image, locked once for all its block locks
     uint32_t shapeStamp;   // renewed whenever its free list, block headers or memory change
 };

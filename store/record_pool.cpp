@@ -23,7 +23,7 @@ struct PoolKind {
     uint16_t slots;
     uint32_t bytes;
     uint16_t firstSlot;  // slot 0 of a run block is never used
-    PoolScanHint TextStore::*hint;
+    PoolScanHint (TextStore::*hint)[kPoolScanHints];
     PoolTableSize TextStore::*sized;
 };
 
@@ -51,11 +51,17 @@ uint16_t TableEntries(const PoolKind& k, TextStore* ts, const EditInstance* inst
     return entries;
 }
 
+// The scan hint kept for pool block `index`.
+inline PoolScanHint& HintOf(const PoolKind& k, TextStore* ts, uint16_t index)
+{
+    return (ts->*k.hint)[index % kPoolScanHints];
+}
+
 // A slot of pool block `block` was marked free: the scan hint of that block
 // starts no later than it.
 void HintFreed(const PoolKind& k, TextStore* ts, uint16_t block, uint16_t offset)
 {
-    PoolScanHint& hint = ts->*k.hint;
+    PoolScanHint& hint = HintOf(k, ts, block);
     uint16_t slot = (uint16_t)(offset / k.slotSize);
     if (hint.index == block && slot < hint.firstFree) hint.firstFree = slot;
 }
@@ -74,8 +80,10 @@ void CacheRelease(const PoolKind& k, TextStore* ts, PagedHeap* heap)
     }
 }
 
-uint8_t* CacheGet(const PoolKind& k, TextStore* ts, PagedHeap* heap, const EditInstance* inst,
-                  uint16_t block, uint16_t offset)
+// Inlined into each kind's look-up, so that the slot size is a constant
+// there and the slot checks need no division.
+__attribute__((always_inline)) inline uint8_t* CacheGet(const PoolKind& k, TextStore* ts, PagedHeap* heap,
+                                                        const EditInstance* inst, uint16_t block, uint16_t offset)
 {
     if (!(ts->*k.table)) return nullptr;
     uint16_t entries = TableEntries(k, ts, inst);
@@ -191,13 +199,13 @@ int PoolAlloc(const PoolKind& k, HWND window, TextStore* ts, EditInstance* inst,
 {
     if (!(ts->*k.table) || !inst) return 0;
     // The table the cache holds locked is used as it is; otherwise it is
-    // locked here for the look.
+    // locked for the cache, as the look-up of the slot taken would lock it
+    // next, and stays locked until the cache is released.
     auto lockTable = [&]() -> PoolBlockEntry* {
-        return ts->*k.lockedTable ? ts->*k.lockedTable : (PoolBlockEntry*)GlobalLock(ts->*k.table);
+        if (!(ts->*k.lockedTable)) ts->*k.lockedTable = (PoolBlockEntry*)GlobalLock(ts->*k.table);
+        return ts->*k.lockedTable;
     };
-    auto unlockTable = [&](PoolBlockEntry* t) {
-        if (t != ts->*k.lockedTable) GlobalUnlock(ts->*k.table);
-    };
+    auto unlockTable = [&](PoolBlockEntry*) {};
     auto table = lockTable();
     if (!table) return 0;
     uint16_t n = inst->*k.blockCount;
@@ -208,13 +216,11 @@ int PoolAlloc(const PoolKind& k, HWND window, TextStore* ts, EditInstance* inst,
         chosen = prefBlock;
         nearPreferred = true;
     } else {
-        for (uint16_t i = 1; i < n; ++i) {
-            uint16_t b = (uint16_t)((prefBlock + i) % n);
-            if (table[b].freeSlots > 0) {
-                chosen = b;
-                break;
-            }
-        }
+        // The blocks after the preferred one, then those before it.
+        for (uint16_t b = (uint16_t)(prefBlock + 1); chosen == 0xFFFF && b < n; ++b)
+            if (table[b].freeSlots > 0) chosen = b;
+        for (uint16_t b = 0; chosen == 0xFFFF && b < prefBlock; ++b)
+            if (table[b].freeSlots > 0) chosen = b;
     }
     unlockTable(table);
     if (chosen == 0xFFFF) {
@@ -238,7 +244,7 @@ int PoolAlloc(const PoolKind& k, HWND window, TextStore* ts, EditInstance* inst,
     // First fit, from the lowest slot that may be free: the hint names the
     // block by index and handle and is used only when both still match.
     // Should it find nothing, the whole block is looked at.
-    PoolScanHint& hint = ts->*k.hint;
+    PoolScanHint& hint = HintOf(k, ts, chosen);
     bool hinted = hint.block == entry.block && hint.index == chosen && hint.firstFree > k.firstSlot;
     for (int pass = hinted ? 0 : 1; slot < 0 && pass < 2; ++pass) {
         uint16_t from = pass == 0 ? hint.firstFree : k.firstSlot;
@@ -303,7 +309,7 @@ void PoolCacheRelease(TextStore* ts, PagedHeap* heap)
 
 void PoolHintsReset(TextStore* ts)
 {
-    ts->lineHint = ts->runHint = PoolScanHint{};
+    for (unsigned i = 0; i < kPoolScanHints; ++i) ts->lineHint[i] = ts->runHint[i] = PoolScanHint{};
     ts->lineTableSize = ts->runTableSize = PoolTableSize{};
 }
 

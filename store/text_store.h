@@ -176,6 +176,8 @@ struct PoolScanHint {
     uint16_t index;
     uint16_t firstFree;
 };
+// Scan hints kept per kind, one for each pool block index modulo this.
+constexpr unsigned kPoolScanHints = 64;
 // The entries a pool table holds (its size over the entry size), as last
 // read for the table `table`.
 struct PoolTableSize {
@@ -209,7 +211,7 @@ struct TextStore {
     BlockHandle lockedFieldText;   // field text locked for a client
     // Kept beside the pools so that allocation and look-ups skip repeated
     // work; reset whenever the pools are made or freed, checked before use.
-    PoolScanHint lineHint, runHint;
+    PoolScanHint lineHint[kPoolScanHints], runHint[kPoolScanHints];
     PoolTableSize lineTableSize, runTableSize;
 };
 

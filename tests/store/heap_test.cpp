@@ -187,6 +187,67 @@ TEST_F(HeapTest, FreeCoalescesAndReleasesSegment)
     Check();
 }
 
+// Mixed allocations, resizes and frees: after every step no two free blocks
+// of a segment touch, the largest-free figure is not below any free block,
+// and every live block keeps its bytes.
+TEST_F(HeapTest, FreeListsStayCoalescedThroughMixedResizesAndFrees)
+{
+    struct Live {
+        BlockHandle h;
+        uint32_t size;
+        uint8_t seed;
+    };
+    std::vector<Live> live;
+    uint32_t state = 20261229u;
+    auto next = [&](uint32_t n) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % n;
+    };
+    for (int step = 0; step < 4000; ++step) {
+        uint32_t op = next(10);
+        if (live.size() < 8 || (op < 4 && live.size() < 120)) {
+            uint32_t size = 1 + next(700);
+            BlockHandle h = BlockAlloc(&heap, size);
+            ASSERT_TRUE(h);
+            uint8_t seed = (uint8_t)next(256);
+            Fill(h, size, seed);
+            live.push_back({h, size, seed});
+        } else if (op < 7) {
+            Live& l = live[next((uint32_t)live.size())];
+            uint32_t size = 1 + next(700);
+            BlockHandle h = BlockReAlloc(&heap, l.h, size);
+            ASSERT_TRUE(h);
+            uint32_t kept = size < l.size ? size : l.size;
+            ASSERT_TRUE(Holds(h, kept, l.seed)) << "step " << step;
+            l.h = h;
+            l.size = size;
+            Fill(h, size, l.seed);
+        } else {
+            size_t i = next((uint32_t)live.size());
+            ASSERT_EQ(BlockFree(&heap, live[i].h), 0u);
+            live[i] = live.back();
+            live.pop_back();
+        }
+        for (uint16_t n = 1; n <= heap.totalCount; ++n) {
+            HeapSegment* seg = Seg(n);
+            if (!seg->memory || (seg->state != SEG_RESIDENT && seg->state != SEG_LOCKED)) continue;
+            auto list = FreeList(n);
+            for (size_t k = 0; k < list.size(); ++k) {
+                ASSERT_GE(seg->largestFree, list[k].second) << "step " << step;
+                if (k + 1 < list.size())
+                    ASSERT_NE((uint32_t)list[k].first + list[k].second, (uint32_t)list[k + 1].first)
+                        << "touching free blocks at step " << step;
+            }
+        }
+        if (step % 250 == 0) {
+            for (const Live& l : live) ASSERT_TRUE(Holds(l.h, l.size, l.seed)) << "step " << step;
+            Check();
+        }
+    }
+    for (const Live& l : live) ASSERT_TRUE(Holds(l.h, l.size, l.seed));
+    Check();
+}
+
 TEST_F(HeapTest, FreeAfterEveryFreeBlockAppends)
 {
     BlockHandle a = BlockAlloc(&heap, 100);
@@ -280,6 +341,67 @@ TEST_F(HeapTest, BadHandlesAndSizesFail)
     EXPECT_EQ(BlockLock(&heap, 0x00010070u), nullptr);
     EXPECT_EQ(Seg(1)->lockCount, 0);
     Check();
+}
+
+// A lock answers for the block as the free list shows it now, whatever was
+// locked before: space that became free refuses the handles that reach into
+// it, and taking free space (allocation, growth in place) refuses none.
+TEST_F(HeapTest, LockRefusesHandlesWhoseSpaceWasFreedSinceTheirLastLock)
+{
+    struct Case {
+        const char* name;
+        int step;  // 0 free a; 1 shrink a under a handle inside it; 2 free a, then a block takes its place
+    };
+    const Case cases[] = {{"freed", 0}, {"shrunk under", 1}, {"taken again", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BlockHandle a = BlockAlloc(&heap, 96);
+        BlockHandle b = BlockAlloc(&heap, 40);
+        ASSERT_TRUE(a && b);
+        Fill(a, 96, 3);
+        Fill(b, 40, 9);
+        // A handle 64 bytes into a, whose bytes before it read as a block
+        // header of 16 bytes: the free list shows nothing against it.
+        BlockHandle inner = a + 64;
+        auto p = (uint8_t*)BlockLock(&heap, a);
+        ASSERT_TRUE(p);
+        p[60] = 0xFF;
+        p[61] = 0xFF;
+        p[62] = 16;
+        p[63] = 0;
+        BlockUnlock(&heap, a);
+        ASSERT_TRUE(BlockLock(&heap, inner));
+        BlockUnlock(&heap, inner);
+        ASSERT_TRUE(BlockLock(&heap, a));
+        BlockUnlock(&heap, a);
+        if (c.step == 0) {
+            ASSERT_EQ(BlockFree(&heap, a), 0u);
+            EXPECT_EQ(BlockLock(&heap, a), nullptr);
+            EXPECT_EQ(BlockLock(&heap, inner), nullptr);
+        } else if (c.step == 1) {
+            ASSERT_EQ(BlockReAlloc(&heap, a, 32), a);
+            EXPECT_EQ(BlockLock(&heap, inner), nullptr);
+            EXPECT_TRUE(Holds(a, 32, 3));
+            ASSERT_EQ(BlockFree(&heap, a), 0u);
+        } else {
+            ASSERT_EQ(BlockFree(&heap, a), 0u);
+            BlockHandle again = BlockAlloc(&heap, 96);
+            ASSERT_EQ(again, a);
+            Fill(again, 96, 11);
+            EXPECT_TRUE(Holds(a, 96, 11));
+            ASSERT_EQ(BlockFree(&heap, again), 0u);
+        }
+        // Space taken from the free list leaves b as it was.
+        BlockHandle d = BlockAlloc(&heap, 200);
+        ASSERT_TRUE(d);
+        EXPECT_TRUE(Holds(b, 40, 9));
+        ASSERT_EQ(BlockReAlloc(&heap, d, 400), d);
+        EXPECT_TRUE(Holds(b, 40, 9));
+        EXPECT_EQ(Seg(1)->lockCount, 0);
+        Check();
+        BlockFree(&heap, d);
+        BlockFree(&heap, b);
+    }
 }
 
 TEST_F(HeapTest, LocksNest)
