@@ -108,7 +108,7 @@ void CarryText(RtfInstance* inst, char** text, int32_t length, char** carry, int
 }
 
 // Next byte of the input, -1 at its end. A file is closed at its end.
-int GetByte(RtfInstance* inst)
+int GetByteSlow(RtfInstance* inst)
 {
     if (inst->reread) {
         inst->reread = 0;
@@ -132,6 +132,88 @@ int GetByte(RtfInstance* inst)
     }
     ++inst->consumed;
     return c;
+}
+
+// The same, with the common case (a byte waiting in the file buffer or in
+// the text in memory) taken here without a call.
+inline int GetByte(RtfInstance* inst)
+{
+    if (!inst->reread && !inst->endOfInput) {
+        if (inst->memoryImport) {
+            uint8_t c = (uint8_t)inst->memText[inst->memPos];
+            if (c) {
+                ++inst->memPos;
+                return c;
+            }
+        } else {
+            RtfStream* s = &inst->stream;
+            if (s->position < s->valid && s->data && s->file != HFILE_ERROR) {
+                ++inst->consumed;
+                return s->data[s->position++];
+            }
+        }
+    }
+    return GetByteSlow(inst);
+}
+
+// How the text part of a token treats a byte: kept as it is, dropped (a line
+// end), or left to the byte-by-byte loop (an escape, a brace, a tab, NUL).
+enum : uint8_t { kTextKeep = 0, kTextDrop = 1, kTextStop = 2 };
+
+struct TextClassTable {
+    uint8_t of[256];
+    constexpr TextClassTable() : of()
+    {
+        of[(uint8_t)'\\'] = of[(uint8_t)'{'] = of[(uint8_t)'}'] = of[(uint8_t)'\t'] = of[0] = kTextStop;
+        of[(uint8_t)'\r'] = of[(uint8_t)'\n'] = kTextDrop;
+    }
+};
+constexpr TextClassTable kTextClass;
+
+// Once a token's text part has begun, every byte up to the next escape,
+// brace or tab is stored as it is (line ends dropped): such a stretch is
+// taken straight from the input buffer, with the token buffer grown and
+// bytes cut exactly as one byte at a time would.
+void TakeTextStretch(RtfInstance* inst, int32_t* count)
+{
+    const uint8_t* p;
+    const uint8_t* end;
+    if (inst->memoryImport) {
+        p = (const uint8_t*)inst->memText + inst->memPos;
+        end = nullptr;   // the text's NUL ends the stretch
+    } else {
+        RtfStream* s = &inst->stream;
+        if (!s->data || s->file == HFILE_ERROR) return;
+        p = s->data + s->position;
+        end = s->data + s->valid;
+    }
+    const uint8_t* start = p;
+    uint8_t* out = inst->tokenText;
+    int32_t n = *count;
+    int32_t cap = inst->capacity;
+    while (p != end) {
+        uint8_t b = *p;
+        uint8_t kind = kTextClass.of[b];
+        if (kind == kTextStop) break;
+        ++p;
+        if (kind == kTextDrop) continue;
+        if (n + 2 > cap) {
+            bool room = TokenRoom(inst, n + 2);
+            out = inst->tokenText;
+            cap = inst->capacity;
+            if (inst->stop) break;
+            if (!room) continue;   // token limit: cut
+        }
+        out[n++] = b;
+    }
+    *count = n;
+    int32_t taken = (int32_t)(p - start);
+    if (inst->memoryImport) {
+        inst->memPos += taken;
+    } else {
+        inst->stream.position = (uint16_t)(inst->stream.position + taken);
+        inst->consumed += taken;
+    }
 }
 
 void Unget(RtfInstance* inst, int c)
@@ -231,7 +313,7 @@ void ScanToken(RtfInstance* inst, RtfToken* token)
     auto put = [&](uint8_t c) {
         // Only a control word is cut: what a brace or a semicolon carries is text.
         if (word && !textPart && wordChars >= RTF_WORD_LIMIT) return;   // over-long word: cut
-        if (!TokenRoom(inst, n + 2)) return;                      // token limit: cut
+        if (n + 2 > inst->capacity && !TokenRoom(inst, n + 2)) return;   // token limit: cut
         inst->tokenText[n++] = c;
         if (!textPart) ++wordChars;
     };
@@ -283,6 +365,10 @@ void ScanToken(RtfInstance* inst, RtfToken* token)
     inst->binToken = 0;
     for (;;) {
         if (inst->stop) break;
+        if (textPart && !inst->reread && !inst->endOfInput) {
+            TakeTextStretch(inst, &n);
+            if (inst->stop) break;
+        }
         c = GetByte(inst);
         if (c < 0) break;
         if (word && !textPart && !inst->binToken && !IsLetter((uint8_t)c) && !(c >= '0' && c <= '9') && c != '-') {
