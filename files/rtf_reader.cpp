@@ -17,6 +17,23 @@ namespace {
 
 uint8_t gKeywordLength[RTF_KEYWORD_COUNT];
 
+// The words hashed by their characters into an open-addressed table (index
+// + 1, 0 empty), filled with the lengths: a word is found with one or two
+// comparisons instead of a binary search. A token can match a word only when
+// its letters after the backslash (or its one symbol) are the word, so its
+// hash leads to that word before any empty slot.
+constexpr uint32_t kKeywordSlots = 512;
+uint8_t gKeywordSlot[kKeywordSlots];
+bool gKeywordSlotsReady = false;
+
+uint32_t KeywordHash(const uint8_t* p, int32_t n)
+{
+    uint32_t h = 0;
+    for (int32_t i = 0; i < n; ++i) h = h * 33 + p[i];
+    h += (uint32_t)n;
+    return (h ^ (h >> 11)) & (kKeywordSlots - 1);
+}
+
 bool IsHex(int c)
 {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -1239,6 +1256,14 @@ void FreeReaderBuffers(RtfInstance* inst)
 void RtfCacheKeywordLengths()
 {
     for (int i = 0; i < RTF_KEYWORD_COUNT; ++i) gKeywordLength[i] = (uint8_t)strlen(gRtfKeywordTable[i]);
+    if (gKeywordSlotsReady) return;   // the table of words never changes
+    memset(gKeywordSlot, 0, sizeof gKeywordSlot);
+    for (int i = 0; i < RTF_KEYWORD_COUNT; ++i) {
+        uint32_t slot = KeywordHash((const uint8_t*)gRtfKeywordTable[i], gKeywordLength[i]);
+        while (gKeywordSlot[slot]) slot = (slot + 1) & (kKeywordSlots - 1);
+        gKeywordSlot[slot] = (uint8_t)(i + 1);
+    }
+    gKeywordSlotsReady = true;
 }
 
 int RtfReadFile(HWND hwnd, LPCSTR name, RtfInstance* inst)
@@ -1332,6 +1357,28 @@ void RtfClassifyToken(const char* text, RtfInstance*, int32_t last, RtfToken* to
 int RtfFindKeyword(int low, int high, const char* text, int32_t last)
 {
     if (last >= 1 && text[1] == '-') return RTFKW_HYPHEN;
+    if (low == 0 && high == RTF_KEYWORD_COUNT - 1 && gKeywordSlotsReady && last >= 1) {
+        // The whole table: the letters after the backslash, or the one
+        // symbol there, lead through the hash to the only word they can match.
+        const uint8_t* word = (const uint8_t*)text + 1;
+        int32_t n = 1;
+        if (IsLetter(word[0]))
+            while (n < last && IsLetter(word[n])) ++n;
+        // After the letters the search by halves is exact where the next
+        // character sorts below every letter (a space, "-", ";", a digit) or
+        // matches no word; a backslash or a brace there (never the case in a
+        // token the reader cuts) is left to that search.
+        uint8_t next = n < last ? word[n] : 0;
+        if (next != '\\' && next != '{' && next != '}') {
+            uint32_t slot = KeywordHash(word, n);
+            while (int k = gKeywordSlot[slot]) {
+                --k;
+                if (gKeywordLength[k] == n && RtfCompareKeyword(text, last, gRtfKeywordTable[k], n) == 0) return k;
+                slot = (slot + 1) & (kKeywordSlots - 1);
+            }
+            return RTF_TOKEN_UNKNOWN;
+        }
+    }
     while (low <= high) {
         int mid = (low + high) / 2;
         int c = RtfCompareKeyword(text, last, gRtfKeywordTable[mid], gKeywordLength[mid]);
