@@ -264,6 +264,15 @@ LRESULT WriterMessage(HWND hwnd, RtfInstance* inst, UINT msg, WPARAM wParam, LPA
     return ok ? 1 : 0;
 }
 
+// The instance whose message this thread is handling (it stays locked
+// meanwhile), so that the parameter asked for from inside a notification is
+// read without locking the block again.
+struct ActiveInstance {
+    HLOCAL handle;
+    RtfInstance* inst;
+};
+thread_local ActiveInstance tActive = {nullptr, nullptr};
+
 bool IsWriterMessage(UINT msg)
 {
     if (msg < RTFM_FONTENTRY || msg > RTFM_FLDWIDTH) return false;
@@ -280,6 +289,12 @@ bool IsWriterMessage(UINT msg)
 
 extern "C" LRESULT CALLBACK RTFWndFn(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    HLOCAL paramBlock = nullptr;
+    if (msg == RTFM_GETPARAM) {
+        // The common case: asked from inside a notification of this window.
+        paramBlock = (HLOCAL)GetWindowLongPtrA(hwnd, 0);
+        if (paramBlock && paramBlock == tActive.handle) return (LRESULT)tActive.inst->param;
+    }
     switch (msg) {
     case WM_CREATE: {
         HLOCAL h = LocalAlloc(LMEM_MOVEABLE | LMEM_ZEROINIT, sizeof(RtfInstance));
@@ -317,7 +332,7 @@ extern "C" LRESULT CALLBACK RTFWndFn(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
     }
 
     bool ours = msg == RTFM_IMPORTFILE || msg == RTFM_GETPARAM || msg == RTFM_IMPORTMEM || IsWriterMessage(msg);
-    auto h = (HLOCAL)GetWindowLongPtrA(hwnd, 0);
+    auto h = msg == RTFM_GETPARAM ? paramBlock : (HLOCAL)GetWindowLongPtrA(hwnd, 0);
     if (!ours || !h) return DefWindowProcA(hwnd, msg, wParam, lParam);
     auto* inst = (RtfInstance*)LocalLock(h);
     if (!inst) return 0;
@@ -330,6 +345,8 @@ extern "C" LRESULT CALLBACK RTFWndFn(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
         result = 0;
     } else {
         ++inst->busy;
+        ActiveInstance outer = tActive;
+        tActive = {h, inst};
         if (msg == RTFM_IMPORTFILE) {
             result = inst->outMode == RTF_OUT_NONE ? ImportFile(hwnd, inst, (LPCSTR)lParam) : 0;
         } else if (msg == RTFM_IMPORTMEM) {
@@ -337,6 +354,7 @@ extern "C" LRESULT CALLBACK RTFWndFn(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
         } else {
             result = WriterMessage(hwnd, inst, msg, wParam, lParam);
         }
+        tActive = outer;
         --inst->busy;
     }
     if (inst->orphaned && inst->busy == 0) {
