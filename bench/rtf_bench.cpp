@@ -1,6 +1,12 @@
 // RTF reading speed: generated documents of 1 MB and 10 MB read through the
 // filter window from a file and from memory, and beside them Wine's
 // RichEdit 2.0 loading the 1 MB document with EM_STREAMIN.
+// The parent of the main figures sends RTFM_GETPARAM for every notification.
+// For 10 MB from a file it is also read with a parent that reads the
+// parameter as the import driver does (by calling the filter's own window
+// procedure), and with a parent that does nothing, beside the bound of the
+// protocol itself: as many notifications sent to that idle parent, each
+// with the GetParent of the filter, and nothing read.
 //   scripts/bench rtf_bench
 #include <windows.h>
 #include <psapi.h>
@@ -10,13 +16,17 @@
 #include "bench/rtf_gen.h"
 #include "bench/bench_util.h"
 #include "control/library.h"
+#include "files/rtf_filter.h"
 #include "files/rtf_messages.h"
 #include "files/rtf_records.h"
 
 namespace {
 
 
-// The parent reads every notification's parameter, as the import driver does.
+// How the parent reads a notification's parameter.
+enum class Client { kSend, kDirect, kIdle };
+Client gClient = Client::kSend;
+
 struct Counts {
     long notes = 0;
     long texts = 0;
@@ -28,7 +38,9 @@ LRESULT CALLBACK ParentProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
     if (msg == WM_COMMAND && (HWND)lp == gFilter) {
         ++gCounts.notes;
-        LRESULT p = SendMessageA(gFilter, RTFM_GETPARAM, 0, 0);
+        if (gClient == Client::kIdle) return 0;
+        LRESULT p = gClient == Client::kSend ? SendMessageA(gFilter, RTFM_GETPARAM, 0, 0)
+                                             : RTFWndFn(gFilter, RTFM_GETPARAM, 0, 0);
         UINT code = HIWORD(wp);
         if (code == RTFN_TEXT) {
             ++gCounts.texts;
@@ -41,7 +53,23 @@ LRESULT CALLBACK ParentProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     return DefWindowProcA(hwnd, msg, wp, lp);
 }
 
-
+// The parent does nothing; only the notifications themselves are sent, to
+// the filter's parent as the filter sends them.
+double ProtocolFloor(HWND parent, long notes)
+{
+    gFilter = CreateWindowExA(0, "RUVEV", "", WS_CHILD, 0, 0, 0, 0, parent, (HMENU)(INT_PTR)RTF_FILTER_ID,
+                              GetModuleHandleA(nullptr), nullptr);
+    Client keep = gClient;
+    gClient = Client::kIdle;
+    double t0 = Now();
+    for (long i = 0; i < notes; ++i)
+        SendMessageA(GetParent(gFilter), WM_COMMAND, MAKEWPARAM(RTF_FILTER_ID, RTFN_PAR), (LPARAM)gFilter);
+    double t = Now() - t0;
+    gClient = keep;
+    DestroyWindow(gFilter);
+    gFilter = nullptr;
+    return t;
+}
 
 double FilterRead(HWND parent, const std::string* path, const std::string* text)
 {
@@ -117,6 +145,32 @@ int main()
         Figure(name, best * 1000.0, "ms");
         snprintf(name, sizeof name, "rtf_filter_notifications_%s", kNames[i]);
         Figure(name, (double)gCounts.notes, "count");
+        if (i == 1) {
+            long notes = gCounts.notes;
+            static const struct { Client client; const char* name; } kClients[] = {
+                {Client::kDirect, "rtf_filter_file_10mb_direct_param"},
+                {Client::kIdle, "rtf_filter_file_10mb_idle_parent"},
+            };
+            for (const auto& c : kClients) {
+                gClient = c.client;
+                best = 1e9;
+                for (int run = 0; run < 3; ++run) {
+                    double t = FilterRead(parent, &path, nullptr);
+                    if (t < best) best = t;
+                }
+                Figure(c.name, mb / best, "MB/s");
+                snprintf(name, sizeof name, "%s_time", c.name);
+                Figure(name, best * 1000.0, "ms");
+            }
+            gClient = Client::kSend;
+            best = 1e9;
+            for (int run = 0; run < 3; ++run) {
+                double t = ProtocolFloor(parent, notes);
+                if (t < best) best = t;
+            }
+            Figure("rtf_protocol_bound_10mb", mb / best, "MB/s");
+            Figure("rtf_protocol_bound_10mb_time", best * 1000.0, "ms");
+        }
         best = 1e9;
         for (int run = 0; run < 3; ++run) {
             double t = FilterRead(parent, nullptr, &doc);
