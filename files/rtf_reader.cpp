@@ -41,7 +41,7 @@ bool IsHex(int c)
 
 bool IsLetter(uint8_t c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    return (uint8_t)((c | 0x20) - 'a') < 26;
 }
 
 int32_t Abs32(int32_t v)
@@ -175,7 +175,8 @@ inline int GetByte(RtfInstance* inst)
 
 // How the text part of a token treats a byte: kept as it is, dropped (a line
 // end), or left to the byte-by-byte loop (an escape, a brace, a tab, NUL).
-enum : uint8_t { kTextKeep = 0, kTextDrop = 1, kTextStop = 2 };
+// Before the text part only letters, digits and "-" are kept straight.
+enum : uint8_t { kTextKeep = 0, kTextDrop = 1, kTextStop = 2, kWordKeep = 4 };
 
 struct TextClassTable {
     uint8_t of[256];
@@ -183,9 +184,71 @@ struct TextClassTable {
     {
         of[(uint8_t)'\\'] = of[(uint8_t)'{'] = of[(uint8_t)'}'] = of[(uint8_t)'\t'] = of[0] = kTextStop;
         of[(uint8_t)'\r'] = of[(uint8_t)'\n'] = kTextDrop;
+        for (int c = 'a'; c <= 'z'; ++c) of[c] = of[c - 'a' + 'A'] = kWordKeep;
+        for (int c = '0'; c <= '9'; ++c) of[c] = kWordKeep;
+        of[(uint8_t)'-'] = kWordKeep;
     }
 };
 constexpr TextClassTable kTextClass;
+
+// Where the next bytes of the input wait: the file buffer or the text in
+// memory (whose NUL ends it; `end` is null then).
+struct InputSpan {
+    const uint8_t* p;
+    const uint8_t* end;
+};
+
+bool InputWaiting(RtfInstance* inst, InputSpan* in)
+{
+    if (inst->reread || inst->endOfInput) return false;
+    if (inst->memoryImport) {
+        in->p = (const uint8_t*)inst->memText + inst->memPos;
+        in->end = nullptr;
+        return true;
+    }
+    RtfStream* s = &inst->stream;
+    if (!s->data || s->file == HFILE_ERROR) return false;
+    in->p = s->data + s->position;
+    in->end = s->data + s->valid;
+    return true;
+}
+
+void InputTaken(RtfInstance* inst, int32_t taken)
+{
+    if (inst->memoryImport) {
+        inst->memPos += taken;
+    } else {
+        inst->stream.position = (uint16_t)(inst->stream.position + taken);
+        inst->consumed += taken;
+    }
+}
+
+// Before a token's text part, letters, digits and "-" are stored one after
+// the other (a control word's letters and number, or characters after a
+// brace), a control word cut at the word limit: such a stretch is taken
+// straight from the input buffer as well.
+void TakeWordStretch(RtfInstance* inst, int32_t* count, int32_t* wordChars, bool word)
+{
+    InputSpan in;
+    if (!InputWaiting(inst, &in)) return;
+    const uint8_t* p = in.p;
+    int32_t n = *count;
+    int32_t chars = *wordChars;
+    while (p != in.end && kTextClass.of[*p] == kWordKeep) {
+        uint8_t b = *p++;
+        if (word && chars >= RTF_WORD_LIMIT) continue;   // over-long word: cut
+        if (n + 2 > inst->capacity) {
+            bool room = TokenRoom(inst, n + 2);
+            if (inst->stop) break;
+            if (!room) continue;   // token limit: cut
+        }
+        inst->tokenText[n++] = b;
+        ++chars;
+    }
+    *count = n;
+    *wordChars = chars;
+    InputTaken(inst, (int32_t)(p - in.p));
+}
 
 // Once a token's text part has begun, every byte up to the next escape,
 // brace or tab is stored as it is (line ends dropped): such a stretch is
@@ -193,44 +256,42 @@ constexpr TextClassTable kTextClass;
 // bytes cut exactly as one byte at a time would.
 void TakeTextStretch(RtfInstance* inst, int32_t* count)
 {
-    const uint8_t* p;
-    const uint8_t* end;
-    if (inst->memoryImport) {
-        p = (const uint8_t*)inst->memText + inst->memPos;
-        end = nullptr;   // the text's NUL ends the stretch
-    } else {
-        RtfStream* s = &inst->stream;
-        if (!s->data || s->file == HFILE_ERROR) return;
-        p = s->data + s->position;
-        end = s->data + s->valid;
-    }
-    const uint8_t* start = p;
+    InputSpan in;
+    if (!InputWaiting(inst, &in)) return;
+    const uint8_t* p = in.p;
     uint8_t* out = inst->tokenText;
     int32_t n = *count;
-    int32_t cap = inst->capacity;
-    while (p != end) {
-        uint8_t b = *p;
-        uint8_t kind = kTextClass.of[b];
+    for (;;) {
+        // As many bytes as the token buffer has room for without growing.
+        int32_t room = inst->capacity - 1 - n;
+        const uint8_t* stop = p + (room > 0 ? room : 0);
+        if (in.end && in.end - p < room) stop = in.end;
+        while (p != stop) {
+            uint8_t b = *p;
+            uint8_t kind = kTextClass.of[b];
+            if (kind & (kTextStop | kTextDrop)) {
+                if (kind == kTextStop) goto done;
+                ++p;
+                continue;
+            }
+            out[n++] = b;
+            ++p;
+        }
+        if (p == in.end) break;
+        // The buffer is full before the stretch ends: the next byte as the
+        // byte-by-byte loop takes it.
+        uint8_t kind = kTextClass.of[*p];
         if (kind == kTextStop) break;
         ++p;
         if (kind == kTextDrop) continue;
-        if (n + 2 > cap) {
-            bool room = TokenRoom(inst, n + 2);
-            out = inst->tokenText;
-            cap = inst->capacity;
-            if (inst->stop) break;
-            if (!room) continue;   // token limit: cut
-        }
-        out[n++] = b;
+        bool grown = TokenRoom(inst, n + 2);
+        out = inst->tokenText;
+        if (inst->stop) break;
+        if (grown) out[n++] = p[-1];   // else the token limit: cut
     }
+done:
     *count = n;
-    int32_t taken = (int32_t)(p - start);
-    if (inst->memoryImport) {
-        inst->memPos += taken;
-    } else {
-        inst->stream.position = (uint16_t)(inst->stream.position + taken);
-        inst->consumed += taken;
-    }
+    InputTaken(inst, (int32_t)(p - in.p));
 }
 
 void Unget(RtfInstance* inst, int c)
@@ -382,10 +443,9 @@ void ScanToken(RtfInstance* inst, RtfToken* token)
     inst->binToken = 0;
     for (;;) {
         if (inst->stop) break;
-        if (textPart && !inst->reread && !inst->endOfInput) {
-            TakeTextStretch(inst, &n);
-            if (inst->stop) break;
-        }
+        if (textPart) TakeTextStretch(inst, &n);
+        else TakeWordStretch(inst, &n, &wordChars, word);
+        if (inst->stop) break;
         c = GetByte(inst);
         if (c < 0) break;
         if (word && !textPart && !inst->binToken && !IsLetter((uint8_t)c) && !(c >= '0' && c <= '9') && c != '-') {
