@@ -264,11 +264,13 @@ LRESULT WriterMessage(HWND hwnd, RtfInstance* inst, UINT msg, WPARAM wParam, LPA
     return ok ? 1 : 0;
 }
 
-// The instance whose message this thread is handling (it stays locked
-// meanwhile), so that the parameter asked for from inside a notification is
-// read without locking the block again.
+// The window and instance whose message this thread is handling (the
+// instance stays locked meanwhile), so that the parameter asked for from
+// inside a notification is read without a window-system call. A window
+// destroyed meanwhile has its instance marked orphaned and is answered as
+// any destroyed window.
 struct ActiveInstance {
-    HLOCAL handle;
+    HWND hwnd;
     RtfInstance* inst;
 };
 thread_local ActiveInstance tActive = {nullptr, nullptr};
@@ -289,12 +291,9 @@ bool IsWriterMessage(UINT msg)
 
 extern "C" LRESULT CALLBACK RTFWndFn(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    HLOCAL paramBlock = nullptr;
-    if (msg == RTFM_GETPARAM) {
-        // The common case: asked from inside a notification of this window.
-        paramBlock = (HLOCAL)GetWindowLongPtrA(hwnd, 0);
-        if (paramBlock && paramBlock == tActive.handle) return (LRESULT)tActive.inst->param;
-    }
+    // The common case: asked from inside a notification of this window.
+    if (msg == RTFM_GETPARAM && tActive.inst && hwnd == tActive.hwnd && !tActive.inst->orphaned)
+        return (LRESULT)tActive.inst->param;
     switch (msg) {
     case WM_CREATE: {
         HLOCAL h = LocalAlloc(LMEM_MOVEABLE | LMEM_ZEROINIT, sizeof(RtfInstance));
@@ -332,7 +331,7 @@ extern "C" LRESULT CALLBACK RTFWndFn(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
     }
 
     bool ours = msg == RTFM_IMPORTFILE || msg == RTFM_GETPARAM || msg == RTFM_IMPORTMEM || IsWriterMessage(msg);
-    auto h = msg == RTFM_GETPARAM ? paramBlock : (HLOCAL)GetWindowLongPtrA(hwnd, 0);
+    auto h = (HLOCAL)GetWindowLongPtrA(hwnd, 0);
     if (!ours || !h) return DefWindowProcA(hwnd, msg, wParam, lParam);
     auto* inst = (RtfInstance*)LocalLock(h);
     if (!inst) return 0;
@@ -346,7 +345,7 @@ extern "C" LRESULT CALLBACK RTFWndFn(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
     } else {
         ++inst->busy;
         ActiveInstance outer = tActive;
-        tActive = {h, inst};
+        tActive = {hwnd, inst};
         if (msg == RTFM_IMPORTFILE) {
             result = inst->outMode == RTF_OUT_NONE ? ImportFile(hwnd, inst, (LPCSTR)lParam) : 0;
         } else if (msg == RTFM_IMPORTMEM) {

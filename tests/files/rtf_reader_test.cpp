@@ -3,6 +3,7 @@
 // parameters fetched during the notification) are compared with a table.
 #include "tests/files/rtf_test_util.h"
 #include "host/kvvm60.h"
+#include "files/rtf_filter.h"
 #include "files/rtf_keywords.h"
 #include "files/rtf_reader.h"
 
@@ -275,6 +276,69 @@ TEST(RtfReader, ParentDestroyingTheFilterEndsTheImport)
     EXPECT_FALSE(IsWindow(h.filter));
     // The file was closed: it can be deleted.
     EXPECT_TRUE(DeleteFileA(f.path.c_str()));
+}
+
+// The parameter is read the two ways a parent reads it: sent, or by calling
+// the filter's window procedure (as the import driver does for its own
+// filter). Inside a notification both give the slot; once the parent has
+// destroyed the filter both answer as a destroyed window does.
+TEST(RtfReader, ParameterReadInsideANotificationAndAfterTheFilterIsDestroyed)
+{
+    FilterHarness h;
+    int texts = 0;
+    std::vector<std::string> seen;
+    std::vector<LRESULT> afterDestroy;
+    h.parent.onMessage = [&](UINT msg, WPARAM wp, LPARAM, LRESULT*) {
+        if (msg != WM_COMMAND || HIWORD(wp) != RTFN_TEXT) return false;
+        LRESULT sent = SendMessageA(h.filter, RTFM_GETPARAM, 0, 0);
+        LRESULT called = RTFWndFn(h.filter, RTFM_GETPARAM, 0, 0);
+        EXPECT_EQ(called, sent);
+        seen.push_back(RunText((const RtfCharRun*)called));
+        if (++texts == 2) {
+            DestroyWindow(h.filter);
+            afterDestroy.push_back(SendMessageA(h.filter, RTFM_GETPARAM, 0, 0));
+            afterDestroy.push_back(RTFWndFn(h.filter, RTFM_GETPARAM, 0, 0));
+        }
+        return false;
+    };
+    EXPECT_EQ(h.ImportMemory("{\\rtf1\\plain a\\plain b\\plain c}"), 0);
+    EXPECT_EQ(seen, (Lines{"a", "b"}));
+    EXPECT_EQ(afterDestroy, (std::vector<LRESULT>{0, 0}));
+}
+
+// A parent that imports with a second filter from inside a notification of
+// the first: each filter answers its own slot, during and after the inner
+// import.
+TEST(RtfReader, ParameterOfEachFilterDuringAnImportInsideANotification)
+{
+    FilterHarness h;
+    HWND inner = CreateWindowExA(0, "RUVEV", "", WS_CHILD, 0, 0, 0, 0, h.parent.hwnd(),
+                                 (HMENU)(INT_PTR)RTF_FILTER_ID, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_TRUE(inner);
+    std::vector<std::string> seen;
+    bool nested = false;
+    h.parent.onMessage = [&](UINT msg, WPARAM wp, LPARAM lp, LRESULT*) {
+        if (msg != WM_COMMAND) return false;
+        UINT code = HIWORD(wp);
+        if ((HWND)lp == inner) {
+            if (code != RTFN_DEFTAB) return false;
+            seen.push_back("inner " + std::to_string(RTFWndFn(inner, RTFM_GETPARAM, 0, 0)) + " outer " +
+                           RunText((const RtfCharRun*)RTFWndFn(h.filter, RTFM_GETPARAM, 0, 0)));
+            return false;
+        }
+        if (code != RTFN_TEXT) return false;
+        seen.push_back("outer " + RunText((const RtfCharRun*)RTFWndFn(h.filter, RTFM_GETPARAM, 0, 0)));
+        if (!nested) {
+            nested = true;
+            SendMessageA(inner, RTFM_IMPORTMEM, 0, (LPARAM) "{\\rtf1\\deftab720}");
+            seen.push_back("outer " + RunText((const RtfCharRun*)SendMessageA(h.filter, RTFM_GETPARAM, 0, 0)) +
+                           " inner " + std::to_string(SendMessageA(inner, RTFM_GETPARAM, 0, 0)));
+        }
+        return false;
+    };
+    EXPECT_EQ(h.ImportMemory("{\\rtf1\\plain a\\plain b}"), 0);
+    EXPECT_EQ(seen, (Lines{"outer a", "inner 720 outer a", "outer a inner 720", "outer b"}));
+    DestroyWindow(inner);
 }
 
 TEST(RtfReader, SecondImportStartsFromNothing)
