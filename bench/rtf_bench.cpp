@@ -4,9 +4,10 @@
 // The parent of the main figures sends RTFM_GETPARAM for every notification.
 // For 10 MB from a file it is also read with a parent that reads the
 // parameter as the import driver does (by calling the filter's own window
-// procedure), and with a parent that does nothing, beside the bound of the
-// protocol itself: as many notifications sent to that idle parent, each
-// with the GetParent of the filter, and nothing read.
+// procedure), and with a parent that does nothing, beside the bounds of the
+// protocol itself: as many notifications sent, each with the GetParent of
+// the filter, to a parent that does nothing or that sends one message back
+// (as sending RTFM_GETPARAM does) to a window that answers at once.
 //   scripts/bench rtf_bench
 #include <windows.h>
 #include <psapi.h>
@@ -23,9 +24,11 @@
 namespace {
 
 
-// How the parent reads a notification's parameter.
-enum class Client { kSend, kDirect, kIdle };
+// How the parent reads a notification's parameter; kEcho only in the bound
+// of the protocol: one message sent back to a window that answers at once.
+enum class Client { kSend, kDirect, kIdle, kEcho };
 Client gClient = Client::kSend;
+HWND gEcho = nullptr;
 
 struct Counts {
     long notes = 0;
@@ -39,6 +42,7 @@ LRESULT CALLBACK ParentProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     if (msg == WM_COMMAND && (HWND)lp == gFilter) {
         ++gCounts.notes;
         if (gClient == Client::kIdle) return 0;
+        if (gClient == Client::kEcho) return SendMessageA(gEcho, WM_USER, 0, 0);
         LRESULT p = gClient == Client::kSend ? SendMessageA(gFilter, RTFM_GETPARAM, 0, 0)
                                              : RTFWndFn(gFilter, RTFM_GETPARAM, 0, 0);
         UINT code = HIWORD(wp);
@@ -53,14 +57,20 @@ LRESULT CALLBACK ParentProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     return DefWindowProcA(hwnd, msg, wp, lp);
 }
 
-// The parent does nothing; only the notifications themselves are sent, to
-// the filter's parent as the filter sends them.
-double ProtocolFloor(HWND parent, long notes)
+LRESULT CALLBACK EchoProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return msg == WM_USER ? 0 : DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+// Only the notifications themselves, sent to the filter's parent as the
+// filter sends them; the parent does nothing, or sends one message back as a
+// parent sending RTFM_GETPARAM does (to a window that answers at once).
+double ProtocolFloor(HWND parent, long notes, Client client)
 {
     gFilter = CreateWindowExA(0, "RUVEV", "", WS_CHILD, 0, 0, 0, 0, parent, (HMENU)(INT_PTR)RTF_FILTER_ID,
                               GetModuleHandleA(nullptr), nullptr);
     Client keep = gClient;
-    gClient = Client::kIdle;
+    gClient = client;
     double t0 = Now();
     for (long i = 0; i < notes; ++i)
         SendMessageA(GetParent(gFilter), WM_COMMAND, MAKEWPARAM(RTF_FILTER_ID, RTFN_PAR), (LPARAM)gFilter);
@@ -118,6 +128,10 @@ int main()
     RegisterClassA(&wc);
     HWND parent = CreateWindowExA(0, "RtfBenchParent", "", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, nullptr,
                                   self, nullptr);
+    wc.lpfnWndProc = EchoProc;
+    wc.lpszClassName = "RtfBenchEcho";
+    RegisterClassA(&wc);
+    gEcho = CreateWindowExA(0, "RtfBenchEcho", "", WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, nullptr, nullptr, self, nullptr);
 
     const size_t kSizes[] = {1u << 20, 10u << 20};
     const char* kNames[] = {"1mb", "10mb"};
@@ -163,13 +177,20 @@ int main()
                 Figure(name, best * 1000.0, "ms");
             }
             gClient = Client::kSend;
-            best = 1e9;
-            for (int run = 0; run < 3; ++run) {
-                double t = ProtocolFloor(parent, notes);
-                if (t < best) best = t;
+            static const struct { Client client; const char* name; } kBounds[] = {
+                {Client::kIdle, "rtf_protocol_bound_10mb"},
+                {Client::kEcho, "rtf_protocol_bound_10mb_sent_param"},
+            };
+            for (const auto& b : kBounds) {
+                best = 1e9;
+                for (int run = 0; run < 3; ++run) {
+                    double t = ProtocolFloor(parent, notes, b.client);
+                    if (t < best) best = t;
+                }
+                Figure(b.name, mb / best, "MB/s");
+                snprintf(name, sizeof name, "%s_time", b.name);
+                Figure(name, best * 1000.0, "ms");
             }
-            Figure("rtf_protocol_bound_10mb", mb / best, "MB/s");
-            Figure("rtf_protocol_bound_10mb_time", best * 1000.0, "ms");
         }
         best = 1e9;
         for (int run = 0; run < 3; ++run) {
@@ -200,6 +221,7 @@ int main()
     pmc.cb = sizeof pmc;
     if (GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc))
         Figure("peak_working_set", (double)pmc.PeakWorkingSetSize / (1024.0 * 1024.0), "MB");
+    DestroyWindow(gEcho);
     DestroyWindow(parent);
     ZIZ_LibTerm();
     return 0;
