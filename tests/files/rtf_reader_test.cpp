@@ -341,6 +341,42 @@ TEST(RtfReader, ParameterOfEachFilterDuringAnImportInsideANotification)
     DestroyWindow(inner);
 }
 
+// Long stretches of text and of a control word, across the 4,096-byte
+// buffer of a file and the growth of the token buffer: read from a file and
+// from memory they give the same notifications.
+TEST(RtfReader, LongTokensAcrossTheFileBuffer)
+{
+    std::string lines;
+    for (int i = 0; i < 9; ++i) lines += std::string(1000, 't') + "\r\n";
+    std::string escapes, decoded;
+    for (int i = 0; i < 2500; ++i) {
+        escapes += "x\\'e1";
+        decoded += "x\xe1";
+    }
+    const std::string pad(4080, 'a');
+    const struct {
+        const char* name;
+        std::string rtf;
+        Lines expected;
+    } kCases[] = {
+        {"TextWithLineEnds", "{\\rtf1\\plain " + lines + "\\par}",
+         {"TEXT:00:" + std::string(9000, 't'), "PAR", "TEXT:00:"}},
+        {"Escapes", "{\\rtf1\\plain " + escapes + "\\par}", {"TEXT:00:" + decoded, "PAR", "TEXT:00:"}},
+        {"OverlongWordOverTheBufferEnd", "{\\rtf1\\plain " + pad + "\\" + std::string(300, 'b') + "7 tail\\par}",
+         {"TEXT:00:" + pad, "TEXT:00:tail", "PAR", "TEXT:00:"}},
+        {"NumberOverTheBufferEnd", "{\\rtf1\\plain " + pad + "\\deftab" + std::string(20, '0') + "720 b}",
+         {"TEXT:00:" + pad, "DEFTAB=720", "TEXT:00:b"}},
+    };
+    for (const auto& c : kCases) {
+        FilterHarness h;
+        h.ImportMemory(c.rtf);
+        EXPECT_EQ(h.lines(), c.expected) << c.name << " (memory)";
+        TempFile f("kvlong.rtf", c.rtf);
+        h.ImportFile(f.path);
+        EXPECT_EQ(h.lines(), c.expected) << c.name << " (file)";
+    }
+}
+
 TEST(RtfReader, SecondImportStartsFromNothing)
 {
     FilterHarness h;
