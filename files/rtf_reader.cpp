@@ -264,9 +264,9 @@ void TakeTextStretch(RtfInstance* inst, int32_t* count)
     for (;;) {
         // As many bytes as the token buffer has room for without growing.
         int32_t room = inst->capacity - 1 - n;
-        const uint8_t* stop = p + (room > 0 ? room : 0);
-        if (in.end && in.end - p < room) stop = in.end;
-        while (p != stop) {
+        if (room < 0) room = 0;
+        if (in.end && in.end - p < room) room = (int32_t)(in.end - p);
+        for (; room > 0; --room) {
             uint8_t b = *p;
             uint8_t kind = kTextClass.of[b];
             if (kind & (kTextStop | kTextDrop)) {
