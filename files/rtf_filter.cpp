@@ -268,12 +268,39 @@ LRESULT WriterMessage(HWND hwnd, RtfInstance* inst, UINT msg, WPARAM wParam, LPA
 // instance stays locked meanwhile), so that the parameter asked for from
 // inside a notification is read without a window-system call. A window
 // destroyed meanwhile has its instance marked orphaned and is answered as
-// any destroyed window.
+// any destroyed window. The parent of a child filter window is kept with
+// it: it changes only with the window's place or style (SetParent, the
+// parent window word, a new style), and every move or style change of a
+// filter window renews the stamp, so the parent is asked again.
 struct ActiveInstance {
     HWND hwnd;
     RtfInstance* inst;
+    HWND parent;
+    uint32_t parentStamp;   // 0: not asked yet
 };
-thread_local ActiveInstance tActive = {nullptr, nullptr};
+struct FilterThread {
+    ActiveInstance active;
+    uint32_t stamp;
+};
+thread_local FilterThread tFilter = {{nullptr, nullptr, nullptr, 0}, 1};
+
+}  // namespace
+
+HWND RtfFilterParent(HWND hwnd)
+{
+    FilterThread& t = tFilter;
+    ActiveInstance& a = t.active;
+    if (!a.inst || hwnd != a.hwnd) return GetParent(hwnd);
+    if (a.parentStamp == t.stamp) return a.parent;
+    HWND parent = GetParent(hwnd);
+    if (GetWindowLongA(hwnd, GWL_STYLE) & WS_CHILD) {
+        a.parent = parent;
+        a.parentStamp = t.stamp;
+    }
+    return parent;
+}
+
+namespace {
 
 bool IsWriterMessage(UINT msg)
 {
@@ -292,9 +319,21 @@ bool IsWriterMessage(UINT msg)
 extern "C" LRESULT CALLBACK RTFWndFn(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     // The common case: asked from inside a notification of this window.
-    if (msg == RTFM_GETPARAM && tActive.inst && hwnd == tActive.hwnd && !tActive.inst->orphaned)
-        return (LRESULT)tActive.inst->param;
+    if (msg == RTFM_GETPARAM) {
+        const ActiveInstance& a = tFilter.active;
+        if (a.inst && hwnd == a.hwnd && !a.inst->orphaned) return (LRESULT)a.inst->param;
+    }
     switch (msg) {
+    case WM_WINDOWPOSCHANGING:
+    case WM_WINDOWPOSCHANGED:
+    case WM_CHILDACTIVATE:
+    case WM_STYLECHANGING:
+    case WM_STYLECHANGED: {
+        // The window may have a new parent: the one kept is asked again.
+        FilterThread& t = tFilter;
+        if (++t.stamp == 0) t.stamp = 1;
+        break;
+    }
     case WM_CREATE: {
         HLOCAL h = LocalAlloc(LMEM_MOVEABLE | LMEM_ZEROINIT, sizeof(RtfInstance));
         auto* inst = h ? (RtfInstance*)LocalLock(h) : nullptr;
@@ -344,8 +383,9 @@ extern "C" LRESULT CALLBACK RTFWndFn(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
         result = 0;
     } else {
         ++inst->busy;
-        ActiveInstance outer = tActive;
-        tActive = {hwnd, inst};
+        FilterThread& t = tFilter;
+        ActiveInstance outer = t.active;
+        t.active = {hwnd, inst, nullptr, 0};
         if (msg == RTFM_IMPORTFILE) {
             result = inst->outMode == RTF_OUT_NONE ? ImportFile(hwnd, inst, (LPCSTR)lParam) : 0;
         } else if (msg == RTFM_IMPORTMEM) {
@@ -353,7 +393,7 @@ extern "C" LRESULT CALLBACK RTFWndFn(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
         } else {
             result = WriterMessage(hwnd, inst, msg, wParam, lParam);
         }
-        tActive = outer;
+        t.active = outer;
         --inst->busy;
     }
     if (inst->orphaned && inst->busy == 0) {

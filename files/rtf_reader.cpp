@@ -1690,7 +1690,7 @@ LRESULT RtfNotifyParent(HWND hwnd, UINT code, RtfInstance* inst, uint32_t value)
         if (inst->run.attrs & RTF_ATTR_SCAPS) RtfDowncaseText(inst);
     }
     HLOCAL self = inst->self;
-    LRESULT answer = SendMessageA(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(RTF_FILTER_ID, code), (LPARAM)hwnd);
+    LRESULT answer = SendMessageA(RtfFilterParent(hwnd), WM_COMMAND, MAKEWPARAM(RTF_FILTER_ID, code), (LPARAM)hwnd);
     // The parent may have destroyed the filter while it handled the
     // notification: then nothing more is read or raised. Inside one of the
     // filter's own messages its WM_DESTROY has already set the stop flag.

@@ -341,6 +341,36 @@ TEST(RtfReader, ParameterOfEachFilterDuringAnImportInsideANotification)
     DestroyWindow(inner);
 }
 
+// A parent that hands the filter to another parent from inside a
+// notification (by SetParent or by the parent window word): the next
+// notifications go to the filter's new parent, and back again.
+TEST(RtfReader, NotificationsFollowTheFilterToItsNewParent)
+{
+    for (int way = 0; way < 2; ++way) {
+        FilterHarness h;
+        ParentRecorder other;
+        auto move = [&](HWND to) {
+            if (way == 0) SetParent(h.filter, to);
+            else SetWindowLongPtrA(h.filter, GWLP_HWNDPARENT, (LONG_PTR)to);
+        };
+        std::vector<std::string> got;
+        auto recorder = [&](char who) {
+            return [&, who](UINT msg, WPARAM wp, LPARAM lp, LRESULT*) {
+                if (msg != WM_COMMAND || (HWND)lp != h.filter || HIWORD(wp) != RTFN_TEXT) return false;
+                std::string text = RunText((const RtfCharRun*)SendMessageA(h.filter, RTFM_GETPARAM, 0, 0));
+                got.push_back(std::string(1, who) + ":" + text);
+                if (text == "b") move(other.hwnd());
+                if (text == "c") move(h.parent.hwnd());
+                return false;
+            };
+        };
+        h.parent.onMessage = recorder('A');
+        other.onMessage = recorder('B');
+        h.ImportMemory("{\\rtf1\\plain a\\plain b\\plain c\\plain d}");
+        EXPECT_EQ(got, (Lines{"A:a", "A:b", "B:c", "A:d"})) << way;
+    }
+}
+
 // Long stretches of text and of a control word, across the 4,096-byte
 // buffer of a file and the growth of the token buffer: read from a file and
 // from memory they give the same notifications.
