@@ -270,32 +270,42 @@ LRESULT WriterMessage(HWND hwnd, RtfInstance* inst, UINT msg, WPARAM wParam, LPA
 // destroyed meanwhile has its instance marked orphaned and is answered as
 // any destroyed window. The parent of a child filter window is kept with
 // it: it changes only with the window's place or style (SetParent, the
-// parent window word, a new style), and every move or style change of a
-// filter window renews the stamp, so the parent is asked again.
+// parent window word, a new style), and a move or style change of the
+// window makes it be asked again. The record lives in the frame of the
+// message; a thread slot points at the innermost one, each at the one of
+// the message it interrupted.
 struct ActiveInstance {
     HWND hwnd;
     RtfInstance* inst;
     HWND parent;
-    uint32_t parentStamp;   // 0: not asked yet
+    bool parentKnown;
+    ActiveInstance* outer;
 };
-struct FilterThread {
-    ActiveInstance active;
-    uint32_t stamp;
-};
-thread_local FilterThread tFilter = {{nullptr, nullptr, nullptr, 0}, 1};
+
+struct ActiveSlot {
+    DWORD index = TlsAlloc();
+    ~ActiveSlot()
+    {
+        if (index != TLS_OUT_OF_INDEXES) TlsFree(index);
+    }
+} gActiveSlot;
+
+ActiveInstance* Innermost()
+{
+    return gActiveSlot.index == TLS_OUT_OF_INDEXES ? nullptr : (ActiveInstance*)TlsGetValue(gActiveSlot.index);
+}
 
 }  // namespace
 
 HWND RtfFilterParent(HWND hwnd)
 {
-    FilterThread& t = tFilter;
-    ActiveInstance& a = t.active;
-    if (!a.inst || hwnd != a.hwnd) return GetParent(hwnd);
-    if (a.parentStamp == t.stamp) return a.parent;
+    ActiveInstance* a = Innermost();
+    if (!a || hwnd != a->hwnd) return GetParent(hwnd);
+    if (a->parentKnown) return a->parent;
     HWND parent = GetParent(hwnd);
     if (GetWindowLongA(hwnd, GWL_STYLE) & WS_CHILD) {
-        a.parent = parent;
-        a.parentStamp = t.stamp;
+        a->parent = parent;
+        a->parentKnown = true;
     }
     return parent;
 }
@@ -320,20 +330,19 @@ extern "C" LRESULT CALLBACK RTFWndFn(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
 {
     // The common case: asked from inside a notification of this window.
     if (msg == RTFM_GETPARAM) {
-        const ActiveInstance& a = tFilter.active;
-        if (a.inst && hwnd == a.hwnd && !a.inst->orphaned) return (LRESULT)a.inst->param;
+        const ActiveInstance* a = Innermost();
+        if (a && hwnd == a->hwnd && !a->inst->orphaned) return (LRESULT)a->inst->param;
     }
     switch (msg) {
     case WM_WINDOWPOSCHANGING:
     case WM_WINDOWPOSCHANGED:
     case WM_CHILDACTIVATE:
     case WM_STYLECHANGING:
-    case WM_STYLECHANGED: {
+    case WM_STYLECHANGED:
         // The window may have a new parent: the one kept is asked again.
-        FilterThread& t = tFilter;
-        if (++t.stamp == 0) t.stamp = 1;
+        for (ActiveInstance* a = Innermost(); a; a = a->outer)
+            if (a->hwnd == hwnd) a->parentKnown = false;
         break;
-    }
     case WM_CREATE: {
         HLOCAL h = LocalAlloc(LMEM_MOVEABLE | LMEM_ZEROINIT, sizeof(RtfInstance));
         auto* inst = h ? (RtfInstance*)LocalLock(h) : nullptr;
@@ -383,9 +392,8 @@ extern "C" LRESULT CALLBACK RTFWndFn(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
         result = 0;
     } else {
         ++inst->busy;
-        FilterThread& t = tFilter;
-        ActiveInstance outer = t.active;
-        t.active = {hwnd, inst, nullptr, 0};
+        ActiveInstance active = {hwnd, inst, nullptr, false, Innermost()};
+        if (gActiveSlot.index != TLS_OUT_OF_INDEXES) TlsSetValue(gActiveSlot.index, &active);
         if (msg == RTFM_IMPORTFILE) {
             result = inst->outMode == RTF_OUT_NONE ? ImportFile(hwnd, inst, (LPCSTR)lParam) : 0;
         } else if (msg == RTFM_IMPORTMEM) {
@@ -393,7 +401,7 @@ extern "C" LRESULT CALLBACK RTFWndFn(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
         } else {
             result = WriterMessage(hwnd, inst, msg, wParam, lParam);
         }
-        t.active = outer;
+        if (gActiveSlot.index != TLS_OUT_OF_INDEXES) TlsSetValue(gActiveSlot.index, active.outer);
         --inst->busy;
     }
     if (inst->orphaned && inst->busy == 0) {
