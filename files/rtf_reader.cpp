@@ -26,12 +26,18 @@ constexpr uint32_t kKeywordSlots = 512;
 uint8_t gKeywordSlot[kKeywordSlots];
 bool gKeywordSlotsReady = false;
 
+// The slot of n characters whose running hash (h * 33 + character) is h.
+uint32_t KeywordSlot(uint32_t h, int32_t n)
+{
+    h += (uint32_t)n;
+    return (h ^ (h >> 11)) & (kKeywordSlots - 1);
+}
+
 uint32_t KeywordHash(const uint8_t* p, int32_t n)
 {
     uint32_t h = 0;
     for (int32_t i = 0; i < n; ++i) h = h * 33 + p[i];
-    h += (uint32_t)n;
-    return (h ^ (h >> 11)) & (kKeywordSlots - 1);
+    return KeywordSlot(h, n);
 }
 
 bool IsHex(int c)
@@ -267,8 +273,19 @@ void TakeTextStretch(RtfInstance* inst, int32_t* count)
         if (room < 0) room = 0;
         if (in.end && in.end - p < room) room = (int32_t)(in.end - p);
         for (; room > 0; --room) {
+            // Four bytes at a time while all four are kept (tested one by
+            // one, so nothing past a NUL is read).
+            const uint8_t* cls = kTextClass.of;
+            while (room >= 4 && !(cls[p[0]] & (kTextStop | kTextDrop)) && !(cls[p[1]] & (kTextStop | kTextDrop)) &&
+                   !(cls[p[2]] & (kTextStop | kTextDrop)) && !(cls[p[3]] & (kTextStop | kTextDrop))) {
+                memcpy(out + n, p, 4);
+                n += 4;
+                p += 4;
+                room -= 4;
+            }
+            if (room == 0) break;
             uint8_t b = *p;
-            uint8_t kind = kTextClass.of[b];
+            uint8_t kind = cls[b];
             if (kind & (kTextStop | kTextDrop)) {
                 if (kind == kTextStop) goto done;
                 ++p;
@@ -1422,15 +1439,16 @@ int RtfFindKeyword(int low, int high, const char* text, int32_t last)
         // symbol there, lead through the hash to the only word they can match.
         const uint8_t* word = (const uint8_t*)text + 1;
         int32_t n = 1;
+        uint32_t h = word[0];
         if (IsLetter(word[0]))
-            while (n < last && IsLetter(word[n])) ++n;
+            while (n < last && IsLetter(word[n])) h = h * 33 + word[n++];
         // After the letters the search by halves is exact where the next
         // character sorts below every letter (a space, "-", ";", a digit) or
         // matches no word; a backslash or a brace there (never the case in a
         // token the reader cuts) is left to that search.
         uint8_t next = n < last ? word[n] : 0;
         if (next != '\\' && next != '{' && next != '}') {
-            uint32_t slot = KeywordHash(word, n);
+            uint32_t slot = KeywordSlot(h, n);
             while (int k = gKeywordSlot[slot]) {
                 --k;
                 if (gKeywordLength[k] == n && RtfCompareKeyword(text, last, gRtfKeywordTable[k], n) == 0) return k;
