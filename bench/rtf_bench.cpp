@@ -5,9 +5,9 @@
 // For 10 MB from a file it is also read with a parent that reads the
 // parameter as the import driver does (by calling the filter's own window
 // procedure), and with a parent that does nothing, beside the bounds of the
-// protocol itself: as many notifications sent, each with the GetParent of
-// the filter, to a parent that does nothing or that sends one message back
-// (as sending RTFM_GETPARAM does) to a window that answers at once.
+// protocol itself: as many notifications sent to the filter's parent, to a
+// parent that does nothing or that sends one message back (as sending
+// RTFM_GETPARAM does) to a window that answers at once.
 //   scripts/bench rtf_bench
 #include <windows.h>
 #include <psapi.h>
@@ -62,9 +62,9 @@ LRESULT CALLBACK EchoProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     return msg == WM_USER ? 0 : DefWindowProcA(hwnd, msg, wp, lp);
 }
 
-// Only the notifications themselves, sent to the filter's parent as the
-// filter sends them; the parent does nothing, or sends one message back as a
-// parent sending RTFM_GETPARAM does (to a window that answers at once).
+// Only the notifications themselves, one SendMessage each to the filter's
+// parent; the parent does nothing, or sends one message back as a parent
+// sending RTFM_GETPARAM does (to a window that answers at once).
 double ProtocolFloor(HWND parent, long notes, Client client)
 {
     gFilter = CreateWindowExA(0, "RUVEV", "", WS_CHILD, 0, 0, 0, 0, parent, (HMENU)(INT_PTR)RTF_FILTER_ID,
@@ -72,8 +72,9 @@ double ProtocolFloor(HWND parent, long notes, Client client)
     Client keep = gClient;
     gClient = client;
     double t0 = Now();
+    HWND to = GetParent(gFilter);
     for (long i = 0; i < notes; ++i)
-        SendMessageA(GetParent(gFilter), WM_COMMAND, MAKEWPARAM(RTF_FILTER_ID, RTFN_PAR), (LPARAM)gFilter);
+        SendMessageA(to, WM_COMMAND, MAKEWPARAM(RTF_FILTER_ID, RTFN_PAR), (LPARAM)gFilter);
     double t = Now() - t0;
     gClient = keep;
     DestroyWindow(gFilter);
