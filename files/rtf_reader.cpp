@@ -17,6 +17,9 @@ namespace {
 
 uint8_t gKeywordLength[RTF_KEYWORD_COUNT];
 
+// Bytes of the stream buffer an import from a file reads through.
+constexpr uint16_t kReadBufferSize = 32768;
+
 // The words hashed by their characters into an open-addressed table (index
 // + 1, 0 empty), filled with the lengths: a word is found with one or two
 // comparisons instead of a binary search. A token can match a word only when
@@ -1352,7 +1355,9 @@ int RtfReadFile(HWND hwnd, LPCSTR name, RtfInstance* inst)
     inst->memoryImport = 0;
     OFSTRUCT of = {};
     of.cBytes = sizeof of;
-    if (RtfStreamOpen(&inst->stream, 4096, name, &of, OF_READ | OF_SHARE_DENY_NONE) == HFILE_ERROR) return 0;
+    // The file is read in 32 KB pieces: the same bytes in the same order as
+    // with 4 KB ones, in an eighth of the reads.
+    if (RtfStreamOpen(&inst->stream, kReadBufferSize, name, &of, OF_READ | OF_SHARE_DENY_NONE) == HFILE_ERROR) return 0;
     LONG size = RtfStreamSeek(&inst->stream, 0, FILE_END);
     RtfStreamSeek(&inst->stream, 0, FILE_BEGIN);
     if (size <= 0) {
