@@ -14,8 +14,10 @@
 #include <richedit.h>
 #include <cstdio>
 #include <string>
+#include <vector>
 #include "bench/rtf_gen.h"
 #include "bench/bench_util.h"
+#include "bench/call_counter.h"
 #include "control/library.h"
 #include "files/rtf_filter.h"
 #include "files/rtf_messages.h"
@@ -200,6 +202,25 @@ int main()
         }
         snprintf(name, sizeof name, "rtf_filter_memory_%s", kNames[i]);
         Figure(name, mb / best, "MB/s");
+        if (i == 1) {
+            // The calls the filter makes per notification, with the parent
+            // that reads the parameter through the filter's procedure (it
+            // makes none of its own), in one read after the timed ones: the
+            // counting thunks stay for the rest of the program.
+            int user32 = callcount::Install();
+            int all = user32 > 0 ? callcount::Install("kernel32.dll") : 0;
+            if (all > user32) {
+                gClient = Client::kDirect;
+                std::vector<long> before = callcount::Snapshot();
+                FilterRead(parent, &path, nullptr);
+                std::vector<long> after = callcount::Snapshot();
+                gClient = Client::kSend;
+                long long calls[2] = {0, 0};
+                for (int n = 0; n < all; ++n) calls[n < user32 ? 0 : 1] += after[n] - before[n];
+                printf("rtf_filter_10mb_user32_calls_per_notification %.4f calls\n", (double)calls[0] / gCounts.notes);
+                printf("rtf_filter_10mb_kernel32_calls_per_notification %.4f calls\n", (double)calls[1] / gCounts.notes);
+            }
+        }
         DeleteFileA(path.c_str());
     }
 
