@@ -1,5 +1,6 @@
 // The RTF filter window: its instance, its messages and its notifications.
 #include "files/rtf_filter.h"
+#include <winternl.h>
 #include <cstring>
 
 namespace {
@@ -292,7 +293,15 @@ struct ActiveSlot {
 
 ActiveInstance* Innermost()
 {
-    return gActiveSlot.index == TLS_OUT_OF_INDEXES ? nullptr : (ActiveInstance*)TlsGetValue(gActiveSlot.index);
+    DWORD index = gActiveSlot.index;
+    // The first 64 slots are read from the thread's own block, as TlsGetValue
+    // reads them, without its clearing of the thread's last error.
+    if (index < 64) return (ActiveInstance*)NtCurrentTeb()->TlsSlots[index];
+    if (index == TLS_OUT_OF_INDEXES) return nullptr;
+    DWORD error = GetLastError();
+    auto* a = (ActiveInstance*)TlsGetValue(index);
+    SetLastError(error);
+    return a;
 }
 
 }  // namespace
