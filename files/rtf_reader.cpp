@@ -1355,8 +1355,8 @@ int RtfReadFile(HWND hwnd, LPCSTR name, RtfInstance* inst)
     inst->memoryImport = 0;
     OFSTRUCT of = {};
     of.cBytes = sizeof of;
-    // The file is read in 32 KB pieces: the same bytes in the same order as
-    // with 4 KB ones, in an eighth of the reads.
+    // The file is read 32 KB at a time: the same bytes in the same order as
+    // 4 KB at a time, in an eighth of the reads.
     if (RtfStreamOpen(&inst->stream, kReadBufferSize, name, &of, OF_READ | OF_SHARE_DENY_NONE) == HFILE_ERROR) return 0;
     LONG size = RtfStreamSeek(&inst->stream, 0, FILE_END);
     RtfStreamSeek(&inst->stream, 0, FILE_BEGIN);
