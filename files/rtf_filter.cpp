@@ -1,5 +1,6 @@
 // The RTF filter window: its instance, its messages and its notifications.
 #include "files/rtf_filter.h"
+#include <winternl.h>
 #include <cstring>
 
 namespace {
@@ -264,6 +265,62 @@ LRESULT WriterMessage(HWND hwnd, RtfInstance* inst, UINT msg, WPARAM wParam, LPA
     return ok ? 1 : 0;
 }
 
+// The window and instance whose message this thread is handling (the
+// instance stays locked meanwhile), so that the parameter asked for from
+// inside a notification is read without a window-system call. A window
+// destroyed meanwhile has its instance marked orphaned and is answered as
+// any destroyed window. The parent of a child filter window is kept with
+// it: it changes only with the window's place or style (SetParent, the
+// parent window word, a new style), and a move or style change of the
+// window makes it be asked again. The record lives in the frame of the
+// message; a thread slot points at the innermost one, each at the one of
+// the message it interrupted.
+struct ActiveInstance {
+    HWND hwnd;
+    RtfInstance* inst;
+    HWND parent;
+    bool parentKnown;
+    ActiveInstance* outer;
+};
+
+struct ActiveSlot {
+    DWORD index = TlsAlloc();
+    ~ActiveSlot()
+    {
+        if (index != TLS_OUT_OF_INDEXES) TlsFree(index);
+    }
+} gActiveSlot;
+
+ActiveInstance* Innermost()
+{
+    DWORD index = gActiveSlot.index;
+    // The first 64 slots are read from the thread's own block, as TlsGetValue
+    // reads them, without its clearing of the thread's last error.
+    if (index < 64) return (ActiveInstance*)NtCurrentTeb()->TlsSlots[index];
+    if (index == TLS_OUT_OF_INDEXES) return nullptr;
+    DWORD error = GetLastError();
+    auto* a = (ActiveInstance*)TlsGetValue(index);
+    SetLastError(error);
+    return a;
+}
+
+}  // namespace
+
+HWND RtfFilterParent(HWND hwnd)
+{
+    ActiveInstance* a = Innermost();
+    if (!a || hwnd != a->hwnd) return GetParent(hwnd);
+    if (a->parentKnown) return a->parent;
+    HWND parent = GetParent(hwnd);
+    if (GetWindowLongA(hwnd, GWL_STYLE) & WS_CHILD) {
+        a->parent = parent;
+        a->parentKnown = true;
+    }
+    return parent;
+}
+
+namespace {
+
 bool IsWriterMessage(UINT msg)
 {
     if (msg < RTFM_FONTENTRY || msg > RTFM_FLDWIDTH) return false;
@@ -280,7 +337,21 @@ bool IsWriterMessage(UINT msg)
 
 extern "C" LRESULT CALLBACK RTFWndFn(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    // The common case: asked from inside a notification of this window.
+    if (msg == RTFM_GETPARAM) {
+        const ActiveInstance* a = Innermost();
+        if (a && hwnd == a->hwnd && !a->inst->orphaned) return (LRESULT)a->inst->param;
+    }
     switch (msg) {
+    case WM_WINDOWPOSCHANGING:
+    case WM_WINDOWPOSCHANGED:
+    case WM_CHILDACTIVATE:
+    case WM_STYLECHANGING:
+    case WM_STYLECHANGED:
+        // The window may have a new parent: the one kept is asked again.
+        for (ActiveInstance* a = Innermost(); a; a = a->outer)
+            if (a->hwnd == hwnd) a->parentKnown = false;
+        break;
     case WM_CREATE: {
         HLOCAL h = LocalAlloc(LMEM_MOVEABLE | LMEM_ZEROINIT, sizeof(RtfInstance));
         auto* inst = h ? (RtfInstance*)LocalLock(h) : nullptr;
@@ -330,6 +401,8 @@ extern "C" LRESULT CALLBACK RTFWndFn(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
         result = 0;
     } else {
         ++inst->busy;
+        ActiveInstance active = {hwnd, inst, nullptr, false, Innermost()};
+        if (gActiveSlot.index != TLS_OUT_OF_INDEXES) TlsSetValue(gActiveSlot.index, &active);
         if (msg == RTFM_IMPORTFILE) {
             result = inst->outMode == RTF_OUT_NONE ? ImportFile(hwnd, inst, (LPCSTR)lParam) : 0;
         } else if (msg == RTFM_IMPORTMEM) {
@@ -337,6 +410,7 @@ extern "C" LRESULT CALLBACK RTFWndFn(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
         } else {
             result = WriterMessage(hwnd, inst, msg, wParam, lParam);
         }
+        if (gActiveSlot.index != TLS_OUT_OF_INDEXES) TlsSetValue(gActiveSlot.index, active.outer);
         --inst->busy;
     }
     if (inst->orphaned && inst->busy == 0) {

@@ -17,6 +17,32 @@ namespace {
 
 uint8_t gKeywordLength[RTF_KEYWORD_COUNT];
 
+// Bytes of the stream buffer an import from a file reads through.
+constexpr uint16_t kReadBufferSize = 32768;
+
+// The words hashed by their characters into an open-addressed table (index
+// + 1, 0 empty), filled with the lengths: a word is found with one or two
+// comparisons instead of a binary search. A token can match a word only when
+// its letters after the backslash (or its one symbol) are the word, so its
+// hash leads to that word before any empty slot.
+constexpr uint32_t kKeywordSlots = 512;
+uint8_t gKeywordSlot[kKeywordSlots];
+bool gKeywordSlotsReady = false;
+
+// The slot of n characters whose running hash (h * 33 + character) is h.
+uint32_t KeywordSlot(uint32_t h, int32_t n)
+{
+    h += (uint32_t)n;
+    return (h ^ (h >> 11)) & (kKeywordSlots - 1);
+}
+
+uint32_t KeywordHash(const uint8_t* p, int32_t n)
+{
+    uint32_t h = 0;
+    for (int32_t i = 0; i < n; ++i) h = h * 33 + p[i];
+    return KeywordSlot(h, n);
+}
+
 bool IsHex(int c)
 {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -24,7 +50,7 @@ bool IsHex(int c)
 
 bool IsLetter(uint8_t c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    return (uint8_t)((c | 0x20) - 'a') < 26;
 }
 
 int32_t Abs32(int32_t v)
@@ -108,7 +134,7 @@ void CarryText(RtfInstance* inst, char** text, int32_t length, char** carry, int
 }
 
 // Next byte of the input, -1 at its end. A file is closed at its end.
-int GetByte(RtfInstance* inst)
+int GetByteSlow(RtfInstance* inst)
 {
     if (inst->reread) {
         inst->reread = 0;
@@ -132,6 +158,160 @@ int GetByte(RtfInstance* inst)
     }
     ++inst->consumed;
     return c;
+}
+
+// The same, with the common case (a byte waiting in the file buffer or in
+// the text in memory) taken here without a call.
+inline int GetByte(RtfInstance* inst)
+{
+    if (!inst->reread && !inst->endOfInput) {
+        if (inst->memoryImport) {
+            uint8_t c = (uint8_t)inst->memText[inst->memPos];
+            if (c) {
+                ++inst->memPos;
+                return c;
+            }
+        } else {
+            RtfStream* s = &inst->stream;
+            if (s->position < s->valid && s->data && s->file != HFILE_ERROR) {
+                ++inst->consumed;
+                return s->data[s->position++];
+            }
+        }
+    }
+    return GetByteSlow(inst);
+}
+
+// How the text part of a token treats a byte: kept as it is, dropped (a line
+// end), or left to the byte-by-byte loop (an escape, a brace, a tab, NUL).
+// Before the text part only letters, digits and "-" are kept straight.
+enum : uint8_t { kTextKeep = 0, kTextDrop = 1, kTextStop = 2, kWordKeep = 4 };
+
+struct TextClassTable {
+    uint8_t of[256];
+    constexpr TextClassTable() : of()
+    {
+        of[(uint8_t)'\\'] = of[(uint8_t)'{'] = of[(uint8_t)'}'] = of[(uint8_t)'\t'] = of[0] = kTextStop;
+        of[(uint8_t)'\r'] = of[(uint8_t)'\n'] = kTextDrop;
+        for (int c = 'a'; c <= 'z'; ++c) of[c] = of[c - 'a' + 'A'] = kWordKeep;
+        for (int c = '0'; c <= '9'; ++c) of[c] = kWordKeep;
+        of[(uint8_t)'-'] = kWordKeep;
+    }
+};
+constexpr TextClassTable kTextClass;
+
+// Where the next bytes of the input wait: the file buffer or the text in
+// memory (whose NUL ends it; `end` is null then).
+struct InputSpan {
+    const uint8_t* p;
+    const uint8_t* end;
+};
+
+bool InputWaiting(RtfInstance* inst, InputSpan* in)
+{
+    if (inst->reread || inst->endOfInput) return false;
+    if (inst->memoryImport) {
+        in->p = (const uint8_t*)inst->memText + inst->memPos;
+        in->end = nullptr;
+        return true;
+    }
+    RtfStream* s = &inst->stream;
+    if (!s->data || s->file == HFILE_ERROR) return false;
+    in->p = s->data + s->position;
+    in->end = s->data + s->valid;
+    return true;
+}
+
+void InputTaken(RtfInstance* inst, int32_t taken)
+{
+    if (inst->memoryImport) {
+        inst->memPos += taken;
+    } else {
+        inst->stream.position = (uint16_t)(inst->stream.position + taken);
+        inst->consumed += taken;
+    }
+}
+
+// Before a token's text part, letters, digits and "-" are stored one after
+// the other (a control word's letters and number, or characters after a
+// brace), a control word cut at the word limit: such a stretch is taken
+// straight from the input buffer as well.
+void TakeWordStretch(RtfInstance* inst, int32_t* count, int32_t* wordChars, bool word)
+{
+    InputSpan in;
+    if (!InputWaiting(inst, &in)) return;
+    const uint8_t* p = in.p;
+    int32_t n = *count;
+    int32_t chars = *wordChars;
+    while (p != in.end && kTextClass.of[*p] == kWordKeep) {
+        uint8_t b = *p++;
+        if (word && chars >= RTF_WORD_LIMIT) continue;   // over-long word: cut
+        if (n + 2 > inst->capacity) {
+            bool room = TokenRoom(inst, n + 2);
+            if (inst->stop) break;
+            if (!room) continue;   // token limit: cut
+        }
+        inst->tokenText[n++] = b;
+        ++chars;
+    }
+    *count = n;
+    *wordChars = chars;
+    InputTaken(inst, (int32_t)(p - in.p));
+}
+
+// Once a token's text part has begun, every byte up to the next escape,
+// brace or tab is stored as it is (line ends dropped): such a stretch is
+// taken straight from the input buffer, with the token buffer grown and
+// bytes cut exactly as one byte at a time would.
+void TakeTextStretch(RtfInstance* inst, int32_t* count)
+{
+    InputSpan in;
+    if (!InputWaiting(inst, &in)) return;
+    const uint8_t* p = in.p;
+    uint8_t* out = inst->tokenText;
+    int32_t n = *count;
+    for (;;) {
+        // As many bytes as the token buffer has room for without growing.
+        int32_t room = inst->capacity - 1 - n;
+        if (room < 0) room = 0;
+        if (in.end && in.end - p < room) room = (int32_t)(in.end - p);
+        for (; room > 0; --room) {
+            // Four bytes at a time while all four are kept (tested one by
+            // one, so nothing past a NUL is read).
+            const uint8_t* cls = kTextClass.of;
+            while (room >= 4 && !(cls[p[0]] & (kTextStop | kTextDrop)) && !(cls[p[1]] & (kTextStop | kTextDrop)) &&
+                   !(cls[p[2]] & (kTextStop | kTextDrop)) && !(cls[p[3]] & (kTextStop | kTextDrop))) {
+                memcpy(out + n, p, 4);
+                n += 4;
+                p += 4;
+                room -= 4;
+            }
+            if (room == 0) break;
+            uint8_t b = *p;
+            uint8_t kind = cls[b];
+            if (kind & (kTextStop | kTextDrop)) {
+                if (kind == kTextStop) goto done;
+                ++p;
+                continue;
+            }
+            out[n++] = b;
+            ++p;
+        }
+        if (p == in.end) break;
+        // The buffer is full before the stretch ends: the next byte as the
+        // byte-by-byte loop takes it.
+        uint8_t kind = kTextClass.of[*p];
+        if (kind == kTextStop) break;
+        ++p;
+        if (kind == kTextDrop) continue;
+        bool grown = TokenRoom(inst, n + 2);
+        out = inst->tokenText;
+        if (inst->stop) break;
+        if (grown) out[n++] = p[-1];   // else the token limit: cut
+    }
+done:
+    *count = n;
+    InputTaken(inst, (int32_t)(p - in.p));
 }
 
 void Unget(RtfInstance* inst, int c)
@@ -231,7 +411,7 @@ void ScanToken(RtfInstance* inst, RtfToken* token)
     auto put = [&](uint8_t c) {
         // Only a control word is cut: what a brace or a semicolon carries is text.
         if (word && !textPart && wordChars >= RTF_WORD_LIMIT) return;   // over-long word: cut
-        if (!TokenRoom(inst, n + 2)) return;                      // token limit: cut
+        if (n + 2 > inst->capacity && !TokenRoom(inst, n + 2)) return;   // token limit: cut
         inst->tokenText[n++] = c;
         if (!textPart) ++wordChars;
     };
@@ -282,6 +462,9 @@ void ScanToken(RtfInstance* inst, RtfToken* token)
     uint8_t endChar = ' ';
     inst->binToken = 0;
     for (;;) {
+        if (inst->stop) break;
+        if (textPart) TakeTextStretch(inst, &n);
+        else TakeWordStretch(inst, &n, &wordChars, word);
         if (inst->stop) break;
         c = GetByte(inst);
         if (c < 0) break;
@@ -1153,6 +1336,14 @@ void FreeReaderBuffers(RtfInstance* inst)
 void RtfCacheKeywordLengths()
 {
     for (int i = 0; i < RTF_KEYWORD_COUNT; ++i) gKeywordLength[i] = (uint8_t)strlen(gRtfKeywordTable[i]);
+    if (gKeywordSlotsReady) return;   // the table of words never changes
+    memset(gKeywordSlot, 0, sizeof gKeywordSlot);
+    for (int i = 0; i < RTF_KEYWORD_COUNT; ++i) {
+        uint32_t slot = KeywordHash((const uint8_t*)gRtfKeywordTable[i], gKeywordLength[i]);
+        while (gKeywordSlot[slot]) slot = (slot + 1) & (kKeywordSlots - 1);
+        gKeywordSlot[slot] = (uint8_t)(i + 1);
+    }
+    gKeywordSlotsReady = true;
 }
 
 int RtfReadFile(HWND hwnd, LPCSTR name, RtfInstance* inst)
@@ -1164,7 +1355,9 @@ int RtfReadFile(HWND hwnd, LPCSTR name, RtfInstance* inst)
     inst->memoryImport = 0;
     OFSTRUCT of = {};
     of.cBytes = sizeof of;
-    if (RtfStreamOpen(&inst->stream, 4096, name, &of, OF_READ | OF_SHARE_DENY_NONE) == HFILE_ERROR) return 0;
+    // The file is read 32 KB at a time: the same bytes in the same order as
+    // 4 KB at a time, in an eighth of the reads.
+    if (RtfStreamOpen(&inst->stream, kReadBufferSize, name, &of, OF_READ | OF_SHARE_DENY_NONE) == HFILE_ERROR) return 0;
     LONG size = RtfStreamSeek(&inst->stream, 0, FILE_END);
     RtfStreamSeek(&inst->stream, 0, FILE_BEGIN);
     if (size <= 0) {
@@ -1246,6 +1439,29 @@ void RtfClassifyToken(const char* text, RtfInstance*, int32_t last, RtfToken* to
 int RtfFindKeyword(int low, int high, const char* text, int32_t last)
 {
     if (last >= 1 && text[1] == '-') return RTFKW_HYPHEN;
+    if (low == 0 && high == RTF_KEYWORD_COUNT - 1 && gKeywordSlotsReady && last >= 1) {
+        // The whole table: the letters after the backslash, or the one
+        // symbol there, lead through the hash to the only word they can match.
+        const uint8_t* word = (const uint8_t*)text + 1;
+        int32_t n = 1;
+        uint32_t h = word[0];
+        if (IsLetter(word[0]))
+            while (n < last && IsLetter(word[n])) h = h * 33 + word[n++];
+        // After the letters the search by halves is exact where the next
+        // character sorts below every letter (a space, "-", ";", a digit) or
+        // matches no word; a backslash or a brace there (never the case in a
+        // token the reader cuts) is left to that search.
+        uint8_t next = n < last ? word[n] : 0;
+        if (next != '\\' && next != '{' && next != '}') {
+            uint32_t slot = KeywordSlot(h, n);
+            while (int k = gKeywordSlot[slot]) {
+                --k;
+                if (gKeywordLength[k] == n && RtfCompareKeyword(text, last, gRtfKeywordTable[k], n) == 0) return k;
+                slot = (slot + 1) & (kKeywordSlots - 1);
+            }
+            return RTF_TOKEN_UNKNOWN;
+        }
+    }
     while (low <= high) {
         int mid = (low + high) / 2;
         int c = RtfCompareKeyword(text, last, gRtfKeywordTable[mid], gKeywordLength[mid]);
@@ -1497,7 +1713,7 @@ LRESULT RtfNotifyParent(HWND hwnd, UINT code, RtfInstance* inst, uint32_t value)
         if (inst->run.attrs & RTF_ATTR_SCAPS) RtfDowncaseText(inst);
     }
     HLOCAL self = inst->self;
-    LRESULT answer = SendMessageA(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(RTF_FILTER_ID, code), (LPARAM)hwnd);
+    LRESULT answer = SendMessageA(RtfFilterParent(hwnd), WM_COMMAND, MAKEWPARAM(RTF_FILTER_ID, code), (LPARAM)hwnd);
     // The parent may have destroyed the filter while it handled the
     // notification: then nothing more is read or raised. Inside one of the
     // filter's own messages its WM_DESTROY has already set the stop flag.

@@ -36,6 +36,10 @@ void RtfCacheKeywordLengths();
 
 // Raises a notification; `value` sets the parameter slot as the code wants.
 LRESULT RtfNotifyParent(HWND hwnd, UINT code, RtfInstance* inst, uint32_t value);
+// GetParent of a filter window, the notifications' receiver (the filter
+// window keeps it while one of the window's messages is handled and the
+// window neither moves nor changes its style).
+HWND RtfFilterParent(HWND hwnd);
 // Frees the reader's token buffer and picture data.
 void FreeReaderBuffers(RtfInstance* inst);
 

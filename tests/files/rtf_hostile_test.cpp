@@ -141,16 +141,20 @@ TEST(RtfHostileFiles, TokenBufferThatCannotGrowCutsTheText)
 {
     FilterHarness h;
     std::string rtf = "{\\rtf1\\plain " + std::string(5000, 't') + "\\par\\b x}";
-    gRtfTestFailTokenGrowth = true;
-    h.ImportMemory(rtf);
-    gRtfTestFailTokenGrowth = false;
-    ASSERT_EQ(h.events.size(), 4u);
-    // The run holds what the buffer held; the words after it are read as usual.
-    EXPECT_EQ(h.events[0].line, "TEXT:00:" + std::string(1024 - 1 - 7, 't'));
-    EXPECT_EQ(h.lines()[1], "PAR");
-    EXPECT_EQ(h.lines()[2], "TEXT:00:");
-    EXPECT_EQ(h.lines()[3], "TEXT:02:x");
-    EXPECT_TRUE(AllHeapsValid());
+    TempFile f("kvnogrow.rtf", rtf);
+    for (bool fromFile : {false, true}) {
+        gRtfTestFailTokenGrowth = true;
+        if (fromFile) h.ImportFile(f.path);
+        else h.ImportMemory(rtf);
+        gRtfTestFailTokenGrowth = false;
+        ASSERT_EQ(h.events.size(), 4u) << fromFile;
+        // The run holds what the buffer held; the words after it are read as usual.
+        EXPECT_EQ(h.events[0].line, "TEXT:00:" + std::string(1024 - 1 - 7, 't'));
+        EXPECT_EQ(h.lines()[1], "PAR");
+        EXPECT_EQ(h.lines()[2], "TEXT:00:");
+        EXPECT_EQ(h.lines()[3], "TEXT:02:x");
+        EXPECT_TRUE(AllHeapsValid());
+    }
 }
 
 }  // namespace

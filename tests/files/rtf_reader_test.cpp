@@ -3,6 +3,7 @@
 // parameters fetched during the notification) are compared with a table.
 #include "tests/files/rtf_test_util.h"
 #include "host/kvvm60.h"
+#include "files/rtf_filter.h"
 #include "files/rtf_keywords.h"
 #include "files/rtf_reader.h"
 
@@ -275,6 +276,135 @@ TEST(RtfReader, ParentDestroyingTheFilterEndsTheImport)
     EXPECT_FALSE(IsWindow(h.filter));
     // The file was closed: it can be deleted.
     EXPECT_TRUE(DeleteFileA(f.path.c_str()));
+}
+
+// The parameter is read the two ways a parent reads it: sent, or by calling
+// the filter's window procedure (as the import driver does for its own
+// filter). Inside a notification both give the slot; once the parent has
+// destroyed the filter both answer as a destroyed window does.
+TEST(RtfReader, ParameterReadInsideANotificationAndAfterTheFilterIsDestroyed)
+{
+    FilterHarness h;
+    int texts = 0;
+    std::vector<std::string> seen;
+    std::vector<LRESULT> afterDestroy;
+    h.parent.onMessage = [&](UINT msg, WPARAM wp, LPARAM, LRESULT*) {
+        if (msg != WM_COMMAND || HIWORD(wp) != RTFN_TEXT) return false;
+        LRESULT sent = SendMessageA(h.filter, RTFM_GETPARAM, 0, 0);
+        LRESULT called = RTFWndFn(h.filter, RTFM_GETPARAM, 0, 0);
+        EXPECT_EQ(called, sent);
+        seen.push_back(RunText((const RtfCharRun*)called));
+        if (++texts == 2) {
+            DestroyWindow(h.filter);
+            afterDestroy.push_back(SendMessageA(h.filter, RTFM_GETPARAM, 0, 0));
+            afterDestroy.push_back(RTFWndFn(h.filter, RTFM_GETPARAM, 0, 0));
+        }
+        return false;
+    };
+    EXPECT_EQ(h.ImportMemory("{\\rtf1\\plain a\\plain b\\plain c}"), 0);
+    EXPECT_EQ(seen, (Lines{"a", "b"}));
+    EXPECT_EQ(afterDestroy, (std::vector<LRESULT>{0, 0}));
+}
+
+// A parent that imports with a second filter from inside a notification of
+// the first: each filter answers its own slot, during and after the inner
+// import.
+TEST(RtfReader, ParameterOfEachFilterDuringAnImportInsideANotification)
+{
+    FilterHarness h;
+    HWND inner = CreateWindowExA(0, "RUVEV", "", WS_CHILD, 0, 0, 0, 0, h.parent.hwnd(),
+                                 (HMENU)(INT_PTR)RTF_FILTER_ID, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_TRUE(inner);
+    std::vector<std::string> seen;
+    bool nested = false;
+    h.parent.onMessage = [&](UINT msg, WPARAM wp, LPARAM lp, LRESULT*) {
+        if (msg != WM_COMMAND) return false;
+        UINT code = HIWORD(wp);
+        if ((HWND)lp == inner) {
+            if (code != RTFN_DEFTAB) return false;
+            seen.push_back("inner " + std::to_string(RTFWndFn(inner, RTFM_GETPARAM, 0, 0)) + " outer " +
+                           RunText((const RtfCharRun*)RTFWndFn(h.filter, RTFM_GETPARAM, 0, 0)));
+            return false;
+        }
+        if (code != RTFN_TEXT) return false;
+        seen.push_back("outer " + RunText((const RtfCharRun*)RTFWndFn(h.filter, RTFM_GETPARAM, 0, 0)));
+        if (!nested) {
+            nested = true;
+            SendMessageA(inner, RTFM_IMPORTMEM, 0, (LPARAM) "{\\rtf1\\deftab720}");
+            seen.push_back("outer " + RunText((const RtfCharRun*)SendMessageA(h.filter, RTFM_GETPARAM, 0, 0)) +
+                           " inner " + std::to_string(SendMessageA(inner, RTFM_GETPARAM, 0, 0)));
+        }
+        return false;
+    };
+    EXPECT_EQ(h.ImportMemory("{\\rtf1\\plain a\\plain b}"), 0);
+    EXPECT_EQ(seen, (Lines{"outer a", "inner 720 outer a", "outer a inner 720", "outer b"}));
+    DestroyWindow(inner);
+}
+
+// A parent that hands the filter to another parent from inside a
+// notification (by SetParent or by the parent window word): the next
+// notifications go to the filter's new parent, and back again.
+TEST(RtfReader, NotificationsFollowTheFilterToItsNewParent)
+{
+    for (int way = 0; way < 2; ++way) {
+        FilterHarness h;
+        ParentRecorder other;
+        auto move = [&](HWND to) {
+            if (way == 0) SetParent(h.filter, to);
+            else SetWindowLongPtrA(h.filter, GWLP_HWNDPARENT, (LONG_PTR)to);
+        };
+        std::vector<std::string> got;
+        auto recorder = [&](char who) {
+            return [&, who](UINT msg, WPARAM wp, LPARAM lp, LRESULT*) {
+                if (msg != WM_COMMAND || (HWND)lp != h.filter || HIWORD(wp) != RTFN_TEXT) return false;
+                std::string text = RunText((const RtfCharRun*)SendMessageA(h.filter, RTFM_GETPARAM, 0, 0));
+                got.push_back(std::string(1, who) + ":" + text);
+                if (text == "b") move(other.hwnd());
+                if (text == "c") move(h.parent.hwnd());
+                return false;
+            };
+        };
+        h.parent.onMessage = recorder('A');
+        other.onMessage = recorder('B');
+        h.ImportMemory("{\\rtf1\\plain a\\plain b\\plain c\\plain d}");
+        EXPECT_EQ(got, (Lines{"A:a", "A:b", "B:c", "A:d"})) << way;
+    }
+}
+
+// Long stretches of text and of a control word, across the 4,096-byte
+// buffer of a file and the growth of the token buffer: read from a file and
+// from memory they give the same notifications.
+TEST(RtfReader, LongTokensAcrossTheFileBuffer)
+{
+    std::string lines;
+    for (int i = 0; i < 9; ++i) lines += std::string(1000, 't') + "\r\n";
+    std::string escapes, decoded;
+    for (int i = 0; i < 2500; ++i) {
+        escapes += "x\\'e1";
+        decoded += "x\xe1";
+    }
+    const std::string pad(4080, 'a');
+    const struct {
+        const char* name;
+        std::string rtf;
+        Lines expected;
+    } kCases[] = {
+        {"TextWithLineEnds", "{\\rtf1\\plain " + lines + "\\par}",
+         {"TEXT:00:" + std::string(9000, 't'), "PAR", "TEXT:00:"}},
+        {"Escapes", "{\\rtf1\\plain " + escapes + "\\par}", {"TEXT:00:" + decoded, "PAR", "TEXT:00:"}},
+        {"OverlongWordOverTheBufferEnd", "{\\rtf1\\plain " + pad + "\\" + std::string(300, 'b') + "7 tail\\par}",
+         {"TEXT:00:" + pad, "TEXT:00:tail", "PAR", "TEXT:00:"}},
+        {"NumberOverTheBufferEnd", "{\\rtf1\\plain " + pad + "\\deftab" + std::string(20, '0') + "720 b}",
+         {"TEXT:00:" + pad, "DEFTAB=720", "TEXT:00:b"}},
+    };
+    for (const auto& c : kCases) {
+        FilterHarness h;
+        h.ImportMemory(c.rtf);
+        EXPECT_EQ(h.lines(), c.expected) << c.name << " (memory)";
+        TempFile f("kvlong.rtf", c.rtf);
+        h.ImportFile(f.path);
+        EXPECT_EQ(h.lines(), c.expected) << c.name << " (file)";
+    }
 }
 
 TEST(RtfReader, SecondImportStartsFromNothing)
