@@ -29,6 +29,8 @@ bool RememberedAlive(HWND window) {
 
 void EditorWordChanged() { ++gWordGeneration; }
 
+uint32_t LibraryWindowGeneration() { return gWordGeneration; }
+
 HGLOBAL EditorInstanceHandle(HWND window) {
     if (RememberedAlive(window)) return gAliveHandle;
     return IsWindow(window) ? (HGLOBAL)GetWindowLongPtrA(window, 0) : nullptr;

@@ -34,8 +34,13 @@ uint32_t NotificationsSent();
 HGLOBAL EditorInstanceHandle(HWND window);
 // True while the window exists and word 0 still names `handle`.
 bool EditorStillAlive(HWND window, HGLOBAL handle);
-// An editor's window word 0 (its instance) was set or cleared.
+// An editor's window word 0 (its instance) was set or cleared, or an RTF
+// filter window is being destroyed: a new generation of the library's
+// windows starts.
 void EditorWordChanged();
+// The generation of the library's windows: while it stays the same, no
+// editor with an instance and no RTF filter window has gone.
+uint32_t LibraryWindowGeneration();
 
 // Sends the notifications held while redraw was off.
 void FlushNotifications(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap);

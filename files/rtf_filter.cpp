@@ -1,5 +1,6 @@
 // The RTF filter window: its instance, its messages and its notifications.
 #include "files/rtf_filter.h"
+#include "editor/notify.h"
 #include <winternl.h>
 #include <cstring>
 
@@ -367,6 +368,7 @@ extern "C" LRESULT CALLBACK RTFWndFn(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
         return 0;
     }
     case WM_DESTROY: {
+        EditorWordChanged();  // liveness kept for this window is asked again
         auto h = (HLOCAL)GetWindowLongPtrA(hwnd, 0);
         SetWindowLongPtrA(hwnd, 0, 0);
         auto* inst = h ? (RtfInstance*)LocalLock(h) : nullptr;

@@ -10,6 +10,7 @@
 #include "editor/message_table.h"
 #include "store/tab_stops.h"
 #include "editor/notify.h"
+#include "editor/editor_classes.h"
 #include "files/plain_text.h"
 #include "files/rtf_filter.h"
 #include "files/rtf_import.h"
@@ -45,7 +46,28 @@ PrinterInfo* OwnPrinter(EditInstance* inst, PrinterInfo* printer) {
 
 bool Skipped(const RtfImportState* st) { return st->headerSkip || st->footerSkip; }
 
-HWND LivePane(HWND w) { return w && IsWindow(w) ? w : nullptr; }
+// A window of the library found alive stays alive while the generation of
+// the library's windows is the same (an editor with an instance or a filter
+// that goes starts a new one): the filter and the panes are asked of the
+// window manager once per generation, not once per event. A window of
+// another procedure, or an editor without an instance, is asked every time.
+struct AliveWindow {
+    HWND window;
+    uint32_t generation;
+};
+AliveWindow gAliveHeader, gAliveFooter, gAliveFilter;
+
+bool OwnWindowAlive(HWND w, WNDPROC proc, AliveWindow& memo) {
+    if (!w) return false;
+    uint32_t generation = LibraryWindowGeneration();
+    if (memo.window == w && memo.generation == generation) return true;
+    if (!IsWindow(w)) return false;
+    if (GetWindowLongPtrA(w, GWLP_WNDPROC) == (LONG_PTR)proc && (proc != LexaroWndFn || GetWindowLongPtrA(w, 0)))
+        memo = AliveWindow{w, generation};
+    return true;
+}
+
+HWND LivePane(HWND w, AliveWindow& memo) { return OwnWindowAlive(w, LexaroWndFn, memo) ? w : nullptr; }
 
 bool RelayBoth(UINT code) {
     switch (code) {
@@ -618,7 +640,7 @@ namespace {
 LRESULT ApplyEvent(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
                    PrinterInfo* printer, UINT code) {
     RtfImportState* st = ImportState(inst);
-    if (!st || !st->filter || !IsWindow(st->filter)) {
+    if (!st || !st->filter || !OwnWindowAlive(st->filter, RTFWndFn, gAliveFilter)) {
         if (code == RTFN_NOTRTF) return 11;
         if (code == RTFN_OPENFAILED) return 4;
         return 0;
@@ -626,8 +648,8 @@ LRESULT ApplyEvent(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* he
     HGLOBAL self = EditorInstanceHandle(window);
     // Relay to the panes.
     bool panes = (inst->flagsE & FlagE_PanesAllowed) != 0;
-    HWND header = panes ? LivePane(inst->headerPane) : nullptr;
-    HWND footer = panes ? LivePane(inst->footerPane) : nullptr;
+    HWND header = panes ? LivePane(inst->headerPane, gAliveHeader) : nullptr;
+    HWND footer = panes ? LivePane(inst->footerPane, gAliveFooter) : nullptr;
     if ((header || footer) && RelayBoth(code)) {
         if (header) SendMessageA(header, LX_RTFIMPORTEVENT, code, 0);
         if (footer && EditorStillAlive(window, self)) SendMessageA(footer, LX_RTFIMPORTEVENT, code, 0);

@@ -76,17 +76,25 @@ int32_t Negative(int32_t h) { return h > 0 ? -h : h; }
 // ---------------------------------------------------------------------------
 // Plain functions.
 
-void MeasureFontWidths(HDC dc, FontRecord* record, int half) {
-    FontHalf& fh = record->half[half];
+namespace {
+
+// The text metrics of the font selected in the DC, as a half keeps them.
+void ReadHalfMetrics(HDC dc, const LOGFONTA& lf, int half, PackedTextMetric* out) {
     TEXTMETRICA tm;
     memset(&tm, 0, sizeof tm);
     GetTextMetricsA(dc, &tm);
-    PackMetrics(tm, &fh.tm);
-    if (half == kFontScreen && strncmp(fh.lf.lfFaceName, "Courier", 7) == 0 &&
-        std::abs((int)fh.lf.lfHeight) == 16) {
-        fh.tm.tmAscent = 14;
-        fh.tm.tmDescent = 5;
+    PackMetrics(tm, out);
+    if (half == kFontScreen && strncmp(lf.lfFaceName, "Courier", 7) == 0 && std::abs((int)lf.lfHeight) == 16) {
+        out->tmAscent = 14;
+        out->tmDescent = 5;
     }
+}
+
+}  // namespace
+
+void MeasureFontWidths(HDC dc, FontRecord* record, int half) {
+    FontHalf& fh = record->half[half];
+    ReadHalfMetrics(dc, fh.lf, half, &fh.tm);
     // In a single-byte character set each character is one glyph, and the
     // extents of the 256 characters in one string, taken one after another,
     // are the extents of each character alone: one call instead of 256.
@@ -135,30 +143,97 @@ int IsDeviceFont(HDC dc, const char* face) {
 namespace {
 
 // The notes of fills, by entry index (a fixed table: noting allocates nothing).
+// Besides the note for the first lock (valid), on says that the half's
+// advances are those measured with lf on dc, for the entries filled after it.
 struct MeasureMemo {
     const FontTable* table;
     uint16_t index;
     uint8_t valid[2];
+    uint8_t on[2];
     HDC dc[2];
     LOGFONTA lf[2];
 };
+
+constexpr uint8_t kLineStyles = 0x02 | 0x08;  // underline, strike-through
+
+// Two LOGFONTs equal but for underline and strike-through.
+bool SameButLines(const LOGFONTA& a, const LOGFONTA& b) {
+    LOGFONTA x = a, y = b;
+    x.lfUnderline = y.lfUnderline = 0;
+    x.lfStrikeOut = y.lfStrikeOut = 0;
+    return memcmp(&x, &y, sizeof x) == 0;
+}
+
+bool SameMetricsButLines(const PackedTextMetric& a, const PackedTextMetric& b) {
+    PackedTextMetric x = a, y = b;
+    x.tmUnderlined = y.tmUnderlined = 0;
+    x.tmStruckOut = y.tmStruckOut = 0;
+    return memcmp(&x, &y, sizeof x) == 0;
+}
 constexpr int kMemoSlots = 512;
 MeasureMemo gMemo[kMemoSlots];
 
 }  // namespace
 
 void FontTable::MeasureNoted(HDC dc, FontRecord* record, int half) {
-    MeasureFontWidths(dc, record, half);
-    if (fillingIndex < 0 || !dc || GetMapMode(dc) != MM_TEXT) return;
-    MeasureMemo& m = gMemo[fillingIndex % kMemoSlots];
-    if (m.table != this || m.index != (uint16_t)fillingIndex) {
+    if (!WidthsFromSibling(dc, record, half)) MeasureFontWidths(dc, record, half);
+    if (fillingIndex < 0) {
+        // A record refilled outside a lookup (the default format's entry):
+        // no note says any longer what an entry's advances were measured with.
+        for (MeasureMemo& m : gMemo)
+            if (m.table == this) m.on[0] = m.on[1] = 0;
+        return;
+    }
+    if (!dc || GetMapMode(dc) != MM_TEXT) {
+        MeasureMemo& m = gMemo[fillingIndex % kMemoSlots];
+        if (m.table == this && m.index == (uint16_t)fillingIndex) m.on[half] = m.valid[half] = 0;
+        return;
+    }
+    NoteMeasuredOn((uint16_t)fillingIndex, dc, record->half[half].lf, half);
+    gMemo[fillingIndex % kMemoSlots].valid[half] = 1;
+}
+
+void FontTable::NoteMeasuredOn(uint16_t index, HDC dc, const LOGFONTA& lf, int half) {
+    MeasureMemo& m = gMemo[index % kMemoSlots];
+    if (m.table != this || m.index != index) {
         memset(&m, 0, sizeof m);
         m.table = this;
-        m.index = (uint16_t)fillingIndex;
+        m.index = index;
     }
-    m.lf[half] = record->half[half].lf;
+    m.lf[half] = lf;
     m.dc[half] = dc;
-    m.valid[half] = 1;
+    m.valid[half] = 0;
+    m.on[half] = dc && GetMapMode(dc) == MM_TEXT ? 1 : 0;
+}
+
+bool FontTable::WidthsFromSibling(HDC dc, FontRecord* record, int half) {
+    if (fillingIndex < 0 || !dc || !heap || GetMapMode(dc) != MM_TEXT) return false;
+    FontTableEntry* self = Entry((uint16_t)fillingIndex);
+    if (!self) return false;
+    const LOGFONTA& lf = record->half[half].lf;
+    for (int i = 0; i < count; ++i) {
+        FontTableEntry* e = Entry((uint16_t)i);
+        if (!e || i == fillingIndex || e->face != self->face || e->size != self->size || e->style == self->style ||
+            (e->style & ~kLineStyles) != (self->style & ~kLineStyles))
+            continue;
+        const MeasureMemo& m = gMemo[i % kMemoSlots];
+        if (m.table != this || m.index != (uint16_t)i || !m.on[half] || m.dc[half] != dc ||
+            !SameButLines(m.lf[half], lf))
+            continue;
+        auto r = (const FontRecord*)BlockLock(heap, e->record);
+        if (!r) continue;
+        PackedTextMetric tm;
+        ReadHalfMetrics(dc, lf, half, &tm);
+        bool same = memcmp(&r->half[half].lf, &m.lf[half], sizeof(LOGFONTA)) == 0 &&
+                    SameMetricsButLines(r->half[half].tm, tm);
+        if (same) {
+            record->half[half].tm = tm;
+            memcpy(record->half[half].widths, r->half[half].widths, sizeof record->half[half].widths);
+        }
+        BlockUnlock(heap, e->record);
+        if (same) return true;
+    }
+    return false;
 }
 
 bool FontTable::MeasuredBefore(uint16_t index, HDC dc, const LOGFONTA& lf, int half) {
@@ -274,6 +349,7 @@ void FontTable::FontTableInit(HWND ownerWindow, TextStore* ts, EditInstance* ins
     entries = nullptr;
     measureOnLock = 1;
     count = 0;
+    ForgetMeasures();
     if (initialCount > 0) {
         entries = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(FontTableEntry) * (SIZE_T)initialCount);
         count = entries ? initialCount : 0;
@@ -458,7 +534,10 @@ FontRecord* FontTable::FontRecordLock(uint16_t index) {
             f = CreateFontChecked(&lf);
             old = SelectObject(ic, f);
             r->half[kFontPrinter].lf = lf;
-            if (!MeasuredBefore(index, ic, lf, kFontPrinter)) MeasureFontWidths(ic, r, kFontPrinter);
+            if (!MeasuredBefore(index, ic, lf, kFontPrinter)) {
+                MeasureFontWidths(ic, r, kFontPrinter);
+                NoteMeasuredOn(index, ic, lf, kFontPrinter);
+            }
             GetTextFaceA(ic, LF_FACESIZE, r->half[kFontScreen].lf.lfFaceName);
             SelectObject(ic, old);
             if (f) DeleteObject(f);
@@ -469,7 +548,10 @@ FontRecord* FontTable::FontRecordLock(uint16_t index) {
             HFONT f = CreateFontChecked(&lf);
             HGDIOBJ old = SelectObject(dc, f);
             r->half[kFontPrinter].lf = lf;
-            if (!MeasuredBefore(index, dc, lf, kFontPrinter)) MeasureFontWidths(dc, r, kFontPrinter);
+            if (!MeasuredBefore(index, dc, lf, kFontPrinter)) {
+                MeasureFontWidths(dc, r, kFontPrinter);
+                NoteMeasuredOn(index, dc, lf, kFontPrinter);
+            }
             GetTextFaceA(dc, LF_FACESIZE, r->half[kFontScreen].lf.lfFaceName);
             SelectObject(dc, old);
             if (f) DeleteObject(f);
@@ -490,7 +572,10 @@ FontRecord* FontTable::FontRecordLock(uint16_t index) {
         if (pf) DeleteObject(pf);
         HFONT sf = CreateFontChecked(&r->half[kFontScreen].lf);
         HGDIOBJ old = SelectObject(dc, sf);
-        if (!MeasuredBefore(index, dc, r->half[kFontScreen].lf, kFontScreen)) MeasureFontWidths(dc, r, kFontScreen);
+        if (!MeasuredBefore(index, dc, r->half[kFontScreen].lf, kFontScreen)) {
+            MeasureFontWidths(dc, r, kFontScreen);
+            NoteMeasuredOn(index, dc, r->half[kFontScreen].lf, kFontScreen);
+        }
         SelectObject(dc, old);
         if (sf) DeleteObject(sf);
         ReleaseScreenDC(dc);

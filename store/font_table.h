@@ -150,6 +150,12 @@ private:
     void MeasureNoted(HDC dc, FontRecord* record, int half);
     bool MeasuredBefore(uint16_t index, HDC dc, const LOGFONTA& lf, int half);
     void ForgetMeasures();
+    // Underline and strike-through are drawn over the glyphs and leave the
+    // advances as they are: a new entry that differs from a measured entry
+    // only in them takes that entry's advances when the device, the LOGFONT
+    // (but for those two) and the text metrics (but for those two) agree.
+    bool WidthsFromSibling(HDC dc, FontRecord* record, int half);
+    void NoteMeasuredOn(uint16_t index, HDC dc, const LOGFONTA& lf, int half);
 };
 
 // Reads the text metrics and the 256 advances of the font selected in the DC
