@@ -96,3 +96,10 @@ inline std::vector<uint32_t> GrabPixels(HDC from, int width, int height) {
     for (uint32_t& p : px) p &= 0xFFFFFF;
     return px;
 }
+
+// The number of pixels in which two grabs differ.
+inline int PixelDifferences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    int n = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i];
+    return n;
+}

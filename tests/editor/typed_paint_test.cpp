@@ -28,12 +28,6 @@ std::vector<uint32_t> Pixels(HWND editor) {
     return px;
 }
 
-int Differences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
-    int n = 0;
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i];
-    return n;
-}
-
 TEST(TypedPaint, TypedParagraphsPaintAsTheSameTextPaintedWhole) {
     struct Case {
         const char* what;
@@ -95,8 +89,8 @@ TEST(TypedPaint, TypedParagraphsPaintAsTheSameTextPaintedWhole) {
         for (uint32_t px : wholePixels) ink += ((px >> 16 & 0xFF) + (px >> 8 & 0xFF) + (px & 0xFF)) < 300;
         ASSERT_GT(ink, 20) << "the text is painted";
         // With the caret hidden nothing may differ.
-        EXPECT_EQ(Differences(typedPixels, wholePixels), 0) << whole;
-        EXPECT_EQ(Differences(repainted, wholePixels), 0) << whole;
+        EXPECT_EQ(PixelDifferences(typedPixels, wholePixels), 0) << whole;
+        EXPECT_EQ(PixelDifferences(repainted, wholePixels), 0) << whole;
         DestroyWindow(wholeEditor);
         DestroyWindow(typedEditor);
     }

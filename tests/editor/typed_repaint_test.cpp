@@ -27,12 +27,6 @@ std::vector<uint32_t> ClientPixels(HWND editor) {
     return px;
 }
 
-int Differences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
-    int n = 0;
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i];
-    return n;
-}
-
 std::string CaretLineText(HWND editor) {
     char text[1024] = {};
     SendMessageA(editor, LX_GETLINETEXT, sizeof text - 1, (LPARAM)text);
@@ -99,7 +93,7 @@ TEST(TypedRepaint, EachKeysPaintShowsWhatAWholePaintShows) {
             UpdateWindow(editor);
             std::vector<uint32_t> whole = ClientPixels(editor);
             ShowCaret(editor);
-            ASSERT_EQ(Differences(typed, whole), 0);
+            ASSERT_EQ(PixelDifferences(typed, whole), 0);
         }
     };
 
