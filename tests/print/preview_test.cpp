@@ -207,7 +207,8 @@ TEST_F(PreviewTest, TheMonitorShowsThePageTheCaretIsOnAsAPrintRunPrintsIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.panes ? "panes" : "no panes") + " page " + std::to_string(c.page));
         DestroyWindow(editor);
-        editor = CreateWindowExA(0, LX_EDITOR_CLASS, "", WS_CHILD | WS_VISIBLE | kScrollBars | (c.panes ? LXS_PANES : 0),
+        editor = CreateWindowExA(0, LX_EDITOR_CLASS, "", WS_CHILD | WS_VISIBLE | kScrollBars |
+                                                      (c.panes ? (DWORD)LXS_PANES : 0u),
                                  0, 0, 620, 470, parent.hwnd(), (HMENU)(UINT_PTR)kEditorId, GetModuleHandleA(nullptr),
                                  nullptr);
         ASSERT_TRUE(editor);
