@@ -25,14 +25,15 @@ struct PoolKind {
     uint16_t firstSlot;  // slot 0 of a run block is never used
     PoolScanHint (TextStore::*hint)[kPoolScanHints];
     PoolTableSize TextStore::*sized;
+    PoolFullGroups TextStore::*full;
 };
 
 const PoolKind kLines = {&TextStore::lineTable, &TextStore::lockedLineTable, &TextStore::lockedLineBlock,
                          &TextStore::curLineBlock, &EditInstance::lineBlockCount, kLineSlotSize, kLineSlots,
-                         kLinePoolBytes, 0, &TextStore::lineHint, &TextStore::lineTableSize};
+                         kLinePoolBytes, 0, &TextStore::lineHint, &TextStore::lineTableSize, &TextStore::lineFull};
 const PoolKind kRuns = {&TextStore::runTable, &TextStore::lockedRunTable, &TextStore::lockedRunBlock,
                         &TextStore::curRunBlock, &EditInstance::runBlockCount, kRunSlotSize, kRunSlots,
-                        kRunPoolBytes, 1, &TextStore::runHint, &TextStore::runTableSize};
+                        kRunPoolBytes, 1, &TextStore::runHint, &TextStore::runTableSize, &TextStore::runFull};
 
 // Entries the table can hold: the instance's count, or what the block holds
 // when the instance is not at hand.
@@ -64,6 +65,54 @@ void HintFreed(const PoolKind& k, TextStore* ts, uint16_t block, uint16_t offset
     PoolScanHint& hint = HintOf(k, ts, block);
     uint16_t slot = (uint16_t)(offset / k.slotSize);
     if (hint.index == block && slot < hint.firstFree) hint.firstFree = slot;
+}
+
+// The full-group bits of the kind's table, forgotten when they were taken
+// from another table.
+PoolFullGroups& FullGroups(const PoolKind& k, TextStore* ts)
+{
+    PoolFullGroups& full = ts->*k.full;
+    if (full.table != ts->*k.table) {
+        memset(full.bits, 0, sizeof full.bits);
+        full.table = ts->*k.table;
+    }
+    return full;
+}
+
+// Pool block `block` may have a free slot again (a slot was freed, or the
+// block was made): its group is no longer known full.
+void GroupMayHaveRoom(const PoolKind& k, TextStore* ts, uint16_t block)
+{
+    PoolFullGroups& full = FullGroups(k, ts);
+    unsigned g = block / kPoolGroupBlocks;
+    full.bits[g / 32] &= ~(1u << (g % 32));
+}
+
+// The first of the blocks from..to-1 with a free slot, or 0xFFFF.  Groups
+// known full are passed over; a whole group found full is marked so.
+uint16_t FirstWithRoom(const PoolKind& k, TextStore* ts, const PoolBlockEntry* table, uint16_t blockCount,
+                       uint32_t from, uint32_t to)
+{
+    PoolFullGroups& full = FullGroups(k, ts);
+    uint32_t b = from;
+    while (b < to) {
+        uint32_t g = b / kPoolGroupBlocks;
+        uint32_t groupStart = g * kPoolGroupBlocks, groupEnd = groupStart + kPoolGroupBlocks;
+        if (full.bits[g / 32] & (1u << (g % 32))) {
+            b = groupEnd;
+            continue;
+        }
+        uint32_t end = groupEnd < to ? groupEnd : to;
+        for (; b < end; ++b)
+            if (table[b].freeSlots > 0) return (uint16_t)b;
+        // The group's blocks not looked at here may still have room.
+        if (groupEnd > blockCount) continue;
+        bool allFull = true;
+        for (uint32_t c = groupStart; allFull && c < from && c < groupEnd; ++c) allFull = table[c].freeSlots == 0;
+        for (uint32_t c = end; allFull && c < groupEnd; ++c) allFull = table[c].freeSlots == 0;
+        if (allFull) full.bits[g / 32] |= 1u << (g % 32);
+    }
+    return 0xFFFF;
 }
 
 void CacheRelease(const PoolKind& k, TextStore* ts, PagedHeap* heap)
@@ -131,8 +180,10 @@ void CountFreed(const PoolKind& k, TextStore* ts, const EditInstance* inst, uint
         if (!(ts->*k.lockedTable)) return;
     }
     PoolBlockEntry* table = ts->*k.lockedTable;
-    if (block < TableEntries(k, ts, inst) && table[block].freeSlots < table[block].capacity)
+    if (block < TableEntries(k, ts, inst) && table[block].freeSlots < table[block].capacity) {
         ++table[block].freeSlots;
+        GroupMayHaveRoom(k, ts, block);
+    }
 }
 
 // Grows the table by one entry, keeping a lock the cache holds valid.
@@ -190,6 +241,7 @@ bool AddPoolBlock(const PoolKind& k, HWND window, TextStore* ts, EditInstance* i
     table[n].capacity = k.slots;
     table[n].freeSlots = (uint16_t)(k.slots - k.firstSlot);
     GlobalUnlock(ts->*k.table);
+    GroupMayHaveRoom(k, ts, n);
     inst->*k.blockCount = (uint16_t)(n + 1);
     return true;
 }
@@ -217,10 +269,8 @@ int PoolAlloc(const PoolKind& k, HWND window, TextStore* ts, EditInstance* inst,
         nearPreferred = true;
     } else {
         // The blocks after the preferred one, then those before it.
-        for (uint16_t b = (uint16_t)(prefBlock + 1); chosen == 0xFFFF && b < n; ++b)
-            if (table[b].freeSlots > 0) chosen = b;
-        for (uint16_t b = 0; chosen == 0xFFFF && b < prefBlock; ++b)
-            if (table[b].freeSlots > 0) chosen = b;
+        if (n > 0) chosen = FirstWithRoom(k, ts, table, n, (uint32_t)prefBlock + 1, n);
+        if (chosen == 0xFFFF) chosen = FirstWithRoom(k, ts, table, n, 0, prefBlock);
     }
     unlockTable(table);
     if (chosen == 0xFFFF) {
@@ -311,6 +361,8 @@ void PoolHintsReset(TextStore* ts)
 {
     for (unsigned i = 0; i < kPoolScanHints; ++i) ts->lineHint[i] = ts->runHint[i] = PoolScanHint{};
     ts->lineTableSize = ts->runTableSize = PoolTableSize{};
+    memset(&ts->lineFull, 0, sizeof ts->lineFull);
+    memset(&ts->runFull, 0, sizeof ts->runFull);
 }
 
 uint16_t LinePoolBlockCount(const EditInstance* inst) { return inst->lineBlockCount; }

@@ -185,6 +185,16 @@ struct PoolTableSize {
     uint16_t entries;
 };
 
+// Pool blocks whose free slots are known to be none, in groups of this many
+// blocks: a set bit says that every block of its group had no free slot when
+// it was last looked at and none of them has freed a slot since.
+constexpr unsigned kPoolGroupBlocks = 32;
+constexpr unsigned kPoolGroupWords = 0x10000 / kPoolGroupBlocks / 32;
+struct PoolFullGroups {
+    HGLOBAL table;  // the pool table the bits were taken from
+    uint32_t bits[kPoolGroupWords];
+};
+
 // The document's tables, embedded in the editor's instance.
 struct TextStore {
     FontTable* fontTable;
@@ -213,6 +223,7 @@ struct TextStore {
     // work; reset whenever the pools are made or freed, checked before use.
     PoolScanHint lineHint[kPoolScanHints], runHint[kPoolScanHints];
     PoolTableSize lineTableSize, runTableSize;
+    PoolFullGroups lineFull, runFull;
 };
 
 // The permanent last line of every document.

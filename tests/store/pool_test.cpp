@@ -145,6 +145,36 @@ TEST_F(PoolTest, BadReferencesAnswerZeroAndChangeNothing)
     EXPECT_EQ(LineEntry(0).freeSlots, 430);
 }
 
+TEST_F(PoolTest, SlotFreedInAnEarlyFullBlockIsFoundAgain)
+{
+    // 34 full line blocks: while they fill, the search passes over the first
+    // 32 blocks, all full.
+    BlockRef prev = {0, 0};
+    while (!(doc.inst->lineBlockCount == 34 && LineEntry(33).freeSlots == 0)) {
+        prev = Insert(0, 0, prev.block, prev.offset);
+        ASSERT_LE(doc.inst->lineBlockCount, 34);
+    }
+    ASSERT_EQ(prev.block, 33);
+    // A line of block 5 is freed (the one before its successor in the chain).
+    TextLine* freed = doc.Line(5, 3 * 38);
+    ASSERT_TRUE(freed);
+    BlockRef after = {freed->nextBlock, freed->nextOffset};
+    doc.Release();
+    int pageBreak = 0;
+    TextLineFree(doc.ts(), doc.heap(), after.block, after.offset, &pageBreak);
+    doc.Release();
+    ASSERT_EQ(LineEntry(5).freeSlots, 1);
+    // Preferring the full last block, the search runs on from the start and
+    // takes the slot freed rather than a new block.
+    BlockRef taken = Insert(0, 0, prev.block, prev.offset);
+    EXPECT_EQ(taken.block, 5);
+    EXPECT_EQ(taken.offset, 3 * 38);
+    EXPECT_EQ(doc.inst->lineBlockCount, 34);
+    EXPECT_EQ(LineEntry(5).freeSlots, 0);
+    // With every block full again, the next line makes block 34.
+    EXPECT_EQ(Insert(0, 0, prev.block, prev.offset).block, 34);
+}
+
 TEST_F(PoolTest, LastSlotAsPreferenceSearchesFromTheStart)
 {
     BlockRef a = Insert(0, 0, 0, 430 * 38);
