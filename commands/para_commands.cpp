@@ -25,16 +25,17 @@ struct Applier {
     uint16_t value;
     int mode;
     int heights;
-    void operator()(BlockRef at) const {
+    // The line's new flags (and height) are stored at once; the line as it
+    // is now goes to *out when asked for. False when the line cannot be read.
+    bool operator()(BlockRef at, TextLine* out = nullptr) const {
         TextLine l;
-        if (!LoadLineCopy(c.ts, c.heap, c.inst, at, &l)) return;
+        if (!LoadLineCopy(c.ts, c.heap, c.inst, at, &l)) return false;
         CombineParaFlags(&l.flags, value, mode);
+        int32_t delta = heights ? CalcLineHeight(c.ts, c.inst, c.heap, &l, 0) : 0;
         StoreLineCopy(c.ts, c.heap, c.inst, at, l);
-        if (!heights) return;
-        if (!LoadLineCopy(c.ts, c.heap, c.inst, at, &l)) return;
-        int32_t delta = CalcLineHeight(c.ts, c.inst, c.heap, &l, 0);
-        StoreLineCopy(c.ts, c.heap, c.inst, at, l);
-        AddDocHeight(c.inst, delta);
+        if (heights) AddDocHeight(c.inst, delta);
+        if (out) *out = l;
+        return true;
     }
 };
 
@@ -114,33 +115,35 @@ void ApplyParaFlags(const ParaContext& given, uint16_t value, int mode, int heig
             ++n;
         }
     } else {
-        apply(inst->caretLine);
-        if (whole) {
-            BlockRef at = inst->caretLine;
+        // The walks take each line's links and paragraph end from the copy
+        // read for it: the flags applied leave both as they are.
+        TextLine caret;
+        bool haveCaret = apply(inst->caretLine, &caret);
+        if (whole && haveCaret) {
+            BlockRef before{caret.prevBlock, caret.prevOffset};
             for (uint32_t guard = 0; guard < kMaxWalk; ++guard) {
-                BlockRef before = Prev(c, at);
                 if (IsPermanentLast(before) || !LoadLineCopy(c.ts, c.heap, inst, before, &l) || EndsParagraph(l))
                     break;
                 apply(before);
-                at = before;
+                before = BlockRef{l.prevBlock, l.prevOffset};
             }
-            at = inst->caretLine;
-            if (LoadLineCopy(c.ts, c.heap, inst, at, &l) && !EndsParagraph(l) && !IsPermanentLast(at)) {
+            BlockRef at = inst->caretLine;
+            l = caret;
+            if (!EndsParagraph(l) && !IsPermanentLast(at)) {
                 for (uint32_t guard = 0; guard < kMaxWalk; ++guard) {
                     at = BlockRef{l.nextBlock, l.nextOffset};
-                    if (!LoadLineCopy(c.ts, c.heap, inst, at, &l)) break;
-                    apply(at);
+                    if (!apply(at, &l)) break;
                     if (EndsParagraph(l) || IsPermanentLast(at)) break;
                 }
             }
         }
     }
     if (LoadLineCopy(c.ts, c.heap, inst, inst->caretLine, &l)) {
+        // The caret x is measured on a copy: the same copy gives the format.
         inst->caretX = CalcCaretX(c.ts, inst, c.heap, c.printer, inst->caretLine.block, inst->caretLine.offset, &l,
                                   inst->caretColumn);
-        if (LoadLineCopy(c.ts, c.heap, inst, inst->caretLine, &l))
-            SyncCaretFormat(c.window, c.ts, inst, c.heap, c.sel, c.printer, &l, inst->caretLine.block,
-                            inst->caretLine.offset, 1, 1);
+        SyncCaretFormat(c.window, c.ts, inst, c.heap, c.sel, c.printer, &l, inst->caretLine.block,
+                        inst->caretLine.offset, 1, 1);
     }
     if (heights) {
         // The lines above the caret may have shrunk: the document's first line

@@ -109,6 +109,10 @@ struct RtfImportState {
     uint16_t resultRuns;     // and in the current result
     uint32_t failures;       // events that could not be applied (answered -1)
     RtfRunFontMemo runFonts;
+    // The colour map's first bytes as they were last written (colorKnown of
+    // them), read by every text run without locking the map.
+    uint8_t colorCopy[256];
+    uint16_t colorKnown;
 };
 
 // Process-wide: the default RTF font number of the last \deff.

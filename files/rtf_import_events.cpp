@@ -272,10 +272,7 @@ bool ApplyRunFormat(HWND window, TextStore* ts, EditInstance* inst, RtfImportSta
     // the first colour.
     uint8_t color = 0;
     if (run->color >= 0 && run->color <= st->highestColor && st->colorMap) {
-        if (auto map = (const uint8_t*)GlobalLock(st->colorMap)) {
-            if ((SIZE_T)run->color < GlobalSize(st->colorMap)) color = map[run->color];
-            GlobalUnlock(st->colorMap);
-        }
+        if (run->color < st->colorKnown) color = st->colorCopy[run->color];
     } else if (run->color >= 0 && !st->colorMap) {
         color = (uint8_t)(run->color < 256 ? run->color : 0);
     }
@@ -470,6 +467,10 @@ LRESULT OnColorEntry(HWND window, TextStore* ts, EditInstance* inst, RtfImportSt
     if (index == kNoColorIndex || index >= inst->colorCount) index = 0;
     if (auto map = (uint8_t*)GlobalLock(st->colorMap)) {
         map[c->number] = index;
+        // The runs read the map's copy: it follows every write.
+        SIZE_T size = GlobalSize(st->colorMap);
+        st->colorKnown = (uint16_t)(size < sizeof st->colorCopy ? size : sizeof st->colorCopy);
+        memcpy(st->colorCopy, map, st->colorKnown);
         GlobalUnlock(st->colorMap);
     }
     return 0;
