@@ -150,6 +150,15 @@ int main(int argc, char** argv) {
     gDispatch = callcount::Real<DispatchFn>("DispatchMessageA");
     ZIZ_LibInit(self);
     int counted = callcount::Install();
+    // KV_TRACE_SITES=Name,Name: the call sites of those functions in the
+    // typed keys and their paints are printed (addresses for addr2line).
+    const char* trace = getenv("KV_TRACE_SITES");
+    for (std::string names = trace ? trace : ""; !names.empty();) {
+        size_t comma = names.find(',');
+        std::string name = names.substr(0, comma);
+        if (!callcount::TraceSites(name.c_str())) std::fprintf(stderr, "cannot trace %s\n", name.c_str());
+        names = comma == std::string::npos ? "" : names.substr(comma + 1);
+    }
 
     Gen gen;
     std::string text;
@@ -190,7 +199,10 @@ int main(int argc, char** argv) {
     std::printf("typing_bench.lines %ld count\n", (long)lines);
     gSend(editor, LX_GOTOLINE, 0, lines / 2);
     Pump();
+    callcount::Sites().clear();
     Typed ours = TypeInto(editor, typed, true);
+    for (const auto& [at, n] : callcount::Sites())
+        std::printf("typing_bench.site 0x%08lx %ld calls\n", (unsigned long)at, n);
     Print("editor", ours, true);
     std::printf("typing_bench.editor_chars_after %ld chars\n", (long)gSend(editor, WM_GETTEXTLENGTH, 0, 0));
     DestroyWindow(editor);
