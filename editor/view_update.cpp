@@ -15,27 +15,6 @@ HWND gDeferredWindow = nullptr;  // the window whose typed key is being handled
 KeyRepaint* gKeyRepaint = nullptr;  // the narrower repaint of that key, when one is kept
 uint32_t gViewDrawings = 0;
 
-// The last window whose class gives each window a DC of its own, with that
-// DC. The DC keeps its mapping from use to use, so reading the mapping of a
-// typed key's repaint needs no GetDC/ReleaseDC (two window-server round
-// trips): the DC is used again while it still belongs to the window.
-HWND gOwnDCWindow = nullptr;
-HDC gOwnDC = nullptr;
-
-HDC KnownOwnDC(HWND window) {
-    if (!gOwnDC || window != gOwnDCWindow) return nullptr;
-    if (WindowFromDC(gOwnDC) == window) return gOwnDC;
-    gOwnDCWindow = nullptr;
-    gOwnDC = nullptr;
-    return nullptr;
-}
-
-void NoteOwnDC(HWND window, HDC dc) {
-    if (!dc || !(GetClassLongA(window, GCL_STYLE) & CS_OWNDC)) return;
-    gOwnDCWindow = window;
-    gOwnDC = dc;
-}
-
 }  // namespace
 
 // ------------------------------------------------------------ repaints
@@ -58,6 +37,9 @@ void RepaintView(HWND window, EditInstance* inst, int whole) {
     }
     // 3.
     POINT corner = {inst->viewWidth, inst->viewHeight};
+    HDC dc = GetDC(window);
+    if (dc) LPtoDP(dc, &corner, 1);
+    RECT r = {0, 0, corner.x, corner.y};
     // While a key is typed the view is invalidated without erasing and
     // painted by the WM_PAINT after the key, together with whatever else
     // is pending: the pixels are those of painting the pending parts first
@@ -65,22 +47,11 @@ void RepaintView(HWND window, EditInstance* inst, int whole) {
     // With a record of the view the key started from, only the bands that
     // changed since are invalidated.
     if (window == gDeferredWindow) {
-        HDC dc = KnownOwnDC(window);
-        bool taken = !dc;
-        if (taken) {
-            dc = GetDC(window);
-            NoteOwnDC(window, dc);
-        }
-        if (dc) LPtoDP(dc, &corner, 1);
-        RECT r = {0, 0, corner.x, corner.y};
         bool narrowed = gKeyRepaint && gKeyRepaint->InvalidateChanged(window, inst, dc);
-        if (dc && taken) ReleaseDC(window, dc);
+        if (dc) ReleaseDC(window, dc);
         if (!narrowed) InvalidateRect(window, &r, FALSE);
         return;
     }
-    HDC dc = GetDC(window);
-    if (dc) LPtoDP(dc, &corner, 1);
-    RECT r = {0, 0, corner.x, corner.y};
     if (dc) ReleaseDC(window, dc);
     HGLOBAL self = EditorInstanceHandle(window);
     UpdateWindow(window);
