@@ -887,6 +887,7 @@ TypedKeyView::TypedKeyView(HWND window, TextStore* ts, EditInstance* inst, Paged
     // The view is recorded when the key's layout first changes a line break
     // (most keys change only their own line, which they repaint themselves).
     pending_ = true;
+    generation_ = LibraryWindowGeneration();
     notifications_ = NotificationsSent();
     drawings_ = ViewDrawings();
     settings_ = SettingsOf(inst);
@@ -900,6 +901,11 @@ TypedKeyView::~TypedKeyView() {
 void TypedKeyView::BeforeLayoutChange() {
     if (!pending_) return;
     pending_ = false;
+    // An editor made or destroyed, or a notification sent, since the key
+    // began: the instance may be gone, and a record would not serve.
+    if (LibraryWindowGeneration() != generation_ || NotificationsSent() != notifications_ ||
+        ViewDrawings() != drawings_)
+        return;
     // Till now the key changed its caret line alone: that band, and the next
     // one that reads its flags, are taken as changed.
     valid_ = RecordViewBands(ts_, inst_, heap_, bands_, &caret_);

@@ -152,6 +152,7 @@ private:
     KeyRepaint* previous_;
     LayoutChangeWatch* outerWatch_;
     bool pending_ = false;  // the record is still to be taken
+    uint32_t generation_ = 0;  // of the library's editor windows, at the key's start
     EditedLine caret_{};    // the caret line as the key found it
     bool valid_ = false;
     uint32_t notifications_ = 0;
