@@ -6,7 +6,8 @@
 // calls the editor makes per keystroke are counted (every USER32 import of
 // the program goes through a counting thunk). Beside them, Wine's
 // RichEdit 2.0 typing the first 200 of the same characters into the first
-// megabyte of the same text.
+// megabyte of the same text (KV_NO_PEER=1 leaves the peer out;
+// KV_TRACE_SITES=Name,... prints the call sites of those functions).
 //   scripts/bench typing_bench [MB]
 #include <windows.h>
 #include <richedit.h>
@@ -64,7 +65,7 @@ void Pump() {
 }
 
 struct Typed {
-    double keyMean = 0, keyWorst = 0, paintMean = 0, totalMean = 0;
+    double keyMean = 0, keyWorst = 0, keyMedian = 0, paintMean = 0, totalMean = 0;
     double keyCalls = 0, paintCalls = 0;
     std::vector<std::pair<long, std::string>> top;       // calls per 1,000 keys by name
     std::vector<std::pair<long, std::string>> topPaint;  // the same in the paints
@@ -84,6 +85,7 @@ Typed TypeInto(HWND w, const std::string& typed, bool count) {
     std::vector<long> inKeys(callcount::Imports().size()), inPaints(callcount::Imports().size());
     long long keyCalls = 0, paintCalls = 0;
     double keys = 0, paints = 0;
+    std::vector<double> each;
     for (char c : typed) {
         std::vector<long> s0 = count ? callcount::Snapshot() : std::vector<long>();
         long long c0 = count ? callcount::Total() : 0;
@@ -103,6 +105,7 @@ Typed TypeInto(HWND w, const std::string& typed, bool count) {
             }
         }
         keys += t1 - t0;
+        each.push_back(t1 - t0);
         paints += t2 - t1;
         out.keyWorst = std::max(out.keyWorst, t1 - t0);
         keyCalls += c1 - c0;
@@ -113,6 +116,10 @@ Typed TypeInto(HWND w, const std::string& typed, bool count) {
     out.paintMean = paints / n * 1e6;
     out.totalMean = (keys + paints) / n * 1e6;
     out.keyWorst *= 1e6;
+    if (!each.empty()) {
+        std::nth_element(each.begin(), each.begin() + each.size() / 2, each.end());
+        out.keyMedian = each[each.size() / 2] * 1e6;
+    }
     out.keyCalls = keyCalls / n;
     out.paintCalls = paintCalls / n;
     if (count) {
@@ -125,6 +132,7 @@ Typed TypeInto(HWND w, const std::string& typed, bool count) {
 void Print(const char* who, const Typed& t, bool calls) {
     std::printf("typing_bench.%s_keystroke_mean %.1f us\n", who, t.keyMean);
     std::printf("typing_bench.%s_keystroke_worst %.1f us\n", who, t.keyWorst);
+    std::printf("typing_bench.%s_keystroke_median %.1f us\n", who, t.keyMedian);
     std::printf("typing_bench.%s_paint_mean %.1f us\n", who, t.paintMean);
     std::printf("typing_bench.%s_keystroke_with_paint_mean %.1f us\n", who, t.totalMean);
     if (!calls) return;
@@ -150,6 +158,15 @@ int main(int argc, char** argv) {
     gDispatch = callcount::Real<DispatchFn>("DispatchMessageA");
     ZIZ_LibInit(self);
     int counted = callcount::Install();
+    // KV_TRACE_SITES=Name,Name: the call sites of those functions in the
+    // typed keys and their paints are printed (addresses for addr2line).
+    const char* trace = getenv("KV_TRACE_SITES");
+    for (std::string names = trace ? trace : ""; !names.empty();) {
+        size_t comma = names.find(',');
+        std::string name = names.substr(0, comma);
+        if (!callcount::TraceSites(name.c_str())) std::fprintf(stderr, "cannot trace %s\n", name.c_str());
+        names = comma == std::string::npos ? "" : names.substr(comma + 1);
+    }
 
     Gen gen;
     std::string text;
@@ -190,7 +207,10 @@ int main(int argc, char** argv) {
     std::printf("typing_bench.lines %ld count\n", (long)lines);
     gSend(editor, LX_GOTOLINE, 0, lines / 2);
     Pump();
+    callcount::Sites().clear();
     Typed ours = TypeInto(editor, typed, true);
+    for (const auto& [at, n] : callcount::Sites())
+        std::printf("typing_bench.site 0x%08lx %ld calls\n", (unsigned long)at, n);
     Print("editor", ours, true);
     std::printf("typing_bench.editor_chars_after %ld chars\n", (long)gSend(editor, WM_GETTEXTLENGTH, 0, 0));
     DestroyWindow(editor);
@@ -201,7 +221,11 @@ int main(int argc, char** argv) {
     // and the same keys.
     std::string peerText = text.substr(0, text.find("\r\n", 1u << 20) + 2);
     std::printf("typing_bench.peer_document_bytes %zu bytes\n", peerText.size());
-    if (LoadLibraryA("riched20.dll")) {
+    // KV_NO_PEER=1: the editor's figures alone, for runs repeated quickly.
+    const char* noPeer = getenv("KV_NO_PEER");
+    if (noPeer && *noPeer == '1') {
+        std::printf("typing_bench.peer_riched20 skipped -\n");
+    } else if (LoadLibraryA("riched20.dll")) {
         HWND edit = CreateWindowExA(0, "RichEdit20A", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE, 0, 0,
                                     600, 400, parent, nullptr, self, nullptr);
         if (edit) {

@@ -768,7 +768,7 @@ bool PutLineInputs(TextStore* ts, EditInstance* inst, PagedHeap* heap, uint16_t 
 
 }  // namespace
 
-bool RecordViewBands(TextStore* ts, EditInstance* inst, PagedHeap* heap, ViewBands* out) {
+bool RecordViewBands(TextStore* ts, EditInstance* inst, PagedHeap* heap, ViewBands* out, const EditedLine* edited) {
     out->bands.clear();
     out->bytes.clear();
     const int32_t bottom = inst->viewHeight;
@@ -779,6 +779,7 @@ bool RecordViewBands(TextStore* ts, EditInstance* inst, PagedHeap* heap, ViewBan
     ViewTopLine(ts, inst, heap, &b, &o, &y, &number);
     TextLine line;
     uint16_t prevFlags = 0xFFFF;
+    bool editedFound = false, afterEdited = false;
     if (const TextLine* first = LineCacheGet(ts, heap, inst, b, o))
         if (const TextLine* prev = LineCacheGet(ts, heap, inst, first->prevBlock, first->prevOffset))
             prevFlags = prev->flags;
@@ -789,7 +790,14 @@ bool RecordViewBands(TextStore* ts, EditInstance* inst, PagedHeap* heap, ViewBan
         if (visible && y + h > 0) {
             // A band of no height still draws its page-break dots, on the row above.
             if (h <= 0 || out->bands.size() >= kMaxRecordBands) return false;
-            ViewBands::Band band = {(int32_t)y, h, (uint32_t)out->bytes.size(), 0};
+            ViewBands::Band band = {(int32_t)y, h, (uint32_t)out->bytes.size(), 0, afterEdited};
+            afterEdited = false;
+            if (edited && b == edited->block && o == edited->offset) {
+                // Its band is shown as it was: the bands below keep their tops
+                // only while it keeps its height.
+                if (h != edited->shownHeight) return false;
+                band.edited = afterEdited = editedFound = true;
+            }
             if (!PutLineInputs(ts, inst, heap, b, o, line, prevFlags, &out->bytes)) return false;
             band.size = (uint32_t)(out->bytes.size() - band.at);
             out->bands.push_back(band);
@@ -799,13 +807,14 @@ bool RecordViewBands(TextStore* ts, EditInstance* inst, PagedHeap* heap, ViewBan
         prevFlags = line.flags;
         if (IsLastLine(b, o)) {
             // The background below the document's end: a band of no inputs.
-            if (y < bottom) out->bands.push_back({(int32_t)y, (int32_t)(bottom - y), (uint32_t)out->bytes.size(), 0});
+            if (y < bottom)
+                out->bands.push_back({(int32_t)y, (int32_t)(bottom - y), (uint32_t)out->bytes.size(), 0, afterEdited});
             break;
         }
         b = line.nextBlock;
         o = line.nextOffset;
     }
-    return true;
+    return !edited || editedFound;
 }
 
 namespace {
@@ -848,7 +857,7 @@ bool OneToOne(HDC dc) {
 }
 
 bool SameBand(const ViewBands& a, const ViewBands::Band& x, const ViewBands& b, const ViewBands::Band& y) {
-    return x.top == y.top && x.height == y.height && x.size == y.size &&
+    return !x.edited && !y.edited && x.top == y.top && x.height == y.height && x.size == y.size &&
            (x.size == 0 || memcmp(a.bytes.data() + x.at, b.bytes.data() + y.at, x.size) == 0);
 }
 
@@ -860,24 +869,52 @@ bool TypedKeyView::Settings::operator==(const Settings& o) const {
 }
 
 TypedKeyView::TypedKeyView(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap)
-    : window_(window), ts_(ts), inst_(inst), heap_(heap), previous_(SetKeyRepaint(this)) {
+    : window_(window), ts_(ts), inst_(inst), heap_(heap), previous_(SetKeyRepaint(this)),
+      outerWatch_(SetLayoutChangeWatch(this)) {
     bands_ = previous_ ? &own_[0] : &gKeyBands[0];
     now_ = previous_ ? &own_[1] : &gKeyBands[1];
+    // A key typed while another is handled changes the view of that one:
+    // the outer key records its view now, as it stands.
+    if (outerWatch_) outerWatch_->BeforeLayoutChange();
     // A window that is not shown is not repainted at all (RepaintView). Without
     // word wrap a typed key repaints the view only when it scrolls or a line's
     // height changes, so the record would seldom serve.
     if (!window || window != DeferredViewWindow() || !ts || !inst || !heap || !Recordable(inst)) return;
     if (!(inst->flagsA & FlagA_WordWrap)) return;
-    if (!RecordViewBands(ts, inst, heap, bands_)) return;
-    valid_ = true;
+    const TextLine* caret = LineCacheGet(ts, heap, inst, inst->caretLine.block, inst->caretLine.offset);
+    if (!caret) return;
+    caret_ = {inst->caretLine.block, inst->caretLine.offset, BandHeight(*caret)};
+    // The view is recorded when the key's layout first changes a line break
+    // (most keys change only their own line, which they repaint themselves).
+    pending_ = true;
+    generation_ = LibraryWindowGeneration();
     notifications_ = NotificationsSent();
     drawings_ = ViewDrawings();
     settings_ = SettingsOf(inst);
 }
 
-TypedKeyView::~TypedKeyView() { SetKeyRepaint(previous_); }
+TypedKeyView::~TypedKeyView() {
+    SetLayoutChangeWatch(outerWatch_);
+    SetKeyRepaint(previous_);
+}
+
+void TypedKeyView::BeforeLayoutChange() {
+    if (!pending_) return;
+    pending_ = false;
+    // An editor made or destroyed, or a notification sent, since the key
+    // began: the instance may be gone, and a record would not serve.
+    if (LibraryWindowGeneration() != generation_ || NotificationsSent() != notifications_ ||
+        ViewDrawings() != drawings_)
+        return;
+    // Till now the key changed its caret line alone: that band, and the next
+    // one that reads its flags, are taken as changed.
+    valid_ = RecordViewBands(ts_, inst_, heap_, bands_, &caret_);
+}
 
 bool TypedKeyView::InvalidateChanged(HWND window, EditInstance* inst, HDC dc) {
+    // A repaint before the record was taken repaints the whole view; a
+    // record taken after it could not stand for what the view shows.
+    pending_ = false;
     if (!valid_ || window != window_ || inst != inst_ || !dc) return false;
     valid_ = false;
     if (NotificationsSent() != notifications_ || ViewDrawings() != drawings_) return false;

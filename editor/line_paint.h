@@ -14,6 +14,7 @@
 #include <vector>
 #include "store/text_store.h"
 #include "editor/view_update.h"
+#include "store/typing.h"
 
 struct EditInstance;
 struct EditSelection;
@@ -90,18 +91,31 @@ struct ViewBands {
         int32_t height;
         uint32_t at;    // its inputs: bytes[at, at + size)
         uint32_t size;
+        bool edited;    // shows less than its inputs: never the same as another band
     };
     std::vector<Band> bands;
     std::vector<uint8_t> bytes;
 };
+// A line already edited when the view is recorded: its band and the band
+// after it (which reads the line's flags) are marked edited, and the record
+// fails unless the line is in view with the band height it was shown with.
+struct EditedLine {
+    uint16_t block, offset;
+    int32_t shownHeight;
+};
 // false when the view cannot be recorded so: not sized, a line that cannot be
 // read, an object, picture or field in view (their painting reaches beyond
 // the line's own inputs), or a view of more bands or text than a record keeps.
-bool RecordViewBands(TextStore* ts, EditInstance* inst, PagedHeap* heap, ViewBands* out);
+bool RecordViewBands(TextStore* ts, EditInstance* inst, PagedHeap* heap, ViewBands* out,
+                     const EditedLine* edited = nullptr);
 
 // The view a typed character starts from, kept while the character is
 // handled with word wrap on for the window whose repaints are deferred
-// (DeferViewRepaint).
+// (DeferViewRepaint). The bands are recorded when the key's layout first
+// changes a line break (BeforeLayoutChange), when the key has changed its
+// caret line alone: that line's band and the one after it count as changed,
+// and nothing is recorded unless the caret line is in view with the height
+// it was shown with. A repaint before then repaints the whole view.
 // While it stands, a deferred repaint of that view invalidates only the
 // bands whose painting changed since the view was recorded, or nothing when
 // none did: every other band already shows what the paint after the key
@@ -112,13 +126,16 @@ bool RecordViewBands(TextStore* ts, EditInstance* inst, PagedHeap* heap, ViewBan
 // glyphs, a background picture, a borrowed DC, a zoom or a moved origin,
 // panes, an object in view), or when the view settings changed (its size,
 // the horizontal origin, the display options).
-class TypedKeyView : public KeyRepaint {
+class TypedKeyView : public KeyRepaint, public LayoutChangeWatch {
 public:
     TypedKeyView(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap);
     ~TypedKeyView();
     TypedKeyView(const TypedKeyView&) = delete;
     TypedKeyView& operator=(const TypedKeyView&) = delete;
     bool InvalidateChanged(HWND window, EditInstance* inst, HDC dc) override;
+    // The record is taken here, before the key's layout first changes a
+    // line break: till then the key has changed its caret line alone.
+    void BeforeLayoutChange() override;
 
     struct Settings {
         int32_t hOrigin;
@@ -133,6 +150,10 @@ private:
     EditInstance* inst_;
     PagedHeap* heap_;
     KeyRepaint* previous_;
+    LayoutChangeWatch* outerWatch_;
+    bool pending_ = false;  // the record is still to be taken
+    uint32_t generation_ = 0;  // of the library's editor windows, at the key's start
+    EditedLine caret_{};    // the caret line as the key found it
     bool valid_ = false;
     uint32_t notifications_ = 0;
     uint32_t drawings_ = 0;

@@ -9,6 +9,7 @@
 #include "store/measure.h"
 #include "store/record_pool.h"
 #include "store/style_runs.h"
+#include "store/typing.h"
 
 namespace {
 
@@ -480,6 +481,7 @@ static int32_t RunWalk(HWND window, TextStore* ts, EditInstance* inst, PagedHeap
         int fits = TextLineFit(ts, inst, heap, &bp, printer, w.C.block, w.C.offset, rec);
         if (!fits) {
             // B1.
+            NoteLayoutChange();
             bp.flags |= BP_CHANGED;
             BlockRef N = NextRef(C);
             int lastFlag = 0;
@@ -556,6 +558,7 @@ static int32_t RunWalk(HWND window, TextStore* ts, EditInstance* inst, PagedHeap
             }
             rec = LineCacheGet(ts, heap, inst, w.C.block, w.C.offset);
             if (TextLineFitBack(ts, inst, heap, &bp, printer, rec)) {
+                NoteLayoutChange();
                 PoolCacheRelease(ts, heap);
                 uint16_t cb = w.C.block, co = w.C.offset;
                 if (!TextLineShift(window, ts, inst, heap, sel, &bp, fittedP.block, fittedP.offset, &cb, &co))
@@ -572,6 +575,7 @@ static int32_t RunWalk(HWND window, TextStore* ts, EditInstance* inst, PagedHeap
         // F5.
         rec = LineCacheGet(ts, heap, inst, w.C.block, w.C.offset);
         if (TextLineFitBack(ts, inst, heap, &bp, printer, rec)) {
+            NoteLayoutChange();
             PoolCacheRelease(ts, heap);
             uint16_t cb = w.C.block, co = w.C.offset;
             if (!TextLineShift(window, ts, inst, heap, sel, &bp, w.P.block, w.P.offset, &cb, &co)) return fail();

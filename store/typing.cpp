@@ -49,6 +49,20 @@ int32_t CaretXOf(TextStore* ts, EditInstance* inst, PagedHeap* heap, const Print
 
 }  // namespace
 
+namespace {
+LayoutChangeWatch* gLayoutWatch = nullptr;
+}  // namespace
+
+LayoutChangeWatch* SetLayoutChangeWatch(LayoutChangeWatch* watch) {
+    LayoutChangeWatch* previous = gLayoutWatch;
+    gLayoutWatch = watch;
+    return previous;
+}
+
+void NoteLayoutChange() {
+    if (gLayoutWatch) gLayoutWatch->BeforeLayoutChange();
+}
+
 #ifdef KV_TEST_BUILD
 unsigned TypingTestLayoutCount() { return gLayoutCount; }
 void TypingTestResetLayoutCount() { gLayoutCount = 0; }

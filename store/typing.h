@@ -46,6 +46,23 @@ bool PutAnchorByte(PagedHeap* heap, TextLine* line, uint16_t column, uint8_t anc
 LRESULT TypingCharEntry(HWND window, TextStore* ts, EditInstance* inst, PagedHeap* heap, EditSelection* sel,
                         uint8_t character);
 
+// Told once, before the layout of a typed character first moves text from
+// line to line, while the editor watches the key (the character itself is
+// in the caret line by then): the editor records the view as the key found
+// it only when the key changes a line break, which most keys do not.
+class LayoutChangeWatch {
+public:
+    virtual void BeforeLayoutChange() = 0;
+
+protected:
+    ~LayoutChangeWatch() = default;
+};
+// Installs the watch (null: none); answers the one installed before, which
+// the caller puts back when its key is done.
+LayoutChangeWatch* SetLayoutChangeWatch(LayoutChangeWatch* watch);
+// Tells the installed watch that the layout is about to change lines.
+void NoteLayoutChange();
+
 #ifdef KV_TEST_BUILD
 // Number of times typing laid its text out (reflowed or repainted) since the
 // last reset: tests count how many type-ahead characters one layout served.
