@@ -312,15 +312,14 @@ HeapSegment* SegmentPickVictim(PagedHeap* heap)
 
 void SegmentMoveToFront(PagedHeap* heap, HeapSegment* seg)
 {
-    if (heap->segments == seg) return;
-    for (HeapSegment** link = &heap->segments; *link; link = &(*link)->next) {
-        if (*link == seg) {
-            *link = seg->next;
-            seg->next = heap->segments;
-            heap->segments = seg;
-            return;
-        }
-    }
+    if (heap->segments == seg || !seg->prev) return;
+    // Unlinked through its back link instead of a search for the one before it.
+    seg->prev->next = seg->next;
+    if (seg->next) seg->next->prev = seg->prev;
+    seg->prev = nullptr;
+    seg->next = heap->segments;
+    if (seg->next) seg->next->prev = seg;
+    heap->segments = seg;
 }
 
 int SegmentSwapOut(PagedHeap* heap, HeapSegment* seg)
@@ -380,7 +379,7 @@ int SegmentSwapIn(PagedHeap* heap, HeapSegment* seg)
     // An image of the source file was not made by this heap: its free list is
     // coalesced whole at its next change.
     // Its slot in the swap file was not written by this heap either.
-    if (seg->state == SEG_SOURCE) seg->coalesced = seg->slotHeadWritten = 0;
+    if (seg->state == SEG_SOURCE) seg->coalesced = seg->slotHeadWritten = seg->largestExact = seg->madeHere = 0;
     if (got != heap->segmentSize) return 0;
     seg->state = SEG_RESIDENT;
     ++heap->residentCount;
@@ -433,6 +432,8 @@ HeapSegment* SegmentNew(PagedHeap* heap)
     ++heap->totalCount;
     ++heap->residentCount;
     seg->next = heap->segments;
+    seg->prev = nullptr;
+    if (seg->next) seg->next->prev = seg;
     heap->segments = seg;
     seg->memory = memory;
     seg->slotOffset = kSwapNoSlot;
@@ -445,6 +446,8 @@ HeapSegment* SegmentNew(PagedHeap* heap)
     seg->state = SEG_RESIDENT;
     seg->coalesced = 1;
     seg->slotHeadWritten = 0;
+    seg->largestExact = 1;
+    seg->madeHere = 1;
     FormatImage(heap, memory);
     Reshaped(heap, seg);
     if (heap->index) memcpy(index, heap->index, sizeof(HeapSegment*) * (heap->totalCount - 1u));
@@ -480,6 +483,8 @@ HeapSegment* SegmentFindRoom(PagedHeap* heap, uint16_t need)
             s->freeBytes = heap->segmentSize;
             s->largestFree = heap->segmentSize;
             s->coalesced = 1;
+            s->largestExact = 1;
+            s->madeHere = 1;
             ++heap->residentCount;
             Reshaped(heap, s);
             return s;
@@ -504,6 +509,7 @@ int SegmentRelease(PagedHeap* heap, HeapSegment* seg)
     seg->firstFree = 0;
     seg->freeBytes = heap->segmentSize;
     seg->largestFree = heap->segmentSize;
+    seg->largestExact = 1;
     --heap->residentCount;
     return 1;
 }
@@ -569,10 +575,15 @@ BlockHandle BlockAlloc(PagedHeap* heap, uint32_t size)
         uint16_t taken = kHeapEndOfList;
         uint16_t largest = 0;
         unsigned guard = 0;
+        // Where the figure is exact and the block taken is smaller, a block of
+        // that size stays free after it: the figure stands without walking the rest.
+        const uint16_t known = seg->largestExact ? seg->largestFree : 0;
+        bool stands = false;
         while (cur != kHeapEndOfList && guard++ < heap->segmentSize) {
             HeapBlockHeader* h = Header(image, cur);
             if (taken == kHeapEndOfList && h->size >= need) {
                 taken = cur;
+                stands = h->size < known;
                 if (h->size > need + 4) {
                     uint16_t rest = (uint16_t)(cur + need);
                     HeapBlockHeader* r = Header(image, rest);
@@ -581,11 +592,13 @@ BlockHandle BlockAlloc(PagedHeap* heap, uint32_t size)
                     LinkAfter(seg, image, prev, rest);
                     h->size = need;
                     seg->freeBytes = (uint16_t)(seg->freeBytes - need);
+                    if (stands) break;
                     cur = rest;  // the rest is walked as a free block
                     continue;
                 }
                 LinkAfter(seg, image, prev, h->nextFree);
                 seg->freeBytes = (uint16_t)(seg->freeBytes - h->size);
+                if (stands) break;
                 cur = h->nextFree;
                 continue;
             }
@@ -593,8 +606,17 @@ BlockHandle BlockAlloc(PagedHeap* heap, uint32_t size)
             prev = cur;
             cur = h->nextFree;
         }
-        seg->largestFree = largest;
-        if (taken != kHeapEndOfList) return ((BlockHandle)seg->number << 16) | (uint16_t)(taken + 4);
+        if (!stands) {
+            seg->largestFree = largest;
+            seg->largestExact = 1;
+        }
+        if (taken != kHeapEndOfList) {
+            BlockHandle handle = ((BlockHandle)seg->number << 16) | (uint16_t)(taken + 4);
+            // The block just taken from a list the heap made itself is a used
+            // block in the segment's present shape: its first lock need not check it.
+            if (seg->madeHere) CheckedSlot(heap, handle) = {handle, seg->shapeStamp};
+            return handle;
+        }
         // The figure overstated the room; it is exact now, so the next search
         // passes this segment by.
     }
@@ -652,45 +674,23 @@ BlockHandle BlockFree(PagedHeap* heap, BlockHandle handle)
     if (!image) return handle;
     Reshaped(heap, seg);
     uint16_t h = (uint16_t)(low - 4);
-    if (!LocateUsedBlock(heap, seg, image, h, nullptr, nullptr)) {
+    // The free blocks around it, found by the check, are where it is linked:
+    // none lies inside it, so the one after it starts at its end or later.
+    uint16_t before, after;
+    if (!LocateUsedBlock(heap, seg, image, h, &before, &after)) {
         return handle;
     }
     HeapBlockHeader* block = Header(image, h);
     uint16_t ownSize = block->size;
     uint32_t end = (uint32_t)h + ownSize;
-    uint16_t before = kHeapEndOfList;  // the free block linked before it
-    if (seg->firstFree == kHeapEndOfList) {
-        block->nextFree = kHeapEndOfList;
-        seg->firstFree = h;
+    if (after != kHeapEndOfList && after == end) {
+        HeapBlockHeader* f = Header(image, after);
+        block->nextFree = f->nextFree;
+        block->size = (uint16_t)(block->size + f->size);
     } else {
-        uint16_t prev = kHeapEndOfList;
-        uint16_t cur = seg->firstFree;
-        bool linked = false;
-        unsigned guard = 0;
-        while (cur != kHeapEndOfList && guard++ < heap->segmentSize) {
-            HeapBlockHeader* f = Header(image, cur);
-            if (cur == end) {
-                block->nextFree = f->nextFree;
-                block->size = (uint16_t)(block->size + f->size);
-                LinkAfter(seg, image, prev, h);
-                linked = true;
-                break;
-            }
-            if (cur > end) {
-                block->nextFree = cur;
-                LinkAfter(seg, image, prev, h);
-                linked = true;
-                break;
-            }
-            prev = cur;
-            cur = f->nextFree;
-        }
-        if (!linked) {
-            block->nextFree = kHeapEndOfList;
-            LinkAfter(seg, image, prev, h);
-        }
-        before = prev;
+        block->nextFree = after;
     }
+    LinkAfter(seg, image, before, h);
     if (h < seg->firstFree) seg->firstFree = h;
     seg->freeBytes = (uint16_t)(seg->freeBytes + ownSize);
     if (block->size > seg->largestFree) seg->largestFree = block->size;
@@ -749,6 +749,8 @@ BlockHandle BlockReAlloc(PagedHeap* heap, BlockHandle handle, uint32_t newSize)
         uint16_t delta = (uint16_t)(need - size);
         HeapBlockHeader* n = Header(image, next);
         uint16_t nsize = n->size;
+        // The figure may now overstate the room.
+        seg->largestExact = 0;
         if (nsize > delta && nsize - delta > 4) {
             uint16_t link = n->nextFree;
             uint16_t moved = (uint16_t)(next + delta);
@@ -784,6 +786,8 @@ BlockHandle BlockReAlloc(PagedHeap* heap, BlockHandle handle, uint32_t newSize)
     // coalesced list coalesced.
     if (inPlace && !seg->coalesced) SegmentCoalesce(heap, seg, image);
     else if (inPlace && seg->firstFree == kHeapEndOfList) seg->largestFree = 0;
+    // Resized in place, the block is still a used block of the segment's shape.
+    if (inPlace && seg->madeHere) CheckedSlot(heap, handle) = {handle, seg->shapeStamp};
     DropLock(seg);
     return result;
 }
@@ -948,6 +952,8 @@ bool PagedHeapCheck(const PagedHeap* heap, char* reason, size_t rsize)
     for (const HeapSegment* s = heap->segments; s; s = s->next) {
         if (++listed > heap->totalCount)
             return Fail(reason, rsize, "segment list holds more than %u segments", heap->totalCount);
+        if (s->prev ? s->prev->next != s : heap->segments != s)
+            return Fail(reason, rsize, "segment %u is not linked back to the one before it", s->number);
         if (s->number == 0 || s->number > heap->totalCount || heap->index[s->number - 1] != s)
             return Fail(reason, rsize, "segment %u is not at its index entry", s->number);
         switch (s->state) {
@@ -1031,6 +1037,11 @@ bool PagedHeapCheck(const PagedHeap* heap, char* reason, size_t rsize)
         }
         if (ok && trueLargest > s->largestFree) {
             snprintf(local, sizeof local, "segment %u: largest free %u below true %u", s->number,
+                     s->largestFree, trueLargest);
+            ok = false;
+        }
+        if (ok && s->largestExact && trueLargest != s->largestFree) {
+            snprintf(local, sizeof local, "segment %u: largest free %u taken as exact, true %u", s->number,
                      s->largestFree, trueLargest);
             ok = false;
         }

@@ -39,6 +39,7 @@ static_assert(sizeof(HeapBlockHeader) == 4, "block header is 4 bytes");
 // One descriptor per segment, from the general allocator.
 struct HeapSegment {
     HeapSegment* next;     // next descriptor in the segment list
+    HeapSegment* prev;     // the descriptor before it in the list, null for the first
     HGLOBAL memory;        // the segment image; none while swapped out or empty
     uint32_t slotOffset;   // byte offset of the swap slot, kSwapNoSlot until assigned
     uint16_t lockCount;
@@ -49,6 +50,8 @@ struct HeapSegment {
     uint16_t state;        // SEG_*
     uint16_t coalesced;    // non-zero: no two free blocks of its list touch (the heap's own image)
     uint16_t slotHeadWritten;  // non-zero: its swap slot's size word is in the swap file
+    uint16_t largestExact;  // non-zero: largestFree is the size of its largest free block
+    uint16_t madeHere;      // non-zero: its image was formatted by the heap, not read from a source file
     uint8_t* lockedImage;  // while lockCount > 0: the image, locked once for all its block locks
     uint32_t shapeStamp;   // renewed whenever its free list, block headers or memory change
 };
