@@ -10,6 +10,7 @@
 #include <vector>
 #include "editor/editor_classes.h"
 #include "editor/message_table.h"
+#include "store/char_format.h"
 #include "store/edit_instance.h"
 #include "tests/common/consistency.h"
 #include "tests/common/recorder.h"
@@ -114,6 +115,19 @@ TEST(TypedRepaint, EachKeysPaintShowsWhatAWholePaintShows) {
     // At a continuation line's start a short word goes back up.
     CheckedSend(editor, LX_GOTOLINE, 0, 2);
     type("at a continuation line's start", "a b ");
+    // Taller characters typed into a short line: the line grows as they go in
+    // and the words behind them wrap to the next line.
+    int shortLine = LineHolding(editor, "tercer");
+    ASSERT_GE(shortLine, 0);
+    CheckedSend(editor, LX_GOTOLINE, 0, shortLine);
+    const LRESULT heightBefore = SendMessageA(editor, LX_GETDOCHEIGHT, 0, 0);
+    CharFormat big;
+    memset(&big, 0, sizeof big);
+    big.size = big.lf.lfHeight = 96;   // 24 points, in quarter points
+    ASSERT_EQ(CheckedSend(editor, LX_SETCHARFORMAT, CFM_SIZE | 2, (LPARAM)&big), 1);
+    type("taller characters", "ALTO ALTO ");
+    EXPECT_GT(SendMessageA(editor, LX_GETDOCHEIGHT, 0, 0), heightBefore) << "the document grew by the taller line";
+    EXPECT_EQ(CaretLineText(editor).find("corto"), std::string::npos) << "its last word wrapped down";
     // At the document's end, below the view: the new lines scroll it.
     CheckedSend(editor, LX_GOTODOCEND, 0, 0);
     type("at the document's end", "y cada vez mas palabras al final del documento para que la vista corra");
